@@ -1,0 +1,17 @@
+#pragma once
+// Fixed-width number fields of the report.
+
+#include <cstdint>
+#include <string>
+
+namespace gxeplan {
+
+// x rounded half up (away from zero) on its exact decimal value to d decimals, with no
+// digit before the point when the rounded magnitude is below 1, right-justified in w
+// characters; w asterisks when it does not fit or is not a finite number.
+std::string fixed_field(double x, int w, int d);
+
+// n right-justified in w characters; w asterisks when it does not fit.
+std::string int_field(std::int64_t n, int w);
+
+}  // namespace gxeplan

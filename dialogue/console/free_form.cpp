@@ -1,0 +1,1 @@
+#include "dialogue/console/free_form.h"

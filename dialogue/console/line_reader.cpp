@@ -1,0 +1,1 @@
+#include "dialogue/console/line_reader.h"

@@ -1,0 +1,1 @@
+#include "engine/expected_counts.h"

@@ -1,0 +1,1 @@
+#include "engine/information_matrix.h"

@@ -1,0 +1,1 @@
+#include "engine/interaction_power.h"

@@ -1,0 +1,1 @@
+#include "engine/normal_tail.h"

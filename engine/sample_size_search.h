@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/state/engine_state.h"
+#include "engine/state/study_input.h"
+
+namespace gxeplan {
+
+// Largest difference between the power reached and the power to be achieved.
+inline constexpr double kSearchTolerance = 1e-8;
+// No search makes more evaluations than this, both phases together.
+inline constexpr int kMaxEvaluations = 1000;
+
+enum class SearchStatus {
+  converged,       // ncases and ncontrols hold the rounded sizes, values.power the last power
+  unreachable,     // the power to be achieved cannot be reached with these values
+  too_large,       // the sample size does not fit the signed 32-bit counts
+  not_computable,  // an evaluation gave a variance that cannot be trusted
+};
+
+struct SearchSummary {
+  SearchStatus status = SearchStatus::unreachable;
+  int evaluations = 0;
+};
+
+// The secant search on the total sample size, the one rounding to whole numbers of cases
+// and controls, and the resumed search. On entry state.ntot = (c + 1)·100,
+// state.powerprev = study.power0 and study.ncases = study.ncontrols = 0; state.model is
+// built. Writes study.ncases, study.ncontrols, state.counts, state.values, state.sparse.
+SearchSummary search_sample_size(StudyInput& study, EngineState& state);
+
+}  // namespace gxeplan

@@ -1,0 +1,1 @@
+#include "engine/sparse_cell_check.h"
