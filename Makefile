@@ -29,3 +29,7 @@ install: build
 
 clean:
 	rm -rf build
+
+.PHONY: package
+package: build
+	cmake --build --preset release --target package

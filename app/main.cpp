@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "app/program.h"
+#include "app/command_line.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return gxeplan::run_program(std::cin, std::cout, std::cerr);
+  return gxeplan::run_command_line(argc, argv, std::cin, std::cout, std::cerr);
 }
