@@ -28,9 +28,9 @@ FreeFormItem error_item(InputError error) {
   return item;
 }
 
-// The exponent is only needed to tell a number beyond the double range from one inside it,
-// and a line holds fewer than kExponentLimit digits, so saturating here loses nothing while
-// keeping a long run of exponent digits from overflowing.
+// An exponent this large puts the number far outside the double range whatever its mantissa
+// (a line holds fewer than kExponentLimit digits), so saturating it here changes no result
+// and keeps a long run of exponent digits from overflowing.
 constexpr int kExponentLimit = 100000;
 
 // The exact midpoint between two adjacent doubles has at most 767 significant digits. The
