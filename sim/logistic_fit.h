@@ -1,0 +1,50 @@
+#pragma once
+// Maximum-likelihood fit of the four-parameter logistic model (intercept, genotype g,
+// exposure score e = 0..k-1, product g·e) to grouped case-control counts.
+
+#include "sim/simulated_study.h"
+
+namespace gxeplan {
+
+// No fit takes more Newton steps than this.
+inline constexpr int kMaxFitIterations = 50;
+// A fit has converged when no coefficient moves by more than this, relative to the
+// coefficient's size (absolute below 1).
+inline constexpr double kFitTolerance = 1e-10;
+
+enum class FitStatus {
+  converged,      // the coefficients and varint hold the estimate
+  separated,      // some cell has no case or no control: the estimate may not exist
+  not_converged,  // no convergence within kMaxFitIterations, or a singular information
+  invalid_counts, // levels outside 2..kMaxLevels, or a count negative or not finite
+};
+
+struct FitSummary {
+  FitStatus status = FitStatus::not_converged;
+  int iterations = 0;
+  // Coefficients in covariate order; meaningful only when converged.
+  double alpha = 0.0;
+  double betag = 0.0;
+  double betae = 0.0;
+  double betaint = 0.0;
+  // Element (4,4) of the inverse of the information at the estimate: the estimated
+  // variance of betaint.
+  double varint = 0.0;
+};
+
+// Fits the model to the counts of cells (j, i), i = 1..levels, by Newton-Raphson on the
+// binomial likelihood of cases among the subjects of each cell, with step halving
+// wherever a full step would lower the likelihood.
+//
+// A table with a cell without cases or without controls is reported as separated and
+// not fitted. For levels = 2 the model is saturated and that is exactly the condition
+// under which the maximum does not exist; for more levels some such tables still have a
+// maximum, but they are reported as separated all the same. A table without such a cell
+// always has a unique maximum, since the four covariate columns are independent.
+//
+// The fit is the prospective one: for fixed numbers of cases and controls its slopes and
+// their inverse information are the case-control estimates and variances (Prentice and
+// Pyke, 1979); only the intercept carries the sampling fractions.
+FitSummary fit_logistic(const GroupedCounts& counts, int levels);
+
+}  // namespace gxeplan

@@ -1,0 +1,101 @@
+// Draws of simulated case-control studies by sequential conditional binomials.
+
+#include "sim/simulated_study.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gxeplan {
+namespace {
+
+// Weights of the 2·K cells in the order j outside, i inside.
+struct CellWeights {
+  double w[kMaxCells];
+  int cells = 0;
+};
+
+bool weights_usable(const CellWeights& weights) {
+  double sum = 0.0;
+  for (int m = 0; m < weights.cells; ++m) {
+    if (!std::isfinite(weights.w[m]) || weights.w[m] < 0.0) return false;
+    sum += weights.w[m];
+  }
+  return std::isfinite(sum) && sum > 0.0;
+}
+
+// The cell probabilities are never normalised: each conditional share is the cell's
+// weight over the sum of its own and the later cells' weights, which is the same
+// distribution and leaves no rounding of a remaining probability that could fall below
+// zero.
+void draw_multinomial(const CellWeights& weights, std::int32_t n, std::mt19937_64& rng,
+                      double* out) {
+  double tail[kMaxCells];
+  double sum = 0.0;
+  for (int m = weights.cells - 1; m >= 0; --m) {
+    sum += weights.w[m];
+    tail[m] = sum;
+  }
+  std::int32_t left = n;
+  for (int m = 0; m < weights.cells - 1; ++m) {
+    std::int32_t drawn = 0;
+    if (left > 0 && tail[m] > 0.0) {
+      const double share = std::min(1.0, weights.w[m] / tail[m]);
+      std::binomial_distribution<std::int32_t> binomial(left, share);
+      drawn = binomial(rng);
+    }
+    out[m] = static_cast<double>(drawn);
+    left -= drawn;
+  }
+  out[weights.cells - 1] = static_cast<double>(left);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> controls_for_cases(double c, std::int32_t ncases) {
+  if (ncases < 0 || !(c >= 0.0)) return std::nullopt;
+  const double controls = c * static_cast<double>(ncases);
+  // The largest int32 is exact in double, so a product below it truncates into range.
+  if (!(controls < static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(controls);
+}
+
+int simulated_levels(double k) {
+  if (!(k >= 2.0 && k <= static_cast<double>(kMaxLevels)) || k != std::trunc(k)) return 0;
+  return static_cast<int>(k);
+}
+
+bool draw_study(const CellModel& model, const StudyDesign& design, std::mt19937_64& rng,
+                GroupedCounts& counts) {
+  const int levels = simulated_levels(model.k);
+  if (levels == 0 || design.ncases < 1 || design.ncontrols < 1) return false;
+
+  CellWeights case_weights;
+  CellWeights control_weights;
+  case_weights.cells = control_weights.cells = 2 * levels;
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= levels; ++i) {
+      const int m = (j - 1) * levels + (i - 1);
+      case_weights.w[m] = model.wcase1(j, i);
+      control_weights.w[m] = model.pe(i) * model.pg(j);
+    }
+  }
+  if (!weights_usable(case_weights) || !weights_usable(control_weights)) return false;
+
+  double cases[kMaxCells];
+  double controls[kMaxCells];
+  draw_multinomial(case_weights, design.ncases, rng, cases);
+  draw_multinomial(control_weights, design.ncontrols, rng, controls);
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= levels; ++i) {
+      const int m = (j - 1) * levels + (i - 1);
+      counts.cases(j, i) = cases[m];
+      counts.controls(j, i) = controls[m];
+    }
+  }
+  return true;
+}
+
+}  // namespace gxeplan

@@ -1,0 +1,168 @@
+#include "sim/simulate_power.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "engine/cell_model.h"
+#include "engine/evaluate_power.h"
+
+namespace gxeplan {
+namespace {
+
+struct Design {
+  double k, probg, c, oretb, orgtb, orintb;
+  std::int32_t ncases;
+  std::uint64_t seed;
+};
+
+CellModel model_of(const Design& d) {
+  StudyInput study;
+  study.k = d.k;
+  study.probg = d.probg;
+  study.c = d.c;
+  study.oretb = d.oretb;
+  study.orgtb = d.orgtb;
+  study.orintb = d.orintb;
+  CellModel model;
+  build_cell_model(study, model);
+  return model;
+}
+
+StudyDesign design_of(const Design& d) {
+  return {d.ncases, controls_for_cases(d.c, d.ncases).value()};
+}
+
+// Asymptotic power between 0.6 and 0.9 for k = 2, 4 and 10. In each pair the second
+// design has strong main effects that make varint0 and varint1 differ by 22 to 33
+// percent, so the variance check tells the alternative's variance from the null's.
+// Every expected count of cases and of controls is at least 22, so an empty cell comes
+// with probability below 40·e^-22 per study: no study is separated. At these sizes the
+// finite-sample bias of the estimate shifts the simulated power by less than one Monte
+// Carlo standard error and its variance by less than 3 percent (measured over 100
+// seeds per design).
+constexpr Design kDesigns[] = {
+    {2, 0.3, 1.0, 1.5, 1.5, 1.6, 1000, 11},    // power 0.690, varint0/varint1 0.98
+    {2, 0.4, 2.0, 0.25, 0.25, 1.8, 1200, 12},  // power 0.784, varint0/varint1 1.33
+    {4, 0.3, 1.0, 2.0, 1.5, 1.6, 1500, 13},    // power 0.606, varint0/varint1 0.99
+    {4, 0.2, 2.0, 0.5, 0.5, 2.5, 900, 14},     // power 0.818, varint0/varint1 1.30
+    {10, 0.3, 1.0, 2.0, 1.5, 2.0, 1300, 15},   // power 0.748, varint0/varint1 0.99
+    {10, 0.3, 2.0, 0.5, 0.5, 2.5, 1000, 16},   // power 0.874, varint0/varint1 1.22
+};
+constexpr std::int32_t kStudies = 5000;
+// The simulated power is binomial over kStudies: four standard errors.
+constexpr double kPowerStandardErrors = 4.0;
+// With kStudies estimates the empirical variance has a relative standard error near
+// sqrt(2/kStudies) = 2 percent; 10 percent leaves room for that and the finite-sample
+// excess, and is well inside the gap to varint0 in the second design of each pair.
+constexpr double kVarianceTolerance = 0.10;
+
+TEST(SimulatePower, AgreesWithTheNormalApproximation) {
+  for (const Design& d : kDesigns) {
+    const CellModel model = model_of(d);
+    const StudyDesign design = design_of(d);
+    ExpectedCounts counts;
+    PowerValues values;
+    ASSERT_TRUE(evaluate_power(model, kZalpha, design.ncases + design.ncontrols, counts, values));
+
+    std::mt19937_64 rng(d.seed);
+    const SimulationSummary s = simulate_power(model, design, kStudies, rng);
+    SCOPED_TRACE(testing::Message() << "k = " << d.k << ", " << design.ncases << " cases, "
+                                    << design.ncontrols << " controls");
+    ASSERT_EQ(s.status, SimulationStatus::completed);
+    EXPECT_EQ(s.studies, kStudies);
+    EXPECT_EQ(s.converged, kStudies);
+    EXPECT_EQ(s.critical, kZalpha * std::sqrt(values.varint0));
+    EXPECT_NEAR(s.power, values.power, kPowerStandardErrors * s.power_se);
+    EXPECT_NEAR(s.var_betaint / values.varint1, 1.0, kVarianceTolerance);
+  }
+}
+
+TEST(SimulatePower, CountsEveryStudyAndReportsTheBinomialError) {
+  const Design d = kDesigns[0];
+  std::mt19937_64 rng(5);
+  const SimulationSummary s = simulate_power(model_of(d), {60, 40}, 400, rng);
+  ASSERT_EQ(s.status, SimulationStatus::completed);
+  EXPECT_EQ(s.studies, 400);
+  EXPECT_EQ(s.converged + s.separated + s.not_converged, s.studies);
+  EXPECT_EQ(s.power, s.rejections / 400.0);
+  EXPECT_EQ(s.power_se, std::sqrt(s.power * (1.0 - s.power) / 400.0));
+}
+
+// Small cells at a large interaction: studies with an empty cell count as separated and
+// as not rejecting, and the summary stays a set of numbers.
+TEST(SimulatePower, SeparatedStudiesCountAsNotRejecting) {
+  const CellModel model = model_of({4, 0.05, 1.0, 0.2, 1.0, 5.0, 0, 0});
+  std::mt19937_64 rng(9);
+  const SimulationSummary s = simulate_power(model, {40, 40}, 500, rng);
+  ASSERT_EQ(s.status, SimulationStatus::completed);
+  EXPECT_GT(s.separated, 0);
+  EXPECT_EQ(s.converged + s.separated + s.not_converged, s.studies);
+  EXPECT_LE(s.rejections, s.converged);
+  EXPECT_TRUE(std::isfinite(s.mean_betaint));
+  EXPECT_TRUE(std::isfinite(s.var_betaint));
+}
+
+TEST(SimulatePower, GivesTheSameSummaryForTheSameSeedFromAnyThread) {
+  const Design d = kDesigns[3];
+  const CellModel model = model_of(d);
+  const StudyDesign design = design_of(d);
+  auto run = [&](std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    return simulate_power(model, design, 300, rng);
+  };
+  const SimulationSummary first = run(1);
+  const SimulationSummary second = run(2);
+  SimulationSummary threaded_first;
+  SimulationSummary threaded_second;
+  std::thread a([&] { threaded_first = run(1); });
+  std::thread b([&] { threaded_second = run(2); });
+  a.join();
+  b.join();
+  for (const auto& [x, y] : {std::pair{first, threaded_first}, {second, threaded_second}}) {
+    EXPECT_EQ(x.rejections, y.rejections);
+    EXPECT_EQ(x.mean_betaint, y.mean_betaint);
+    EXPECT_EQ(x.var_betaint, y.var_betaint);
+  }
+  EXPECT_NE(first.mean_betaint, second.mean_betaint);
+}
+
+TEST(SimulatePower, RefusesWhatItCannotSimulate) {
+  const CellModel valid = model_of(kDesigns[0]);
+  const CellModel unbuilt;
+  const CellModel overflowing = model_of({2, 0.3, 1.0, 1.0, 1.0, 1e300, 0, 0});
+  struct Case {
+    const char* what;
+    const CellModel* model;
+    StudyDesign design;
+    std::int32_t studies;
+    double zalpha;
+    SimulationStatus expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"no study", &valid, {100, 100}, 0, kZalpha, SimulationStatus::invalid_design},
+      {"negative studies", &valid, {100, 100}, -3, kZalpha, SimulationStatus::invalid_design},
+      {"no case", &valid, {0, 100}, 10, kZalpha, SimulationStatus::invalid_design},
+      {"no control", &valid, {100, 0}, 10, kZalpha, SimulationStatus::invalid_design},
+      {"unbuilt model", &unbuilt, {100, 100}, 10, kZalpha, SimulationStatus::invalid_design},
+      {"critical value not a number", &valid, {100, 100}, 10, nan,
+       SimulationStatus::invalid_design},
+      {"interaction beyond the real range", &overflowing, {100, 100}, 10, kZalpha,
+       SimulationStatus::power_not_computable},
+  };
+  for (const Case& t : cases) {
+    std::mt19937_64 rng(1);
+    const SimulationSummary s = simulate_power(*t.model, t.design, t.studies, rng, t.zalpha);
+    EXPECT_EQ(s.status, t.expected) << t.what;
+    EXPECT_EQ(s.rejections, 0) << t.what;
+    EXPECT_EQ(s.power, 0.0) << t.what;
+  }
+}
+
+}  // namespace
+}  // namespace gxeplan
