@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <ostream>
+
 #include "dialogue/calculation.h"
 #include "dialogue/console/console.h"
 #include "engine/state/engine_state.h"

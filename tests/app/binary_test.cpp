@@ -33,7 +33,7 @@ class Binary : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with the given standard input and returns its output and status.
-  Run run_binary(const std::string& input, const std::string& args = "") {
+  Outcome run_binary(const std::string& input, const std::string& args = "") {
     { std::ofstream(dir_ / "in", std::ios::binary) << input; }
     const std::string cmd = std::string("'") + GXEPLAN_BINARY + "' " + args + " <'" +
                             (dir_ / "in").string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
@@ -48,7 +48,7 @@ class Binary : public ::testing::Test {
 
 TEST_F(Binary, StopsWithStatusZeroAndWritesTheSameBytesAsInProcess) {
   const std::string answers = "p\n2\n0.5\n1\n1000\n1\n1\n1\n'n'\n";
-  const Run r = run_binary(answers);
+  const Outcome r = run_binary(answers);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, run(answers).out);
@@ -56,24 +56,24 @@ TEST_F(Binary, StopsWithStatusZeroAndWritesTheSameBytesAsInProcess) {
 }
 
 TEST_F(Binary, EndsWithStatusOneAndTheDiagnosticOnStandardError) {
-  const Run r = run_binary("p\n4\n0.3\nlots\n");
+  const Outcome r = run_binary("p\n4\n0.3\nlots\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, diagnostic(104, "invalid real"));
   EXPECT_EQ(r.out, kModeQuestion + lines({kK, kProbg, kC}));
 }
 
 TEST_F(Binary, EmptyInputIsTheEndOfFile) {
-  const Run r = run_binary("");
+  const Outcome r = run_binary("");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kEndOfFile);
   EXPECT_EQ(r.out, kModeQuestion);
 }
 
 TEST_F(Binary, AnswersHelpAndRefusesAnUnknownArgumentWithStatusTwo) {
-  const Run help = run_binary("", "--help");
+  const Outcome help = run_binary("", "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: gxeplan"), std::string::npos);
-  const Run bad = run_binary("p\n", "--frobnicate");
+  const Outcome bad = run_binary("p\n", "--frobnicate");
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos);

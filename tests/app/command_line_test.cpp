@@ -14,7 +14,7 @@
 namespace gxeplan::testing {
 namespace {
 
-Run run_args(std::vector<const char*> args, const std::string& input = "") {
+Outcome run_args(std::vector<const char*> args, const std::string& input = "") {
   args.insert(args.begin(), "gxeplan");
   std::istringstream in(input);
   std::ostringstream out;
@@ -24,7 +24,7 @@ Run run_args(std::vector<const char*> args, const std::string& input = "") {
 }
 
 TEST(CommandLine, HelpDescribesTheProgramAndItsExitStatuses) {
-  const Run r = run_args({"--help"});
+  const Outcome r = run_args({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("Usage: gxeplan"), std::string::npos);
@@ -33,7 +33,7 @@ TEST(CommandLine, HelpDescribesTheProgramAndItsExitStatuses) {
 }
 
 TEST(CommandLine, VersionPrintsOneLine) {
-  const Run r = run_args({"--version"});
+  const Outcome r = run_args({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("gxeplan ", 0), 0u);
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
@@ -42,7 +42,7 @@ TEST(CommandLine, VersionPrintsOneLine) {
 TEST(CommandLine, AnyOtherArgumentIsAUsageErrorWithNothingOnStandardOutput) {
   for (const std::vector<const char*>& args :
        {std::vector<const char*>{"-h"}, {"--verbose"}, {"p"}, {"--help", "extra"}, {""}}) {
-    const Run r = run_args(args, "p\n");
+    const Outcome r = run_args(args, "p\n");
     EXPECT_EQ(r.status, kUsageStatus);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
@@ -52,8 +52,8 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorWithNothingOnStandardOutput) {
 
 TEST(CommandLine, WithoutArgumentsRunsTheCalculator) {
   const std::string answers = "p\n2\n0.5\n1\n1000\n1\n1\n1\n'n'\n";
-  const Run r = run_args({}, answers);
-  const Run direct = run(answers);
+  const Outcome r = run_args({}, answers);
+  const Outcome direct = run(answers);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, direct.out);
 }

@@ -15,7 +15,7 @@ namespace {
 std::string line(std::string_view text) { return lines({text}); }
 
 TEST(ModeQuestion, RejectsAnythingButTheFourLettersAndAsksBothLinesAgain) {
-  const Run r = run("\n s\nx\nsample\n");
+  const Outcome r = run("\n s\nx\nsample\n");
   EXPECT_EQ(r.out, kModeQuestion + line("This is not a valid entry!") + kModeQuestion +
                        line("This is not a valid entry!") + kModeQuestion +
                        line("This is not a valid entry!") + kModeQuestion + line(kPower0));
@@ -44,7 +44,7 @@ class EntryRejection : public ::testing::TestWithParam<Rejection> {};
 
 TEST_P(EntryRejection, WritesTheMessageAndAsksAgain) {
   const Rejection& c = GetParam();
-  const Run r = run(c.accepted + c.rejected + "\n");
+  const Outcome r = run(c.accepted + c.rejected + "\n");
   std::string expected = kModeQuestion;
   for (const std::string& p : c.prompts_before) expected += line(p);
   expected += line(c.prompt) + line(c.message) + line(c.prompt);
@@ -90,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Entries, AcceptTheBoundaryValues) {
   // k 2 and 100, probg and power0 just inside (0, 1), c 0.01, ncases 2, odds ratios 1.
-  const Run r = run("s\n0.95\n100\n0.999\n0.01\n1\n1\n1\n");
+  const Outcome r = run("s\n0.95\n100\n0.999\n0.01\n1\n1\n1\n");
   EXPECT_EQ(r.out.find("This is not"), std::string::npos);
   EXPECT_EQ(r.out.find("Not a valid"), std::string::npos);
-  const Run p = run("p\n2\n1e-9\n0.01\n2\n1\n1\n1\n");
+  const Outcome p = run("p\n2\n1e-9\n0.01\n2\n1\n1\n1\n");
   EXPECT_EQ(p.out.find("valid entry ("), std::string::npos);
 }
 
@@ -110,7 +110,7 @@ TEST(NullAnswers, AreRejectedAtTheFirstCalculationExceptForPower0) {
 TEST(NullAnswers, KeepTheValuesOfThePreviousCalculation) {
   // The second calculation answers every entry with a null answer: all values are kept,
   // except ncases, which the first calculation's hand-over cleared.
-  const Run r = run("p\n2\n0.5\n1\n1000\n1\n1\n1\n'y'\np\n,\n,\n,\n,\n");
+  const Outcome r = run("p\n2\n0.5\n1\n1000\n1\n1\n1\n'y'\np\n,\n,\n,\n,\n");
   const std::string first = kModeQuestion + line(kK) + line(kProbg) + line(kC) + line(kNcases) +
                             line(kOretb) + line(kOrgtb) + line(kOrintb) +
                             line("Power     =     .02500") + line(kAnother);
@@ -125,13 +125,13 @@ TEST(AnotherCalculation, StartsAgainOnYAndStopsOnAnythingElse) {
                           line(kOretb) + line(kOrgtb) + line(kOrintb) +
                           line("Power     =     .02500") + line(kAnother);
   for (const char* yes : {"'y'", "'Y'", "'yes'", "  'y' 'n'"}) {
-    const Run r = run(answers + yes + "\n" + answers + "'n'\n");
+    const Outcome r = run(answers + yes + "\n" + answers + "'n'\n");
     EXPECT_EQ(r.out, one + one + line(kStop)) << yes;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
   }
   for (const char* no : {"'n'", "'N'", "'x'", "'no'", "' y'"}) {
-    const Run r = run(answers + no + "\n");
+    const Outcome r = run(answers + no + "\n");
     EXPECT_EQ(r.out, one + line(kStop)) << no;
     EXPECT_EQ(r.status, 0);
   }
@@ -142,7 +142,7 @@ TEST(AnotherCalculation, ANullAnswerKeepsThePreviousAnswer) {
   // At the first question again is still a zero byte: the program stops.
   EXPECT_EQ(run(answers + ",\n").status, 0);
   // After 'y' a null answer is y again.
-  const Run r = run(answers + "'y'\n" + answers + ",\n" + answers + "''\n");
+  const Outcome r = run(answers + "'y'\n" + answers + ",\n" + answers + "''\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kEndOfFile);
 }
@@ -157,7 +157,7 @@ class UnreadableAnswer : public ::testing::TestWithParam<Unreadable> {};
 
 TEST_P(UnreadableAnswer, EndsTheProgramWithTheDiagnosticAndNothingOnStandardOutput) {
   const Unreadable& c = GetParam();
-  const Run r = run(c.input);
+  const Outcome r = run(c.input);
   EXPECT_EQ(r.err, diagnostic(c.code, c.reason));
   EXPECT_EQ(r.status, 1);
   // Standard output ends with the complete prompt of the failed question and nothing else.
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unreadable{"s\n0.8\n4\n\n\n", 101, "end of file"}));
 
 TEST(EndOfInput, AtTheLastPromptLeavesItCompleteOnStandardOutput) {
-  const Run r = run("p\n4\n0.3\n1\n500\n1.5\n2\n");
+  const Outcome r = run("p\n4\n0.3\n1\n500\n1.5\n2\n");
   EXPECT_EQ(r.out, kModeQuestion + line(kK) + line(kProbg) + line(kC) + line(kNcases) +
                        line(kOretb) + line(kOrgtb) + line(kOrintb));
   EXPECT_EQ(r.err, kEndOfFile);
@@ -189,8 +189,8 @@ TEST(Input, ReadsCrLfAnswerFilesLikeLfOnes) {
   const std::string unix_answers = "p\n2\n0.5\n1\n1000\n1\n1\n1\n'n'\n";
   std::string dos_answers;
   for (char ch : unix_answers) dos_answers += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  const Run a = run(unix_answers);
-  const Run b = run(dos_answers);
+  const Outcome a = run(unix_answers);
+  const Outcome b = run(dos_answers);
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(b.status, 0);
 }

@@ -100,7 +100,7 @@ TEST(RandomDialogues, EndNormallyAndPrintWhatTheEngineComputes) {
   for (int n = 0; n < 3000; ++n) {
     const Study s = draw(rng);
     const std::string in = dialogue(s);
-    const Run r = run(in);
+    const Outcome r = run(in);
     ASSERT_EQ(r.status, 0) << in;
     ASSERT_EQ(check_run(r.status, r.out, r.err), "") << in;
     const std::size_t from = r.out.find(after_prompt);

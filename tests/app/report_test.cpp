@@ -28,7 +28,7 @@ class PowerReport : public ::testing::TestWithParam<PowerCase> {};
 
 TEST_P(PowerReport, IsOneLineAfterTheOptionalWarning) {
   const PowerCase& c = GetParam();
-  const Run r = run(power_mode_dialogue(c.answers));
+  const Outcome r = run(power_mode_dialogue(c.answers));
   EXPECT_EQ(r.out, kPowerModePrompts + c.report + lines({kAnother, kStop}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -53,10 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"4\n0.3\n1\n5000\n1.5\n2\n0.5\n", lines({"Power     =     .00000"})}));
 
 TEST(PowerReport, ValuesBeyondTheModelGetOneLineAndTheDialogueGoesOn) {
-  for (const char* answers : {"4\n0.3\n1\n500\n1e300\n2\n2\n", "4\n0.3\n1e300\n500\n1.5\n2\n2\n",
+  // c of 1e300 with 2^31 - 1 cases makes the total overflow; c of 1e-300 leaves no
+  // controls in any cell.
+  for (const char* answers : {"4\n0.3\n1e300\n2147483647\n1.5\n2\n2\n",
                               "4\n0.3\n1e-300\n500\n1.5\n2\n2\n",
                               "2\n0.5\n1\n2147483647\n1e300\n1e-300\n1e300\n"}) {
-    const Run r = run(power_mode_dialogue(answers));
+    const Outcome r = run(power_mode_dialogue(answers));
     EXPECT_EQ(r.out, kPowerModePrompts + lines({"Power cannot be computed for these values !",
                                                 kAnother, kStop}))
         << answers;

@@ -40,14 +40,14 @@ inline std::string diagnostic(int code, std::string_view reason) {
 }
 inline const std::string kEndOfFile = diagnostic(101, "end of file");
 
-struct Run {
+struct Outcome {
   int status;
   std::string out;
   std::string err;
 };
 
 // The whole program over the given bytes of standard input.
-inline Run run(std::string_view input) {
+inline Outcome run(std::string_view input) {
   std::istringstream in{std::string(input)};
   std::ostringstream out;
   std::ostringstream err;
