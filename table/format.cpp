@@ -1,0 +1,275 @@
+#include "table/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "table/value_list.h"
+
+namespace gxeplan::table {
+namespace {
+
+// Significant digits of the reals of the text table that are not given by the user (the
+// controls and total of a fractional c·ncases): what a double holds faithfully.
+constexpr int kTextDigits = 15;
+// Significant digits of a detectable ROR in the text table; CSV and JSON carry it whole.
+constexpr int kTextRorDigits = 6;
+// A power is at most "1.00000"; a count of the search at most 2147483647.
+constexpr std::size_t kPowerWidth = 7;
+constexpr std::size_t kCountWidth = 10;
+// The widest a six-digit ROR up to 1e6 can be, as "1.23457" or "123457.".
+constexpr std::size_t kTextRorWidth = 7;
+
+enum Column : std::size_t {
+  kK,
+  kProbg,
+  kC,
+  kOrE,
+  kOrG,
+  kRor,
+  kNcases,
+  kNcontrols,
+  kTotal,
+  kPower,
+  kSparse,
+  kStatus
+};
+
+std::string general(double v, int digits) {
+  char buffer[32];
+  const std::to_chars_result w =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+  return std::string(buffer, w.ptr);
+}
+
+std::string integer(std::int64_t n) {
+  char buffer[24];
+  const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, n);
+  return std::string(buffer, w.ptr);
+}
+
+// The last digit of a decimal text plus one, carried over nines and past the point.
+void increment_last_digit(std::string& s) {
+  for (std::size_t j = s.size(); j-- > 0;) {
+    if (s[j] == '.') continue;
+    if (s[j] != '9') {
+      ++s[j];
+      return;
+    }
+    s[j] = '0';
+  }
+  s.insert(s.begin(), '1');
+}
+
+}  // namespace
+
+bool parse_format(std::string_view name, Format& format) {
+  if (name == "text") {
+    format = Format::text;
+  } else if (name == "csv") {
+    format = Format::csv;
+  } else if (name == "tsv") {
+    format = Format::tsv;
+  } else if (name == "json") {
+    format = Format::json;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// to_chars rounds on the exact binary value, ties to even. A double lies exactly halfway
+// between two five-decimal numbers only when it is j/64 for an odd j (x·10^6 must be an
+// odd multiple of 5 and a dyadic fraction, so a multiple of 5^6 over 2^6); those ties are
+// rounded up here, as the calculator rounds them (0.015625 gives .01563).
+std::string calculator_power(double power) {
+  char buffer[400];
+  std::string text;
+  const double sixty_fourths = power * 64.0;
+  if (sixty_fourths == std::floor(sixty_fourths) && std::fmod(sixty_fourths, 2.0) == 1.0) {
+    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, power,
+                                                 std::chars_format::fixed, 6);
+    text.assign(buffer, w.ptr - 1);
+    increment_last_digit(text);
+  } else {
+    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, power,
+                                                 std::chars_format::fixed, 5);
+    text.assign(buffer, w.ptr);
+  }
+  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  return text;
+}
+
+TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out)
+    : format_(format), solve_(solve), out_(out) {
+  if (format_ == Format::text) measure(grid);
+}
+
+void TableWriter::measure(const Grid& grid) {
+  for (std::size_t col = 0; col < kColumnCount; ++col) width_[col] = kColumns[col].size();
+  auto widen = [this](std::size_t col, std::size_t w) {
+    if (w > width_[col]) width_[col] = w;
+  };
+  const Param given[] = {Param::k, Param::probg, Param::c, Param::oretb, Param::orgtb,
+                         Param::orintb, Param::ncases};
+  const Column column_of[] = {kK, kProbg, kC, kOrE, kOrG, kRor, kNcases};
+  for (std::size_t n = 0; n < std::size(given); ++n) {
+    for (double v : grid.values(given[n])) widen(column_of[n], shortest(v).size());
+  }
+  if (solve_ == Solve::detectable_ror) widen(kRor, kTextRorWidth);
+  if (solve_ == Solve::sample_size) {
+    widen(kNcases, kCountWidth);
+    widen(kNcontrols, kCountWidth);
+    widen(kTotal, kCountWidth);
+  } else {
+    for (double c : grid.values(Param::c)) {
+      for (double ncases : grid.values(Param::ncases)) {
+        widen(kNcontrols, general(c * ncases, kTextDigits).size());
+        widen(kTotal, general((c + 1.0) * ncases, kTextDigits).size());
+      }
+    }
+  }
+  widen(kPower, kPowerWidth);
+}
+
+TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& result) const {
+  const bool text = format_ == Format::text;
+  const bool ok = result.status == RowStatus::ok;
+  Cells cells;
+  cells[kK] = shortest(row.k);
+  cells[kProbg] = shortest(row.probg);
+  cells[kC] = shortest(row.c);
+  cells[kOrE] = shortest(row.oretb);
+  cells[kOrG] = shortest(row.orgtb);
+  if (solve_ != Solve::detectable_ror) {
+    cells[kRor] = shortest(row.orintb);
+  } else if (ok) {
+    cells[kRor] = text ? general(result.orintb, kTextRorDigits) : shortest(result.orintb);
+  }
+  if (solve_ != Solve::sample_size) {
+    cells[kNcases] = integer(row.ncases);
+    cells[kNcontrols] = text ? general(result.ncontrols, kTextDigits) : shortest(result.ncontrols);
+    cells[kTotal] = text ? general(result.total, kTextDigits) : shortest(result.total);
+  } else if (ok) {
+    cells[kNcases] = integer(result.ncases);
+    cells[kNcontrols] = integer(static_cast<std::int64_t>(result.ncontrols));
+    cells[kTotal] = integer(static_cast<std::int64_t>(result.total));
+  }
+  if (ok) {
+    cells[kPower] = text ? calculator_power(result.power) : shortest(result.power);
+    cells[kSparse] = result.sparse ? "yes" : "no";
+  }
+  cells[kStatus] = status_name(result.status);
+  return cells;
+}
+
+void TableWriter::begin() {
+  switch (format_) {
+    case Format::text: {
+      Cells header;
+      for (std::size_t col = 0; col < kColumnCount; ++col) header[col] = kColumns[col];
+      write_aligned(header);
+      break;
+    }
+    case Format::csv:
+    case Format::tsv: {
+      Cells header;
+      for (std::size_t col = 0; col < kColumnCount; ++col) header[col] = kColumns[col];
+      write_separated(header, format_ == Format::csv ? ',' : '\t');
+      break;
+    }
+    case Format::json:
+      out_ << "[\n";
+      break;
+  }
+}
+
+void TableWriter::write(const DesignRow& row, const RowResult& result) {
+  if (format_ == Format::json) {
+    write_json(row, result);
+  } else {
+    Cells c = cells(row, result);
+    if (format_ == Format::text) {
+      write_aligned(c);
+    } else {
+      write_separated(c, format_ == Format::csv ? ',' : '\t');
+    }
+  }
+  ++rows_written_;
+}
+
+void TableWriter::end() {
+  if (format_ == Format::json) out_ << (rows_written_ == 0 ? "]\n" : "\n]\n");
+  out_.flush();
+}
+
+void TableWriter::write_separated(const Cells& cells, char separator) {
+  line_.clear();
+  for (std::size_t col = 0; col < kColumnCount; ++col) {
+    if (col > 0) line_.push_back(separator);
+    line_ += cells[col];
+  }
+  line_.push_back('\n');
+  out_ << line_;
+}
+
+// Numbers right-aligned under their headers, two blanks apart; the status, last, is
+// left-aligned and not padded. A result a row lacks is shown as "-".
+void TableWriter::write_aligned(const Cells& cells) {
+  line_.clear();
+  for (std::size_t col = 0; col < kColumnCount; ++col) {
+    const std::string_view cell = cells[col].empty() ? std::string_view("-") : cells[col];
+    if (col > 0) line_ += "  ";
+    if (col + 1 < kColumnCount && cell.size() < width_[col]) {
+      line_.append(width_[col] - cell.size(), ' ');
+    }
+    line_ += cell;
+  }
+  line_.push_back('\n');
+  out_ << line_;
+}
+
+// One object per row, one row per line, inside a JSON array. Whole numbers (k, the cases,
+// and the counts of a search) are JSON integers; a result a row lacks is null.
+void TableWriter::write_json(const DesignRow& row, const RowResult& result) {
+  const bool ok = result.status == RowStatus::ok;
+  nlohmann::ordered_json o;
+  o["k"] = static_cast<int>(row.k);
+  o["probg"] = row.probg;
+  o["c"] = row.c;
+  o["or_e"] = row.oretb;
+  o["or_g"] = row.orgtb;
+  if (solve_ != Solve::detectable_ror) {
+    o["ror"] = row.orintb;
+  } else if (ok) {
+    o["ror"] = result.orintb;
+  } else {
+    o["ror"] = nullptr;
+  }
+  if (solve_ != Solve::sample_size) {
+    o["ncases"] = row.ncases;
+    o["ncontrols"] = result.ncontrols;
+    o["total"] = result.total;
+  } else if (ok) {
+    o["ncases"] = result.ncases;
+    o["ncontrols"] = static_cast<std::int64_t>(result.ncontrols);
+    o["total"] = static_cast<std::int64_t>(result.total);
+  } else {
+    o["ncases"] = nullptr;
+    o["ncontrols"] = nullptr;
+    o["total"] = nullptr;
+  }
+  if (ok) {
+    o["power"] = result.power;
+    o["sparse"] = result.sparse;
+  } else {
+    o["power"] = nullptr;
+    o["sparse"] = nullptr;
+  }
+  o["status"] = status_name(result.status);
+  if (rows_written_ > 0) out_ << ",\n";
+  out_ << o.dump();
+}
+
+}  // namespace gxeplan::table
