@@ -1,0 +1,39 @@
+#pragma once
+// Studies for the engine tests, and their cell models.
+
+#include "engine/cell_model.h"
+#include "engine/state/engine_state.h"
+#include "engine/state/study_input.h"
+
+namespace gxeplan {
+
+struct StudySpec {
+  double k;
+  double probg;
+  double c;
+  double oretb;
+  double orgtb;
+  double orintb;
+};
+
+inline StudyInput make_study(const StudySpec& s) {
+  StudyInput study;
+  study.k = s.k;
+  study.probg = s.probg;
+  study.c = s.c;
+  study.oretb = s.oretb;
+  study.orgtb = s.orgtb;
+  study.orintb = s.orintb;
+  return study;
+}
+
+inline CellModel make_model(const StudySpec& s) {
+  CellModel model;
+  build_cell_model(make_study(s), model);
+  return model;
+}
+
+// k = 2, probg 0.5, c 1 and every odds ratio 1: every cell holds a quarter of the sample.
+inline constexpr StudySpec kBalancedStudy{2, 0.5, 1, 1, 1, 1};
+
+}  // namespace gxeplan
