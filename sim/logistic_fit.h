@@ -13,10 +13,10 @@ inline constexpr int kMaxFitIterations = 50;
 inline constexpr double kFitTolerance = 1e-10;
 
 enum class FitStatus {
-  converged,      // the coefficients and varint hold the estimate
-  separated,      // some cell has no case or no control: the estimate may not exist
-  not_converged,  // no convergence within kMaxFitIterations, or a singular information
-  invalid_counts, // levels outside 2..kMaxLevels, or a count negative or not finite
+  converged,       // the coefficients and varint hold the estimate
+  separated,       // some cell has no case or no control: the estimate may not exist
+  not_converged,   // no convergence within kMaxFitIterations, or a singular information
+  invalid_counts,  // levels outside 2..kMaxLevels, or a count negative or not finite
 };
 
 struct FitSummary {

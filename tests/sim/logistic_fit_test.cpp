@@ -11,8 +11,7 @@
 namespace gxeplan {
 namespace {
 
-StudyInput study_of(double k, double probg, double c, double oretb, double orgtb,
-                    double orintb) {
+StudyInput study_of(double k, double probg, double c, double oretb, double orgtb, double orintb) {
   StudyInput study;
   study.k = k;
   study.probg = probg;
@@ -97,11 +96,11 @@ TEST(LogisticFit, TwoLevelsGiveTheSaturatedClosedForm) {
       k2_table(3, 900, 7, 2, 1000, 4, 5, 800),
   };
   for (const GroupedCounts& t : tables) {
-    const double y11 = t.cases(1, 1), y12 = t.cases(1, 2), y21 = t.cases(2, 1),
-                 y22 = t.cases(2, 2);
+    const double y11 = t.cases(1, 1), y12 = t.cases(1, 2), y21 = t.cases(2, 1), y22 = t.cases(2, 2);
     const double z11 = t.controls(1, 1), z12 = t.controls(1, 2), z21 = t.controls(2, 1),
                  z22 = t.controls(2, 2);
-    const double betaint = std::log((y11 * y22) / (y12 * y21)) - std::log((z11 * z22) / (z12 * z21));
+    const double betaint =
+        std::log((y11 * y22) / (y12 * y21)) - std::log((z11 * z22) / (z12 * z21));
     const double varint =
         1 / y11 + 1 / y12 + 1 / y21 + 1 / y22 + 1 / z11 + 1 / z12 + 1 / z21 + 1 / z22;
     const double betae = std::log(y12 / z12) - std::log(y11 / z11);
@@ -124,8 +123,8 @@ TEST(LogisticFit, ACellWithoutCasesOrWithoutControlsIsSeparated) {
     int i;
     bool cases;  // empty the cases of cell (j, i), else its controls
   };
-  const Case cases[] = {{2, 2, 2, true}, {2, 1, 1, false}, {4, 2, 3, true},
-                        {4, 1, 4, false}, {10, 2, 1, true}};
+  const Case cases[] = {
+      {2, 2, 2, true}, {2, 1, 1, false}, {4, 2, 3, true}, {4, 1, 4, false}, {10, 2, 1, true}};
   for (const Case& t : cases) {
     GroupedCounts counts;
     for (int j = 1; j <= 2; ++j) {
@@ -149,8 +148,11 @@ TEST(LogisticFit, RefusesCountsThatAreNotCounts) {
     double value;
     int levels;
   };
-  const Case cases[] = {{"negative", -1.0, 2}, {"not a number", nan, 2}, {"infinite", inf, 2},
-                        {"one level", 5.0, 1}, {"beyond the tables", 5.0, kMaxLevels + 1}};
+  const Case cases[] = {{"negative", -1.0, 2},
+                        {"not a number", nan, 2},
+                        {"infinite", inf, 2},
+                        {"one level", 5.0, 1},
+                        {"beyond the tables", 5.0, kMaxLevels + 1}};
   for (const Case& t : cases) {
     GroupedCounts counts = valid;
     counts.controls(2, 1) = t.value;
@@ -159,9 +161,9 @@ TEST(LogisticFit, RefusesCountsThatAreNotCounts) {
   }
 }
 
-// Counts twelve orders of magnitude apart put the maximum at |coefficients| near 28,
-// where the weights n·pi·(1 - pi) span as many orders: the fit either converges to the
-// closed form or says it did not, and never hands back a value that is not a number.
+// Counts many orders of magnitude apart put the maximum far out (coefficients up to
+// about 110 or 690), where the weights n·pi·(1 - pi) span as many orders: the fit either
+// converges or says it did not, and never hands back a value that is not a number.
 TEST(LogisticFit, ExtremeButValidTablesEndCleanly) {
   const GroupedCounts tables[] = {
       k2_table(1e12, 1, 1, 1e12, 1, 1e12, 1e12, 1),

@@ -144,6 +144,7 @@ TEST(SimulatePower, RefusesWhatItCannotSimulate) {
     SimulationStatus expected;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
   const Case cases[] = {
       {"no study", &valid, {100, 100}, 0, kZalpha, SimulationStatus::invalid_design},
       {"negative studies", &valid, {100, 100}, -3, kZalpha, SimulationStatus::invalid_design},
@@ -155,6 +156,7 @@ TEST(SimulatePower, RefusesWhatItCannotSimulate) {
       {"interaction beyond the real range", &overflowing, {100, 100}, 10, kZalpha,
        SimulationStatus::power_not_computable},
   };
+  // clang-format on
   for (const Case& t : cases) {
     std::mt19937_64 rng(1);
     const SimulationSummary s = simulate_power(*t.model, t.design, t.studies, rng, t.zalpha);

@@ -13,8 +13,7 @@
 namespace gxeplan {
 namespace {
 
-CellModel built_model(double k, double probg, double c, double oretb, double orgtb,
-                      double orintb) {
+CellModel built_model(double k, double probg, double c, double oretb, double orgtb, double orintb) {
   StudyInput study;
   study.k = k;
   study.probg = probg;
@@ -36,10 +35,14 @@ TEST(ControlsForCases, TakeTheIntegerPartOfTheProduct) {
     std::optional<std::int32_t> expected;
   };
   const Case cases[] = {
-      {2.0, 150, 300},        {0.5, 3, 1},
-      {1.75, 7, 12},          {0.0, 10, 0},
-      {1.0, kMax, kMax},      {2.0, kMax, std::nullopt},
-      {-0.5, 10, std::nullopt}, {nan, 10, std::nullopt},
+      {2.0, 150, 300},
+      {0.5, 3, 1},
+      {1.75, 7, 12},
+      {0.0, 10, 0},
+      {1.0, kMax, kMax},
+      {2.0, kMax, std::nullopt},
+      {-0.5, 10, std::nullopt},
+      {nan, 10, std::nullopt},
       {std::numeric_limits<double>::infinity(), 10, std::nullopt},
       {1.0, -1, std::nullopt},
   };
