@@ -1,0 +1,149 @@
+#include "plot/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "plot/interrupt.h"
+
+namespace gxeplan {
+namespace {
+
+// mkstemp creates its file readable by its owner only; the finished file gets the mode
+// of the file it replaces, or the mode a plain creation would have given it.
+mode_t final_mode(const std::string& path) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  // Read once: umask can only be read by setting it, and other threads creating files
+  // in between would see the temporary value.
+  static const mode_t mask = [] {
+    const mode_t current = umask(0);
+    umask(current);
+    return current;
+  }();
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+ssize_t system_write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, WriteFunction write_function)
+    : path_(std::move(path)),
+      write_function_(write_function != nullptr ? write_function : system_write) {
+  if (path_.empty()) {
+    error_ = "cannot write '': no file name";
+    return;
+  }
+  std::string name = path_ + ".tmp.XXXXXX";
+  std::vector<char> pattern(name.begin(), name.end());
+  pattern.push_back('\0');
+  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    fail(errno);
+    return;
+  }
+  temporary_ = pattern.data();
+  slot_ = register_temporary(temporary_.c_str());
+  if (fchmod(fd_, final_mode(path_)) != 0) fail(errno);
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+
+bool AtomicFile::write(const void* data, std::size_t size) {
+  if (!ok() || finished_) return false;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    if (buffered_ == buffer_.size() && !flush_buffer()) return false;
+    const std::size_t room = buffer_.size() - buffered_;
+    const std::size_t part = size < room ? size : room;
+    std::memcpy(buffer_.data() + buffered_, bytes, part);
+    buffered_ += part;
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}
+
+bool AtomicFile::flush_buffer() {
+  std::size_t done = 0;
+  while (done < buffered_) {
+    const ssize_t written = write_function_(fd_, buffer_.data() + done, buffered_ - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+      return false;
+    }
+    if (written == 0) {
+      // A write that moves nothing and reports no error would loop for ever.
+      fail(ENOSPC);
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  buffered_ = 0;
+  return true;
+}
+
+void AtomicFile::fail(int error_number) {
+  if (error_.empty()) error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
+}
+
+WriteResult AtomicFile::commit() {
+  if (finished_) return {false, "cannot write '" + path_ + "': already finished"};
+  if (ok()) flush_buffer();
+  // Some file systems report a full disk only when the data reach the disk.
+  if (ok() && fsync(fd_) != 0) fail(errno);
+  if (fd_ >= 0) {
+    if (close(fd_) != 0) fail(errno);
+    fd_ = -1;
+  }
+  if (ok() && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (!ok()) {
+    remove_temporary();
+  } else {
+    unregister_temporary(slot_);
+    slot_ = -1;
+    temporary_.clear();
+  }
+  finished_ = true;
+  if (ok()) return {true, {}};
+  return {false, error_};
+}
+
+void AtomicFile::discard() {
+  if (finished_) return;
+  finished_ = true;
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  remove_temporary();
+}
+
+void AtomicFile::remove_temporary() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  unregister_temporary(slot_);
+  slot_ = -1;
+  temporary_.clear();
+}
+
+WriteResult write_file_atomically(const std::string& path, std::string_view contents) {
+  AtomicFile file(path);
+  file.write(contents);
+  return file.commit();
+}
+
+}  // namespace gxeplan

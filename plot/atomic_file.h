@@ -1,0 +1,73 @@
+#pragma once
+// Writing a file so that it is either complete or absent: the bytes go to a temporary
+// beside the file ("<path>.tmp.XXXXXX", so the final rename stays on one file system),
+// which is flushed to the disk and renamed over the file only when every write, the
+// flush and the close succeeded. On any failure, on destruction before commit, and on a
+// second Ctrl-C (plot/interrupt.h) the temporary is removed, and an existing file of
+// that name is left as it was.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gxeplan {
+
+struct WriteResult {
+  bool ok = false;
+  std::string message;  // on failure: "cannot write '<path>': <reason>"
+};
+
+class AtomicFile {
+ public:
+  // The system call that moves bytes to the temporary; replaceable so that tests can
+  // make it fail like a full disk.
+  using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+
+  // Creates the temporary at once, so that a folder that does not exist is known before
+  // a long computation: ok() is then false and commit() reports it.
+  explicit AtomicFile(std::string path, WriteFunction write_function = nullptr);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False after the first failure; later writes are ignored.
+  bool write(std::string_view bytes);
+  bool write(const void* data, std::size_t size);
+  bool ok() const { return error_.empty(); }
+  // The first failure, in the form of WriteResult::message; empty while ok().
+  const std::string& error() const { return error_; }
+
+  // Renames the temporary over the file, or removes it and reports the first failure.
+  // Only the first call does anything.
+  WriteResult commit();
+  // Removes the temporary without touching the file.
+  void discard();
+
+  const std::string& path() const { return path_; }
+  // Empty when the temporary could not be created.
+  const std::string& temporary_path() const { return temporary_; }
+
+ private:
+  bool flush_buffer();
+  void fail(int error_number);
+  void remove_temporary();
+
+  std::string path_;
+  std::string temporary_;
+  WriteFunction write_function_;
+  int fd_ = -1;
+  int slot_ = -1;
+  bool finished_ = false;
+  std::string error_;
+  // The SVG surface hands over its output a few bytes at a time.
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+  std::size_t buffered_ = 0;
+};
+
+// The whole file in one call.
+WriteResult write_file_atomically(const std::string& path, std::string_view contents);
+
+}  // namespace gxeplan

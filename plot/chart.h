@@ -1,0 +1,68 @@
+#pragma once
+// Charts of planning tables: power (0 to 1) against the number of cases, one curve per
+// value of another parameter, or the total sample size against a parameter. Drawn with
+// Cairo into an SVG or a PNG file, chosen by the file's ending, and written through an
+// AtomicFile so that a failed or interrupted write leaves no partial chart.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/atomic_file.h"
+
+namespace gxeplan {
+
+enum class ChartFormat { svg, png, unknown };
+
+// From the ending of path, ".svg" or ".png" in any case; anything else is unknown.
+ChartFormat chart_format(const std::string& path);
+
+struct ChartPoint {
+  double x = 0.0;
+  double y = 0.0;
+  bool sparse = false;  // the row's sparse-cell check found an expected count below 5
+};
+
+struct ChartSeries {
+  std::string name;  // the legend's text for this curve, e.g. "1.5"
+  std::vector<ChartPoint> points;
+};
+
+struct Chart {
+  std::string title;
+  std::string subtitle;  // the fixed parameters, say; wrapped to the chart's width
+  std::string x_label;   // with its unit, e.g. "Number of cases"
+  std::string y_label;
+  // The y axis spans [y_min, y_max] (0 to 1 for a power), or the data when y_auto; an
+  // automatic linear axis starts at 0 for data that are all positive, as totals are.
+  bool y_auto = false;
+  double y_min = 0.0;
+  double y_max = 1.0;
+  bool log_x = false;  // points with x <= 0 are then left out, as are y <= 0 with log_y
+  bool log_y = false;
+  std::string legend_title;  // names the parameter that varies between the curves
+  std::vector<ChartSeries> series;
+  std::optional<double> target;  // a dashed horizontal line, e.g. at the target power
+  std::string target_label = "Target";
+  // The legend's entry for the shaded region and hollow markers of sparse points,
+  // shown only when some point is sparse.
+  std::string sparse_label = "Expected count < 5 in some cell";
+  // In CSS pixels (1/96 inch): the SVG's size, and the PNG's before png_scale.
+  double width = 800.0;
+  double height = 520.0;
+  // PNG pixels per CSS pixel: 2 gives 1600 x 1040 pixels, sharp when printed across a
+  // page (about 250 dpi over 16 cm).
+  double png_scale = 2.0;
+};
+
+// Draws chart into path. Points with a non-finite coordinate are left out and break
+// their curve. On failure the message names the file, and nothing is left at path
+// other than what was there before.
+WriteResult write_chart(const Chart& chart, const std::string& path);
+
+// Draws chart into file, in the format of file.path(), without committing it: for a
+// caller that opened the file before a long computation to learn early that the folder
+// does not exist. On failure the caller discards the file.
+WriteResult write_chart(const Chart& chart, AtomicFile& file);
+
+}  // namespace gxeplan

@@ -1,0 +1,67 @@
+#pragma once
+// A progress bar for a long table or simulation, on standard error or another stream:
+//   "  37/120 rows  31% [######..............]  4.2 rows/s  0:20 left"
+// drawn only when the stream is a terminal and only once the run has lasted
+// ProgressTiming::show_after, redrawn in place with '\r' by a ticker thread at most once
+// per ProgressTiming::redraw_every, and erased by finish(). Nothing at all is written to
+// a stream that is not a terminal.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gxeplan {
+
+struct ProgressTiming {
+  // A run shorter than this shows nothing; the bar would only flicker.
+  std::chrono::milliseconds show_after{1000};
+  // Ten redraws a second look continuous and cost nothing.
+  std::chrono::milliseconds redraw_every{100};
+};
+
+// The text of the bar for a line of width columns (the bar shrinks, then goes, on narrow
+// terminals; the text always stays below width so that the terminal never wraps it).
+std::string progress_line(std::size_t done, std::size_t total, double seconds,
+                          std::size_t width);
+
+class Progress {
+ public:
+  // Draws on out when isatty(fileno(out)).
+  Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {});
+  // is_terminal given by the caller, for a stream whose descriptor says nothing.
+  Progress(std::size_t total, std::FILE* out, bool is_terminal, ProgressTiming timing = {});
+  ~Progress();  // finish()
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // Thread-safe. advance() counts one more finished row; update() sets the count of
+  // finished rows for a caller that keeps it itself (a smaller count is ignored).
+  void advance(std::size_t rows = 1);
+  void update(std::size_t rows_done);
+
+  // Stops the ticker and erases the bar if it was drawn. Only the first call does anything.
+  void finish();
+
+ private:
+  void tick();
+  void draw_locked();
+
+  const std::size_t total_;
+  std::FILE* const out_;
+  const ProgressTiming timing_;
+  const std::chrono::steady_clock::time_point start_;
+  std::atomic<std::size_t> done_{0};
+
+  std::mutex mutex_;  // guards everything below and the drawing itself
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::string shown_;  // the text on the terminal now, empty when nothing is drawn
+  std::thread ticker_;
+};
+
+}  // namespace gxeplan
