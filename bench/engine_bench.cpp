@@ -1,5 +1,6 @@
 // The evaluation of the power, fast and literal, at several numbers of exposure levels,
-// and whole sample-size searches at the engine level.
+// and whole sample-size searches at the engine level. The study is the one of the
+// program benchmarks: probg 0.3, c 1, OR_(E|G=0) 1.5, OR_(G|E=0) 2, ROR 2, power0 0.8.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,27 @@ void BM_EvaluatePowerLiteral(benchmark::State& state) {
   evaluate_at_levels<literal_evaluate_power>(state);
 }
 BENCHMARK(BM_EvaluatePowerLiteral)->Arg(2)->Arg(4)->Arg(10)->Arg(100);
+
+// One whole sample-size calculation at the engine level: the cell model and the search,
+// started as the calculation starts it. Reports the evaluations the search made.
+void BM_SampleSizeSearch(benchmark::State& state) {
+  const StudyInput entered = bench_study(static_cast<double>(state.range(0)));
+  StudyInput study;
+  EngineState engine;
+  int evaluations = 0;
+  for (auto _ : state) {
+    study = entered;
+    study.ncases = 0;
+    study.ncontrols = 0;
+    engine.ntot = (study.c + 1.0) * 100;
+    engine.powerprev = study.power0;
+    build_cell_model(study, engine.model);
+    evaluations = search_sample_size(study, engine).evaluations;
+    benchmark::DoNotOptimize(study.ncases);
+  }
+  state.counters["evaluations"] = evaluations;
+}
+BENCHMARK(BM_SampleSizeSearch)->Arg(4)->Arg(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace gxeplan

@@ -24,5 +24,10 @@ void BM_PowerModeProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_PowerModeProgram);
 
+void BM_SampleSizeModeProgram(benchmark::State& state) {
+  run_dialogue(state, "s\n0.8\n4\n0.3\n1\n1.5\n2\n2\n'n'\n");
+}
+BENCHMARK(BM_SampleSizeModeProgram)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 }  // namespace gxeplan

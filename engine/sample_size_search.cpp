@@ -1,1 +1,93 @@
+// The secant search on the total sample size, the one rounding to whole numbers of cases
+// and controls, and the resumed search.
+//
+// Guards added to the plain search, which loops for ever or divides by zero when power0
+// cannot be reached: a cap of kMaxEvaluations evaluations; a total that is about to be
+// evaluated or rounded and is not finite and positive ends the search; so does an
+// evaluation whose variances cannot be trusted, and a rounded size beyond the signed
+// 32-bit counts. A search that converges without them, evaluating and rounding positive
+// totals only and every power computable, gives the same results with them: the guards
+// test only values the plain search goes on to use, so the step taken after the second
+// convergence, whose divisor may be zero, is never looked at.
+
 #include "engine/sample_size_search.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/evaluate_power.h"
+#include "engine/sparse_cell_check.h"
+
+namespace gxeplan {
+namespace {
+
+constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+
+bool usable_total(double ntot) { return std::isfinite(ntot) && ntot > 0.0; }
+
+}  // namespace
+
+// The 1 is added as an integer, so that a whole quotient also gains a case (exactly 25
+// gives 26: not the ceiling), and the controls are truncated, not rounded. Every double is
+// tested against the signed 32-bit range before it is converted.
+bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int32_t& ncontrols) {
+  const double quotient = std::trunc(ntotnew / (c + 1.0));
+  if (!(quotient >= 0.0) || quotient + 1.0 > kInt32Max) return false;
+  const std::int32_t cases = static_cast<std::int32_t>(quotient) + 1;
+  const double controls = std::trunc(cases * c);
+  if (!(controls >= 0.0) || controls > kInt32Max) return false;
+  const std::int32_t ctls = static_cast<std::int32_t>(controls);
+  if (static_cast<std::int64_t>(cases) + static_cast<std::int64_t>(ctls) > kInt32Max) {
+    return false;
+  }
+  ncases = cases;
+  ncontrols = ctls;
+  return true;
+}
+
+// The steps keep the order of the secant search (the quotient of the ratio step first,
+// the reciprocal of the slope first and ntotprev added last) for bit-exact results.
+SearchSummary search_sample_size(StudyInput& study, EngineState& state) {
+  SearchSummary summary;
+  const double power0 = study.power0;
+  for (;;) {
+    if (!usable_total(state.ntot) || summary.evaluations >= kMaxEvaluations) {
+      summary.status = SearchStatus::unreachable;
+      return summary;
+    }
+    ++summary.evaluations;
+    if (!evaluate_power(state.model, state.zalpha, state.ntot, state.counts, state.values)) {
+      summary.status = SearchStatus::not_computable;
+      return summary;
+    }
+    const double power = state.values.power;
+    if (state.powerprev == power0) {
+      state.ntotnew = (power0 / power) * state.ntot;
+    } else {
+      state.slope = (power - state.powerprev) / (state.ntot - state.ntotprev);
+      state.ntotnew = (power0 - state.powerprev) * (1.0 / state.slope) + state.ntotprev;
+    }
+    state.ntotprev = state.ntot;
+    state.ntot = state.ntotnew;
+    state.powerprev = power;
+    if (!(std::fabs(state.powerprev - power0) <= kSearchTolerance)) continue;
+
+    state.sparse = sparse_cell_check(state.model, state.counts);
+    if (static_cast<std::int64_t>(study.ncases) + study.ncontrols != 0) {
+      summary.status = SearchStatus::converged;
+      return summary;
+    }
+    if (!usable_total(state.ntotnew)) {
+      summary.status = SearchStatus::unreachable;
+      return summary;
+    }
+    if (!round_sample_sizes(state.ntotnew, study.c, study.ncases, study.ncontrols)) {
+      summary.status = SearchStatus::too_large;
+      return summary;
+    }
+    state.ntot = static_cast<double>(study.ncases + study.ncontrols);
+  }
+}
+
+}  // namespace gxeplan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/state/engine_state.h"
 #include "engine/state/study_input.h"
 
@@ -27,5 +29,11 @@ struct SearchSummary {
 // state.powerprev = study.power0 and study.ncases = study.ncontrols = 0; state.model is
 // built. Writes study.ncases, study.ncontrols, state.counts, state.values, state.sparse.
 SearchSummary search_sample_size(StudyInput& study, EngineState& state);
+
+// The one rounding of a converged total ntotnew > 0: ncases = trunc(ntotnew/(c + 1)) + 1
+// and ncontrols = trunc(ncases·c). False, with both left unchanged, when either or their
+// sum would leave the signed 32-bit range (or the quotient is not a number >= 0).
+bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases,
+                        std::int32_t& ncontrols);
 
 }  // namespace gxeplan
