@@ -41,15 +41,15 @@ struct DistinctSums {
   double s34 = 0.0;
 
   bool finite() const {
-    return std::isfinite(s11) && std::isfinite(s12) && std::isfinite(s13) &&
-           std::isfinite(s14) && std::isfinite(s33) && std::isfinite(s34);
+    return std::isfinite(s11) && std::isfinite(s12) && std::isfinite(s13) && std::isfinite(s14) &&
+           std::isfinite(s33) && std::isfinite(s34);
   }
 };
 
 // The terms of information_matrix, in its order of cells and with its order of operations
 // within each term.
-DistinctSums distinct_sums(const CellModel& model, int levels, const CellTable& tot,
-                           double alpha, double bint) {
+DistinctSums distinct_sums(const CellModel& model, int levels, const CellTable& tot, double alpha,
+                           double bint) {
   DistinctSums sums;
   for (int j = 1; j <= 2; ++j) {
     const int g = j - 1;
@@ -119,7 +119,8 @@ bool evaluate_power(const CellModel& model, double zalpha, double ntot, Expected
                     PowerValues& values) {
   const int levels = level_count(model.k);
   fast_counts(model, levels, ntot, counts);
-  const DistinctSums sums1 = distinct_sums(model, levels, counts.tot1, counts.alpha1, model.betaint);
+  const DistinctSums sums1 =
+      distinct_sums(model, levels, counts.tot1, counts.alpha1, model.betaint);
   const DistinctSums sums0 =
       distinct_sums(model, levels, counts.tot0, counts.alpha0, model.betaint0);
   if (sums1.finite() && sums0.finite()) {

@@ -47,10 +47,12 @@ TEST(CellModel, ThreeLevelsGiveSixDesignRowsNonCarriersFirst) {
 }
 
 TEST(CellModel, PerStepCoefficientsGiveBackTheOddsRatiosOverTheWholeRange) {
-  const StudySpec studies[] = {
-      {2, 0.3, 1, 2.5, 1, 0.4}, {4, 0.3, 1, 1.5, 2, 2}, {10, 0.1, 3, 1e3, 1, 1e-3},
-      {37, 0.5, 1, 0.02, 1, 7}, {100, 0.2, 1, 50, 1, 0.9}};
-  for (const StudySpec& s : studies) {
+  const StudyParams studies[] = {{2, 0.3, 1, 2.5, 1, 0.4},
+                                 {4, 0.3, 1, 1.5, 2, 2},
+                                 {10, 0.1, 3, 1e3, 1, 1e-3},
+                                 {37, 0.5, 1, 0.02, 1, 7},
+                                 {100, 0.2, 1, 50, 1, 0.9}};
+  for (const StudyParams& s : studies) {
     SCOPED_TRACE(s.k);
     const CellModel model = make_model(s);
     EXPECT_NEAR(std::exp(model.betae * (s.k - 1)), s.oretb, kRoundTripTolerance * s.oretb);

@@ -68,7 +68,7 @@ TEST(EvaluatePower, AgreesBitForBitWithTheLiteralCompositionOnRandomStudies) {
   auto decades = [&](double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * unit(rng)); };
   int computable = 0;
   for (int n = 0; n < 4000; ++n) {
-    StudySpec s{};
+    StudyParams s{};
     s.k = levels(rng);
     s.probg = unit(rng);
     if (s.probg == 0.0) s.probg = 0.5;
@@ -77,9 +77,9 @@ TEST(EvaluatePower, AgreesBitForBitWithTheLiteralCompositionOnRandomStudies) {
     s.orgtb = decades(-3, 3);
     s.orintb = decades(-3, 3);
     const double ntot = decades(0.3, 8);
-    SCOPED_TRACE(testing::Message() << "set " << n << ": k " << s.k << " probg " << s.probg
-                                    << " c " << s.c << " ORs " << s.oretb << " " << s.orgtb
-                                    << " " << s.orintb << " ntot " << ntot);
+    SCOPED_TRACE(testing::Message()
+                 << "set " << n << ": k " << s.k << " probg " << s.probg << " c " << s.c << " ORs "
+                 << s.oretb << " " << s.orgtb << " " << s.orintb << " ntot " << ntot);
     const CellModel model = make_model(s);
     const Outcome a = fast(model, ntot);
     expect_identical(a, literal(model, ntot));
@@ -91,17 +91,23 @@ TEST(EvaluatePower, AgreesBitForBitWithTheLiteralCompositionOnRandomStudies) {
 
 TEST(EvaluatePower, AgreesBitForBitAtTheLimitsOfTheRealRange) {
   const double inf = std::numeric_limits<double>::infinity();
-  const StudySpec studies[] = {
-      {4, 0.3, 1, 1.5, 2, 2},       {4, 0.3, 1, 1e300, 2, 2},  {4, 0.3, 1, 1.5, 1e300, 2},
-      {4, 0.3, 1, 1.5, 2, 1e300},   {2, 0.3, 1, 1e-300, 2, 2}, {4, 0.3, 1e-300, 1.5, 2, 2},
-      {4, 0.3, 1e300, 1.5, 2, 2},   {4, 1e-300, 1, 1.5, 2, 2}, {100, 0.5, 1, 1e300, 1e-300, 1e300},
+  const StudyParams studies[] = {
+      {4, 0.3, 1, 1.5, 2, 2},
+      {4, 0.3, 1, 1e300, 2, 2},
+      {4, 0.3, 1, 1.5, 1e300, 2},
+      {4, 0.3, 1, 1.5, 2, 1e300},
+      {2, 0.3, 1, 1e-300, 2, 2},
+      {4, 0.3, 1e-300, 1.5, 2, 2},
+      {4, 0.3, 1e300, 1.5, 2, 2},
+      {4, 1e-300, 1, 1.5, 2, 2},
+      {100, 0.5, 1, 1e300, 1e-300, 1e300},
       {3, 0.999999999, 1, 1, 1, 1},
       // exp(eta) overflows in the carrier cell of the lowest exposure only, so that the
       // skipped zero terms there would be NaN in the literal sums
       {2, 1e-300, 1e-10, 1, 1e300, 1e-300}};
   const double totals[] = {1e-300, 0.0, -250.0, 1.0, 1e6, 1e300, inf, -inf};
   int non_finite = 0;
-  for (const StudySpec& s : studies) {
+  for (const StudyParams& s : studies) {
     const CellModel model = make_model(s);
     for (double ntot : totals) {
       SCOPED_TRACE(testing::Message() << "k " << s.k << " c " << s.c << " ORs " << s.oretb << " "

@@ -31,13 +31,15 @@ double cell_sum(const CellTable& t, int k) {
   return sum;
 }
 
-constexpr StudySpec kStudies[] = {
-    {2, 0.5, 1, 1, 1, 1},      {3, 0.2, 0.5, 2, 3, 0.5}, {4, 0.3, 1, 1.5, 2, 2},
-    {10, 0.05, 4, 20, 0.3, 5}, {100, 0.7, 0.01, 3, 1, 1.2}};
+constexpr StudyParams kStudies[] = {{2, 0.5, 1, 1, 1, 1},
+                                    {3, 0.2, 0.5, 2, 3, 0.5},
+                                    {4, 0.3, 1, 1.5, 2, 2},
+                                    {10, 0.05, 4, 20, 0.3, 5},
+                                    {100, 0.7, 0.01, 3, 1, 1.2}};
 
 TEST(ExpectedCounts, CasesAndControlsAddUpToTheirShareOfTheSample) {
   const double ntot = 1234.5;
-  for (const StudySpec& s : kStudies) {
+  for (const StudyParams& s : kStudies) {
     SCOPED_TRACE(s.k);
     const CellModel model = make_model(s);
     const ExpectedCounts counts = counts_at(model, ntot);
@@ -59,7 +61,7 @@ TEST(ExpectedCounts, CasesAndControlsAddUpToTheirShareOfTheSample) {
 }
 
 TEST(ExpectedCounts, DoublingTheSampleDoublesEveryCountAndKeepsTheIntercepts) {
-  for (const StudySpec& s : kStudies) {
+  for (const StudyParams& s : kStudies) {
     SCOPED_TRACE(s.k);
     const CellModel model = make_model(s);
     const ExpectedCounts once = counts_at(model, 777.7);
@@ -110,7 +112,7 @@ TEST(ExpectedCounts, UnitOddsRatiosSpreadTheCasesLikeTheControls) {
 }
 
 TEST(ExpectedCounts, InterceptIsTheLogOddsOfTheCaseFractionPlusTheNormaliser) {
-  for (const StudySpec& s : kStudies) {
+  for (const StudyParams& s : kStudies) {
     SCOPED_TRACE(s.k);
     const CellModel model = make_model(s);
     const ExpectedCounts counts = counts_at(model, 5000);

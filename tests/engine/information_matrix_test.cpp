@@ -60,10 +60,11 @@ void expect_covariate_symmetries(const InfoMatrix& a) {
 }
 
 TEST(InformationMatrix, BothModelsAreExactlySymmetricWithTheGenotypeEqualities) {
-  const StudySpec studies[] = {
-      {3, 0.2, 0.5, 2, 3, 0.5}, {4, 0.3, 1, 1.5, 2, 2}, {10, 0.05, 4, 20, 0.3, 5},
-      {100, 0.7, 0.01, 3, 1, 1.2}};
-  for (const StudySpec& s : studies) {
+  const StudyParams studies[] = {{3, 0.2, 0.5, 2, 3, 0.5},
+                                 {4, 0.3, 1, 1.5, 2, 2},
+                                 {10, 0.05, 4, 20, 0.3, 5},
+                                 {100, 0.7, 0.01, 3, 1, 1.2}};
+  for (const StudyParams& s : studies) {
     SCOPED_TRACE(s.k);
     const BothMatrices m = matrices_at(make_model(s), 2500);
     expect_covariate_symmetries(m.info1);

@@ -30,7 +30,7 @@ InfoMatrix matrix_of(const double (&a)[4][4]) {
   return m;
 }
 
-PowerValues evaluate(const StudySpec& s, double ntot, ExpectedCounts* counts_out = nullptr) {
+PowerValues evaluate(const StudyParams& s, double ntot, ExpectedCounts* counts_out = nullptr) {
   const CellModel model = make_model(s);
   ExpectedCounts counts{};
   PowerValues values{};
@@ -69,7 +69,8 @@ TEST(InteractionPower, NullVarianceScalesTheCriticalValueAndTheAlternativeOneDiv
   const double alt16[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 16}};
   const double betaint = 0.3;
   PowerValues values{};
-  const double power = interaction_power(matrix_of(alt16), matrix_of(null4), betaint, kZalpha, values);
+  const double power =
+      interaction_power(matrix_of(alt16), matrix_of(null4), betaint, kZalpha, values);
   EXPECT_EQ(values.varint0, 0.25);
   EXPECT_EQ(values.varint1, 1.0 / 16);
   EXPECT_EQ(values.zpow, 4 * (0.5 * kZalpha - betaint));  // (sqrt(1/4)·zalpha − b)/sqrt(1/16)
@@ -92,9 +93,9 @@ TEST(InteractionPower, BalancedStudyHasVariancesSixtyFourOverTheTotal) {
 TEST(InteractionPower, SaturatedTwoLevelModelHasTheVarianceOfTheLogRatioOfOddsRatios) {
   // With k = 2 the alternative model fits the 4 cells exactly, and the variance of its
   // interaction is the sum of 1/count over the 8 case and control cells.
-  const StudySpec studies[] = {{2, 0.3, 2, 1.5, 2, 3}, {2, 0.1, 0.5, 0.4, 5, 0.2},
-                               {2, 0.8, 1, 10, 0.1, 1}};
-  for (const StudySpec& s : studies) {
+  const StudyParams studies[] = {
+      {2, 0.3, 2, 1.5, 2, 3}, {2, 0.1, 0.5, 0.4, 5, 0.2}, {2, 0.8, 1, 10, 0.1, 1}};
+  for (const StudyParams& s : studies) {
     SCOPED_TRACE(s.probg);
     ExpectedCounts counts{};
     const PowerValues values = evaluate(s, 1500, &counts);
@@ -116,7 +117,7 @@ TEST(InteractionPower, NoInteractionGivesTheNullTailAtEverySampleSize) {
 }
 
 TEST(InteractionPower, DoublingTheSampleHalvesBothVariancesExactly) {
-  const StudySpec s{6, 0.2, 1.5, 2, 1.5, 2.5};
+  const StudyParams s{6, 0.2, 1.5, 2, 1.5, 2.5};
   const PowerValues once = evaluate(s, 812.25);
   const PowerValues twice = evaluate(s, 2 * 812.25);
   EXPECT_EQ(twice.det0, 16 * once.det0);
@@ -162,13 +163,16 @@ TEST(InteractionPower, ComputableOnlyWithFinitePositiveDeterminantsAndVariances)
 }
 
 TEST(InteractionPower, InputsAtTheLimitsOfTheRealRangeAreReportedNotComputable) {
-  const StudySpec studies[] = {
-      {4, 0.3, 1, 1e300, 2, 2},  {4, 0.3, 1, 1.5, 1e300, 2}, {4, 0.3, 1, 1.5, 2, 1e300},
-      {2, 0.3, 1e-300, 1.5, 2, 2}, {4, 0.3, 1e300, 1.5, 2, 2}, {4, 1e-300, 1, 1.5, 2, 2},
-      {10, 0.3, 1, 1e-300, 1e-300, 1e-300}};
-  for (const StudySpec& s : studies) {
-    SCOPED_TRACE(testing::Message() << s.oretb << " " << s.orgtb << " " << s.orintb << " c "
-                                    << s.c << " probg " << s.probg);
+  const StudyParams studies[] = {{4, 0.3, 1, 1e300, 2, 2},
+                                 {4, 0.3, 1, 1.5, 1e300, 2},
+                                 {4, 0.3, 1, 1.5, 2, 1e300},
+                                 {2, 0.3, 1e-300, 1.5, 2, 2},
+                                 {4, 0.3, 1e300, 1.5, 2, 2},
+                                 {4, 1e-300, 1, 1.5, 2, 2},
+                                 {10, 0.3, 1, 1e-300, 1e-300, 1e-300}};
+  for (const StudyParams& s : studies) {
+    SCOPED_TRACE(testing::Message() << s.oretb << " " << s.orgtb << " " << s.orintb << " c " << s.c
+                                    << " probg " << s.probg);
     const CellModel model = make_model(s);
     ExpectedCounts counts{};
     PowerValues values{};

@@ -25,7 +25,7 @@ constexpr double kContinuedFractionTolerance = 1e-8;
 
 struct TailCase {
   double z;
-  double upper;    // P(Z > z)
+  double upper;  // P(Z > z)
   double density;
 };
 
@@ -89,8 +89,10 @@ TEST(NormalTail, SmallerTailMatchesHighPrecisionValuesOnBothSides) {
 }
 
 TEST(NormalTail, MirroredPointsGiveMirroredResultsBitForBit) {
-  const double points[] = {0.125, 0.7, 1.959963984540055, 3.3, 6.999, 7.071, 9.5, 36.9, 37.0,
-                           37.5, 1e10, std::numeric_limits<double>::infinity()};
+  const double points[] = {0.125, 0.7,   1.959963984540055,
+                           3.3,   6.999, 7.071,
+                           9.5,   36.9,  37.0,
+                           37.5,  1e10,  std::numeric_limits<double>::infinity()};
   for (double z : points) {
     SCOPED_TRACE(z);
     const Tails right = tails_at(z);

@@ -27,7 +27,7 @@ struct SearchRun {
 
 // The start of every search as the calculation sets it up: 100 cases, powerprev = power0,
 // the sizes cleared.
-void start_search(const StudySpec& s, double power0, StudyInput& study, EngineState& state) {
+void start_search(const StudyParams& s, double power0, StudyInput& study, EngineState& state) {
   study = make_study(s);
   study.power0 = power0;
   study.ncases = 0;
@@ -38,7 +38,7 @@ void start_search(const StudySpec& s, double power0, StudyInput& study, EngineSt
   build_cell_model(study, state.model);
 }
 
-SearchRun run_search(const StudySpec& s, double power0) {
+SearchRun run_search(const StudyParams& s, double power0) {
   SearchRun run;
   start_search(s, power0, run.study, run.state);
   run.summary = search_sample_size(run.study, run.state);
@@ -144,13 +144,13 @@ TEST(SampleSizeSearch, PowerAlreadyReachedAtTheStartRoundsTheRatioStepAndIgnores
 }
 
 TEST(SampleSizeSearch, ReachedPowerLiesWithinTheToleranceAndTheCountsBelongToTheLastPoint) {
-  const StudySpec studies[] = {{4, 0.3, 1, 1.5, 2, 2},   {2, 0.5, 1, 1, 1, 3},
-                               {10, 0.1, 3, 4, 0.5, 1.8}, {5, 0.25, 0.5, 2, 2, 0.2},
-                               {100, 0.6, 2, 10, 3, 4},   {3, 0.05, 1, 1, 1, 10}};
-  for (const StudySpec& s : studies) {
+  const StudyParams studies[] = {{4, 0.3, 1, 1.5, 2, 2},    {2, 0.5, 1, 1, 1, 3},
+                                 {10, 0.1, 3, 4, 0.5, 1.8}, {5, 0.25, 0.5, 2, 2, 0.2},
+                                 {100, 0.6, 2, 10, 3, 4},   {3, 0.05, 1, 1, 1, 10}};
+  for (const StudyParams& s : studies) {
     for (double power0 : {0.5, 0.8, 0.95}) {
-      SCOPED_TRACE(testing::Message() << "k " << s.k << " orintb " << s.orintb << " power0 "
-                                      << power0);
+      SCOPED_TRACE(testing::Message()
+                   << "k " << s.k << " orintb " << s.orintb << " power0 " << power0);
       const SearchRun run = run_search(s, power0);
       if (s.orintb < 1) {
         EXPECT_EQ(run.summary.status, SearchStatus::unreachable);
@@ -181,7 +181,7 @@ TEST(SampleSizeSearch, SparseFlagComesFromTheResumedSearch) {
 
 struct Unreachable {
   const char* why;
-  StudySpec study;
+  StudyParams study;
   double power0;
   SearchStatus status;
   int max_evaluations;
@@ -189,14 +189,26 @@ struct Unreachable {
 
 TEST(SampleSizeSearch, TargetsThatCannotBeReachedEndWithTheirReason) {
   const Unreachable cases[] = {
-      {"no interaction: the power is flat", {4, 0.3, 1, 1.5, 2, 1}, 0.8,
-       SearchStatus::unreachable, 20},
-      {"negative interaction: the power falls", {4, 0.3, 1, 1.5, 2, 0.5}, 0.8,
-       SearchStatus::unreachable, 20},
-      {"below the power of a vanishing sample", {4, 0.3, 1, 1.5, 2, 2}, 0.01,
-       SearchStatus::unreachable, 20},
-      {"a tiny interaction needs too many subjects", {4, 0.3, 1, 1.5, 2, 1.0001}, 0.9,
-       SearchStatus::too_large, 20},
+      {"no interaction: the power is flat",
+       {4, 0.3, 1, 1.5, 2, 1},
+       0.8,
+       SearchStatus::unreachable,
+       20},
+      {"negative interaction: the power falls",
+       {4, 0.3, 1, 1.5, 2, 0.5},
+       0.8,
+       SearchStatus::unreachable,
+       20},
+      {"below the power of a vanishing sample",
+       {4, 0.3, 1, 1.5, 2, 2},
+       0.01,
+       SearchStatus::unreachable,
+       20},
+      {"a tiny interaction needs too many subjects",
+       {4, 0.3, 1, 1.5, 2, 1.0001},
+       0.9,
+       SearchStatus::too_large,
+       20},
       {"no controls at all", {4, 0.3, 1e-300, 1.5, 2, 2}, 0.8, SearchStatus::not_computable, 1},
   };
   for (const Unreachable& u : cases) {
@@ -216,7 +228,7 @@ TEST(SampleSizeSearch, GuardsChangeNothingWhereThePlainSearchConverges) {
   int compared = 0;
   const int sets = 3000;
   for (int n = 0; n < sets; ++n) {
-    StudySpec s{};
+    StudyParams s{};
     s.k = levels(rng);
     s.probg = 0.02 + 0.96 * unit(rng);
     s.c = decades(-1, 1);
@@ -224,9 +236,9 @@ TEST(SampleSizeSearch, GuardsChangeNothingWhereThePlainSearchConverges) {
     s.orgtb = decades(-1, 1);
     s.orintb = decades(0.05, 1.3);
     const double power0 = 0.05 + 0.94 * unit(rng);
-    SCOPED_TRACE(testing::Message() << "set " << n << ": k " << s.k << " probg " << s.probg
-                                    << " c " << s.c << " ORs " << s.oretb << " " << s.orgtb
-                                    << " " << s.orintb << " power0 " << power0);
+    SCOPED_TRACE(testing::Message()
+                 << "set " << n << ": k " << s.k << " probg " << s.probg << " c " << s.c << " ORs "
+                 << s.oretb << " " << s.orgtb << " " << s.orintb << " power0 " << power0);
     StudyInput study;
     EngineState state;
     start_search(s, power0, study, state);

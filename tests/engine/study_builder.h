@@ -7,7 +7,7 @@
 
 namespace gxeplan {
 
-struct StudySpec {
+struct StudyParams {
   double k;
   double probg;
   double c;
@@ -16,7 +16,7 @@ struct StudySpec {
   double orintb;
 };
 
-inline StudyInput make_study(const StudySpec& s) {
+inline StudyInput make_study(const StudyParams& s) {
   StudyInput study;
   study.k = s.k;
   study.probg = s.probg;
@@ -27,13 +27,13 @@ inline StudyInput make_study(const StudySpec& s) {
   return study;
 }
 
-inline CellModel make_model(const StudySpec& s) {
+inline CellModel make_model(const StudyParams& s) {
   CellModel model;
   build_cell_model(make_study(s), model);
   return model;
 }
 
 // k = 2, probg 0.5, c 1 and every odds ratio 1: every cell holds a quarter of the sample.
-inline constexpr StudySpec kBalancedStudy{2, 0.5, 1, 1, 1, 1};
+inline constexpr StudyParams kBalancedStudy{2, 0.5, 1, 1, 1, 1};
 
 }  // namespace gxeplan
