@@ -155,8 +155,7 @@ void run_calculation(Console& con, StudyInput& study, EngineState& engine) {
   build_cell_model(study, engine.model);
 
   if (power_mode) {
-    if (!evaluate_power(engine.model, engine.zalpha, engine.ntot, engine.counts,
-                        engine.values)) {
+    if (!evaluate_power(engine.model, engine.zalpha, engine.ntot, engine.counts, engine.values)) {
       write_line(con, kNotComputableMessage);
       return;
     }
@@ -168,8 +167,7 @@ void run_calculation(Console& con, StudyInput& study, EngineState& engine) {
       return;
     }
   }
-  print_report(con, study.ans, engine.values.power, engine.sparse, study.ncases,
-               study.ncontrols);
+  print_report(con, study.ans, engine.values.power, engine.sparse, study.ncases, study.ncontrols);
 }
 
 bool another_calculation(Console& con, char& again) {

@@ -29,8 +29,7 @@ inline std::string check_run(int status, std::string_view out, std::string_view 
     const std::string_view line = out.substr(pos, end - pos);
     pos = end + 2;
     auto field = [&](std::string_view label) -> std::string_view {
-      return line.substr(0, label.size()) == label ? line.substr(label.size())
-                                                   : std::string_view{};
+      return line.substr(0, label.size()) == label ? line.substr(label.size()) : std::string_view{};
     };
     if (std::string_view v = field("Power     = "); !v.empty()) {
       if (v.size() != 10 || v.find('-') != std::string_view::npos) return "bad power field";
@@ -49,7 +48,8 @@ inline std::string check_run(int status, std::string_view out, std::string_view 
   }
   if (status == 0 && !err.empty()) return "diagnostic after a normal stop";
   if (status == 1) {
-    static const std::regex diagnostic("\r\nrun-time error [0-9]+: READ\\(CON\\)\r\n- [^\r\n]+\r\n");
+    static const std::regex diagnostic(
+        "\r\nrun-time error [0-9]+: READ\\(CON\\)\r\n- [^\r\n]+\r\n");
     if (!std::regex_match(std::string(err), diagnostic)) return "malformed diagnostic";
   }
   return {};

@@ -26,16 +26,26 @@ struct InputErrorInfo {
 
 constexpr InputErrorInfo input_error_info(InputError e) {
   switch (e) {
-    case InputError::end_of_file: return {101, "end of file"};
-    case InputError::invalid_string: return {102, "invalid string"};
-    case InputError::invalid_number: return {103, "invalid number"};
-    case InputError::invalid_real: return {104, "invalid real"};
-    case InputError::real_overflow: return {105, "real overflow"};
-    case InputError::invalid_integer: return {106, "invalid integer"};
-    case InputError::integer_overflow: return {107, "integer overflow"};
-    case InputError::repeat_not_positive: return {108, "repeat count not positive"};
-    case InputError::repeat_twice: return {109, "more than one repeat prefix"};
-    case InputError::line_too_long: return {110, "line too long"};
+    case InputError::end_of_file:
+      return {101, "end of file"};
+    case InputError::invalid_string:
+      return {102, "invalid string"};
+    case InputError::invalid_number:
+      return {103, "invalid number"};
+    case InputError::invalid_real:
+      return {104, "invalid real"};
+    case InputError::real_overflow:
+      return {105, "real overflow"};
+    case InputError::invalid_integer:
+      return {106, "invalid integer"};
+    case InputError::integer_overflow:
+      return {107, "integer overflow"};
+    case InputError::repeat_not_positive:
+      return {108, "repeat count not positive"};
+    case InputError::repeat_twice:
+      return {109, "more than one repeat prefix"};
+    case InputError::line_too_long:
+      return {110, "line too long"};
   }
   return {100, "unknown input error"};
 }

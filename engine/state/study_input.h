@@ -8,16 +8,16 @@
 namespace gxeplan {
 
 struct StudyInput {
-  char ans = 0;               // mode letter: p or P power mode, s or S sample-size mode
-  double power0 = 0.0;        // power to be achieved (sample-size mode)
-  double k = 0.0;             // number of exposure quantiles, a whole number held as a real
-  double probg = 0.0;         // carrier prevalence among controls
-  double c = 0.0;             // controls per case
-  std::int32_t ncases = 0;    // number of cases
-  std::int32_t ncontrols = 0; // number of controls
-  double oretb = 0.0;         // OR_(E|G=0): exposure odds ratio among non-carriers
-  double orgtb = 0.0;         // OR_(G|E=0): genotype odds ratio at the lowest exposure
-  double orintb = 0.0;        // ROR_(E|G): ratio of odds ratios, the interaction
+  char ans = 0;                // mode letter: p or P power mode, s or S sample-size mode
+  double power0 = 0.0;         // power to be achieved (sample-size mode)
+  double k = 0.0;              // number of exposure quantiles, a whole number held as a real
+  double probg = 0.0;          // carrier prevalence among controls
+  double c = 0.0;              // controls per case
+  std::int32_t ncases = 0;     // number of cases
+  std::int32_t ncontrols = 0;  // number of controls
+  double oretb = 0.0;          // OR_(E|G=0): exposure odds ratio among non-carriers
+  double orgtb = 0.0;          // OR_(G|E=0): genotype odds ratio at the lowest exposure
+  double orintb = 0.0;         // ROR_(E|G): ratio of odds ratios, the interaction
 };
 
 }  // namespace gxeplan

@@ -27,8 +27,7 @@ TEST(ModeQuestion, TakesOnlyTheFirstCharacterOfTheLine) {
   EXPECT_EQ(run("power\n").out, kModeQuestion + line(kK));
   EXPECT_EQ(run("P\n").out, kModeQuestion + line(kK));
   EXPECT_EQ(run("S\n").out, kModeQuestion + line(kPower0));
-  EXPECT_EQ(run(" p\n").out,
-            kModeQuestion + line("This is not a valid entry!") + kModeQuestion);
+  EXPECT_EQ(run(" p\n").out, kModeQuestion + line("This is not a valid entry!") + kModeQuestion);
 }
 
 // One rejected value at each entry: its message, then the same prompt again.
@@ -70,10 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Rejection{"s\n", "0", {}, kPower0, kPowerMsg},
         Rejection{"s\n", "1", {}, kPower0, kPowerMsg},
-        Rejection{"s\n", "-0.2", {}, kPower0, kPowerMsg},
-        Rejection{"p\n", "1", {}, kK, kKMsg}, Rejection{"p\n", "1.5", {}, kK, kKMsg},
-        Rejection{"p\n", "0", {}, kK, kKMsg}, Rejection{"p\n", "-4", {}, kK, kKMsg},
-        Rejection{"p\n", "101", {}, kK, kKMaxMsg},
+        Rejection{"s\n", "-0.2", {}, kPower0, kPowerMsg}, Rejection{"p\n", "1", {}, kK, kKMsg},
+        Rejection{"p\n", "1.5", {}, kK, kKMsg}, Rejection{"p\n", "0", {}, kK, kKMsg},
+        Rejection{"p\n", "-4", {}, kK, kKMsg}, Rejection{"p\n", "101", {}, kK, kKMaxMsg},
         Rejection{"p\n", "1e300", {}, kK, kKMaxMsg},
         Rejection{"p\n4\n", "0", {kK}, kProbg, kProbgMsg},
         Rejection{"p\n4\n", "1", {kK}, kProbg, kProbgMsg},
@@ -81,12 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"p\n4\n0.3\n1\n", "1", {kK, kProbg, kC}, kNcases, kNcasesMsg},
         Rejection{"p\n4\n0.3\n1\n", "-5", {kK, kProbg, kC}, kNcases, kNcasesMsg},
         Rejection{"p\n4\n0.3\n1\n500\n", "0", kPowerModeBeforeOretb, kOretb, kOretbMsg},
-        Rejection{"p\n4\n0.3\n1\n500\n1.5\n", "-1", {kK, kProbg, kC, kNcases, kOretb}, kOrgtb,
-                  kOrgtbMsg},
-        Rejection{"p\n4\n0.3\n1\n500\n1.5\n2\n", "0",
-                  {kK, kProbg, kC, kNcases, kOretb, kOrgtb}, kOrintb, kOrintbMsg},
-        Rejection{"s\n0.8\n4\n0.3\n1\n1.5\n2\n", "-2",
-                  {kPower0, kK, kProbg, kC, kOretb, kOrgtb}, kOrintb, kOrintbMsg}));
+        Rejection{
+            "p\n4\n0.3\n1\n500\n1.5\n", "-1", {kK, kProbg, kC, kNcases, kOretb}, kOrgtb, kOrgtbMsg},
+        Rejection{"p\n4\n0.3\n1\n500\n1.5\n2\n",
+                  "0",
+                  {kK, kProbg, kC, kNcases, kOretb, kOrgtb},
+                  kOrintb,
+                  kOrintbMsg},
+        Rejection{"s\n0.8\n4\n0.3\n1\n1.5\n2\n",
+                  "-2",
+                  {kPower0, kK, kProbg, kC, kOretb, kOrgtb},
+                  kOrintb,
+                  kOrintbMsg}));
 
 TEST(Entries, AcceptTheBoundaryValues) {
   // k 2 and 100, probg and power0 just inside (0, 1), c 0.01, ncases 2, odds ratios 1.
@@ -168,8 +172,7 @@ TEST_P(UnreadableAnswer, EndsTheProgramWithTheDiagnosticAndNothingOnStandardOutp
 
 INSTANTIATE_TEST_SUITE_P(
     AtSeveralQuestions, UnreadableAnswer,
-    ::testing::Values(Unreadable{"", 101, "end of file"},
-                      Unreadable{"p\n", 101, "end of file"},
+    ::testing::Values(Unreadable{"", 101, "end of file"}, Unreadable{"p\n", 101, "end of file"},
                       Unreadable{"p\nfour\n", 104, "invalid real"},
                       Unreadable{"p\n4\n0.3\n1\n2.5\n", 106, "invalid integer"},
                       Unreadable{"p\n4\n0.3\n1\n500\n1.5\n2\n", 101, "end of file"},

@@ -46,7 +46,9 @@ Study draw(std::mt19937_64& rng) {
   s.input.ncases = static_cast<std::int32_t>(log_uniform(2.0, 1e7));
   s.input.power0 = 0.01 + 0.98 * unit(rng);
   // Mostly moderate odds ratios, now and then one at the extremes of the accepted range.
-  auto odds_ratio = [&] { return unit(rng) < 0.8 ? log_uniform(0.2, 5.0) : log_uniform(1e-6, 1e6); };
+  auto odds_ratio = [&] {
+    return unit(rng) < 0.8 ? log_uniform(0.2, 5.0) : log_uniform(1e-6, 1e6);
+  };
   s.input.oretb = odds_ratio();
   s.input.orgtb = odds_ratio();
   s.input.orintb = odds_ratio();
@@ -80,18 +82,21 @@ std::string expected_result(const Study& s) {
   }
   const SearchSummary summary = search_sample_size(study, engine);
   switch (summary.status) {
-    case SearchStatus::converged: break;
-    case SearchStatus::not_computable: return std::string(kNotComputableMessage) + "\r\n";
+    case SearchStatus::converged:
+      break;
+    case SearchStatus::not_computable:
+      return std::string(kNotComputableMessage) + "\r\n";
     case SearchStatus::unreachable:
       return "The power to be achieved cannot be reached with these values !\r\n";
-    case SearchStatus::too_large: return "The sample size is too large to compute !\r\n";
+    case SearchStatus::too_large:
+      return "The sample size is too large to compute !\r\n";
   }
   EXPECT_LE(summary.evaluations, kMaxEvaluations);
   if (engine.sparse) out += warning;
   return out + "Power     = " + fixed_field(engine.values.power, 10, 5) + "\r\n\r\n" +
-         "ncases    = " + int_field(study.ncases, 10) + "\r\nncontrols = " +
-         int_field(study.ncontrols, 10) + "\r\nTotal   = " +
-         int_field(std::int64_t{study.ncases} + study.ncontrols, 10) + "\r\n";
+         "ncases    = " + int_field(study.ncases, 10) +
+         "\r\nncontrols = " + int_field(study.ncontrols, 10) +
+         "\r\nTotal   = " + int_field(std::int64_t{study.ncases} + study.ncontrols, 10) + "\r\n";
 }
 
 TEST(RandomDialogues, EndNormallyAndPrintWhatTheEngineComputes) {
@@ -107,7 +112,8 @@ TEST(RandomDialogues, EndNormallyAndPrintWhatTheEngineComputes) {
     const std::size_t to = r.out.rfind(kAnother);
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
-    const std::string printed = r.out.substr(from + after_prompt.size(), to - from - after_prompt.size());
+    const std::string printed =
+        r.out.substr(from + after_prompt.size(), to - from - after_prompt.size());
     ASSERT_EQ(printed, expected_result(s)) << in;
   }
 }

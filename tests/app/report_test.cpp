@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PowerReport, ValuesBeyondTheModelGetOneLineAndTheDialogueGoesOn) {
   // c of 1e300 with 2^31 - 1 cases makes the total overflow; c of 1e-300 leaves no
   // controls in any cell.
-  for (const char* answers : {"4\n0.3\n1e300\n2147483647\n1.5\n2\n2\n",
-                              "4\n0.3\n1e-300\n500\n1.5\n2\n2\n",
-                              "2\n0.5\n1\n2147483647\n1e300\n1e-300\n1e300\n"}) {
+  for (const char* answers :
+       {"4\n0.3\n1e300\n2147483647\n1.5\n2\n2\n", "4\n0.3\n1e-300\n500\n1.5\n2\n2\n",
+        "2\n0.5\n1\n2147483647\n1e300\n1e-300\n1e300\n"}) {
     const Outcome r = run(power_mode_dialogue(answers));
-    EXPECT_EQ(r.out, kPowerModePrompts + lines({"Power cannot be computed for these values !",
-                                                kAnother, kStop}))
+    EXPECT_EQ(r.out, kPowerModePrompts +
+                         lines({"Power cannot be computed for these values !", kAnother, kStop}))
         << answers;
     EXPECT_EQ(r.status, 0);
   }

@@ -33,21 +33,21 @@ TEST_P(SampleSizeReport, IsFiveLinesAfterTheOptionalWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, SampleSizeReport,
-    ::testing::Values(
-        SampleSizeCase{"0.8\n4\n0.3\n1\n1.5\n2\n2\n",
-                       lines({"Power     =     .80000", "", "ncases    =       1057",
-                              "ncontrols =       1057", "Total   =       2114"})},
-        SampleSizeCase{"0.9\n2\n0.1\n2\n1.5\n2\n3\n",
-                       lines({"Power     =     .90000", "", "ncases    =        433",
-                              "ncontrols =        866", "Total   =       1299"})},
-        // A null answer keeps the preset target of 0.5.
-        SampleSizeCase{",\n10\n0.05\n1\n1.5\n2\n3\n",
-                       lines({"Power     =     .50000", "", "ncases    =       1028",
-                              "ncontrols =       1028", "Total   =       2056"})},
-        // Rare carriers spread over ten levels leave expected counts below 5.
-        SampleSizeCase{",\n10\n0.02\n1\n1.5\n2\n3\n",
-                       lines({kWarning, "Power     =     .50000", "", "ncases    =       2440",
-                              "ncontrols =       2440", "Total   =       4880"})}));
+    ::testing::Values(SampleSizeCase{"0.8\n4\n0.3\n1\n1.5\n2\n2\n",
+                                     lines({"Power     =     .80000", "", "ncases    =       1057",
+                                            "ncontrols =       1057", "Total   =       2114"})},
+                      SampleSizeCase{"0.9\n2\n0.1\n2\n1.5\n2\n3\n",
+                                     lines({"Power     =     .90000", "", "ncases    =        433",
+                                            "ncontrols =        866", "Total   =       1299"})},
+                      // A null answer keeps the preset target of 0.5.
+                      SampleSizeCase{",\n10\n0.05\n1\n1.5\n2\n3\n",
+                                     lines({"Power     =     .50000", "", "ncases    =       1028",
+                                            "ncontrols =       1028", "Total   =       2056"})},
+                      // Rare carriers spread over ten levels leave expected counts below 5.
+                      SampleSizeCase{
+                          ",\n10\n0.02\n1\n1.5\n2\n3\n",
+                          lines({kWarning, "Power     =     .50000", "", "ncases    =       2440",
+                                 "ncontrols =       2440", "Total   =       4880"})}));
 
 TEST(SampleSizeMode, ANullAnswerForCasesInTheNextCalculationKeepsTheRoundedNumber) {
   const Outcome r = run("s\n0.8\n4\n0.3\n1\n1.5\n2\n2\n'y'\np\n,\n,\n,\n,\n,\n,\n,\n'n'\n");
@@ -82,19 +82,19 @@ const std::string kTooLarge = "The sample size is too large to compute !";
 
 INSTANTIATE_TEST_SUITE_P(
     Guards, UnsolvableSearch,
-    ::testing::Values(Unsolvable{"0.8\n4\n0.3\n1\n1.5\n2\n1\n", kUnreachable},        // no interaction
-                      Unsolvable{"0.8\n4\n0.3\n1\n1.5\n2\n0.5\n", kUnreachable},      // power falls
-                      Unsolvable{"0.001\n4\n0.3\n1\n1.5\n2\n2\n", kUnreachable},      // below the floor
-                      Unsolvable{"0.9\n4\n0.3\n1\n1.5\n2\n1.0001\n", kTooLarge}));    // beyond 2^31
+    ::testing::Values(Unsolvable{"0.8\n4\n0.3\n1\n1.5\n2\n1\n", kUnreachable},    // no interaction
+                      Unsolvable{"0.8\n4\n0.3\n1\n1.5\n2\n0.5\n", kUnreachable},  // power falls
+                      Unsolvable{"0.001\n4\n0.3\n1\n1.5\n2\n2\n", kUnreachable},  // below the floor
+                      Unsolvable{"0.9\n4\n0.3\n1\n1.5\n2\n1.0001\n", kTooLarge}));  // beyond 2^31
 
 TEST(SampleSizeMode, WithoutInteractionATargetAtTheLevelConvergesAtOnce) {
   // The power is the level at every total, so the first search converges on its first
   // evaluation; the step taken after the second convergence divides by zero and is never
   // used.
   const Outcome r = run("s\n0.025\n4\n0.3\n1\n1.5\n2\n1\n'n'\n");
-  EXPECT_EQ(r.out, kSampleSizePrompts + lines({"Power     =     .02500", "",
-                                               "ncases    =        101", "ncontrols =        101",
-                                               "Total   =        202", kAnother, kStop}));
+  EXPECT_EQ(r.out, kSampleSizePrompts +
+                       lines({"Power     =     .02500", "", "ncases    =        101",
+                              "ncontrols =        101", "Total   =        202", kAnother, kStop}));
 }
 
 }  // namespace
