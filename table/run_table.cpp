@@ -24,7 +24,8 @@ constexpr std::string_view kProgram = "gxeplan-table";
 
 constexpr std::string_view kHelp =
     "Usage: gxeplan-table --k LIST --probg LIST --c LIST --or-e LIST --or-g LIST\n"
-    "         (--ncases LIST --ror LIST | --power LIST --ror LIST | --ncases LIST --power LIST)\n"
+    "         (--ncases LIST --ror LIST | --power LIST --ror LIST\n"
+    "          | --ncases LIST --power LIST)\n"
     "         [--alpha A] [--two-sided] [--format text|csv|tsv|json]\n"
     "\n"
     "Planning tables for case-control studies of gene-environment interaction: the\n"

@@ -3,6 +3,7 @@
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -116,32 +117,130 @@ RowResult solve_power(const DesignRow& row, double zalpha, Sides sides) {
   return result;
 }
 
-// The start of the calculator's sample-size mode: 100 cases preset, ntot formed from
-// them, then the cases and controls cleared and powerprev set to the target.
-RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
+namespace {
+
+// The search from the total ntot with the calculator's start values: powerprev = power0
+// and no cases or controls yet, so that the first step is the ratio step.
+struct SearchRun {
+  StudyInput study;
+  EngineState state{};
+  SearchSummary summary;
+};
+
+void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, SearchRun& run) {
+  run.study = study_of(row, 's');
+  run.study.ncases = 0;
+  run.study.ncontrols = 0;
+  run.state.zalpha = zalpha;
+  run.state.ntot = ntot;
+  run.state.powerprev = run.study.power0;
+  build_cell_model(run.study, run.state.model);
+  run.summary = sides == Sides::one ? search_sample_size(run.study, run.state)
+                                    : search_sample_size_sided(sides, run.study, run.state);
+}
+
+// A total whose power lies close to power0, from which the secant search converges at
+// once: doubling (or halving) from the calculator's start until the power crosses power0,
+// then TOMS 748 on log ntot to kStartLogTolerance. RowStatus::ok with the total in ntot,
+// or why no start exists: unreachable when the power never crosses power0 (a power that
+// does not change with the total, or one that falls), too_large when it still rises at the
+// largest total the counts can hold.
+constexpr double kStartLogTolerance = 1e-6;
+// Relative gain in power from the start to the largest total that counts as rising: far
+// above the rounding noise of a power that does not depend on the total (ROR 1).
+constexpr double kRisingMargin = 1e-6;
+
+RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int& evaluations,
+                          double& ntot) {
   StudyInput study = study_of(row, 's');
-  study.ncases = 100;
-  study.ncontrols = 0;
   EngineState state{};
   state.zalpha = zalpha;
-  state.ntot = (study.c + 1.0) * study.ncases;
-  study.ncases = 0;
-  state.powerprev = study.power0;
   build_cell_model(study, state.model);
+  struct NotComputable {};
+  auto excess = [&](double log_ntot) {
+    ++evaluations;
+    if (!evaluate_sided_power(sides, state.model, zalpha, std::exp(log_ntot), state.counts,
+                              state.values)) {
+      throw NotComputable{};
+    }
+    return state.values.power - row.power0;
+  };
+  // At least 2 cases, and no more than the signed 32-bit counts hold.
+  const double lowest = std::log((row.c + 1.0) * 2.0);
+  const double highest = std::log((row.c + 1.0) * 2147483647.0);
+  const double first = std::log((row.c + 1.0) * 100.0);
+  try {
+    double a = first;
+    double fa = excess(a);
+    const double start_excess = fa;
+    const double step = fa < 0.0 ? std::log(2.0) : -std::log(2.0);
+    double b = a;
+    double fb = fa;
+    while ((fb < 0.0) == (fa < 0.0) && fb != 0.0) {
+      a = b;
+      fa = fb;
+      if (b == (step > 0.0 ? highest : lowest)) {
+        const bool rising = fb - start_excess > kRisingMargin * (start_excess + row.power0);
+        return step > 0.0 && rising ? RowStatus::too_large : RowStatus::unreachable;
+      }
+      b = step > 0.0 ? std::fmin(b + step, highest) : std::fmax(b + step, lowest);
+      fb = excess(b);
+    }
+    if (fb == 0.0) {
+      ntot = std::exp(b);
+      return RowStatus::ok;
+    }
+    if (a > b) {
+      std::swap(a, b);
+      std::swap(fa, fb);
+    }
+    auto close_enough = [](double x, double y) { return std::fabs(y - x) <= kStartLogTolerance; };
+    std::uintmax_t iterations = kRorMaxIterations;
+    const std::pair<double, double> bracket =
+        boost::math::tools::toms748_solve(excess, a, b, fa, fb, close_enough, iterations);
+    ntot = std::exp(0.5 * (bracket.first + bracket.second));
+  } catch (const NotComputable&) {
+    return RowStatus::not_computable;
+  } catch (const std::exception&) {
+    return RowStatus::not_computable;
+  }
+  return RowStatus::ok;
+}
 
-  const SearchSummary summary = sides == Sides::one
-                                    ? search_sample_size(study, state)
-                                    : search_sample_size_sided(sides, study, state);
+}  // namespace
+
+// The start of the calculator's sample-size mode: 100 cases preset and ntot formed from
+// them, c + 1 first. At the calculator's own test (one tail, kZalpha) its answer is
+// kept, failures included, so that the table says what the calculator says. At any other
+// level, or with both tails, a search that fails from 100 cases (at a GWAS level the power
+// there is about 1e-6, and the ratio step overshoots to a total of tens of millions) is
+// run again, step for step the same, from a total near the answer.
+RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
+  auto run = std::make_unique<SearchRun>();
+  run_search(row, zalpha, sides, (row.c + 1.0) * 100, *run);
+  int evaluations = run->summary.evaluations;
+  RowStatus status = status_of(run->summary.status);
+  const bool calculator_test = sides == Sides::one && zalpha == kZalpha;
+  if (!calculator_test && (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
+    double ntot = 0.0;
+    status = bracketed_start(row, zalpha, sides, evaluations, ntot);
+    if (status == RowStatus::ok) {
+      run_search(row, zalpha, sides, ntot, *run);
+      evaluations += run->summary.evaluations;
+      status = status_of(run->summary.status);
+    }
+  }
+
   RowResult result;
   result.orintb = row.orintb;
-  result.status = status_of(summary.status);
-  result.evaluations = summary.evaluations;
+  result.status = status;
+  result.evaluations = evaluations;
   if (result.status != RowStatus::ok) return result;
-  result.ncases = study.ncases;
-  result.ncontrols = study.ncontrols;
-  result.total = static_cast<double>(std::int64_t{study.ncases} + study.ncontrols);
-  result.power = state.values.power;
-  result.sparse = state.sparse;
+  result.ncases = run->study.ncases;
+  result.ncontrols = run->study.ncontrols;
+  result.total = static_cast<double>(std::int64_t{run->study.ncases} + run->study.ncontrols);
+  result.power = run->state.values.power;
+  result.sparse = run->state.sparse;
   return result;
 }
 

@@ -1,0 +1,137 @@
+// The default table against the calculator itself: for random designs, the calculator run
+// in process on the equivalent dialogue and the table's text output for the same design
+// must show the same digits, warnings and failures, in both modes.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "table/run_table.h"
+#include "tests/table/random_design.h"
+
+namespace gxeplan::table {
+namespace {
+
+// What the calculator printed for one calculation, its lines without CR LF.
+struct CalculatorAnswer {
+  std::string power, ncases, ncontrols, total;
+  bool sparse = false;
+  std::string status = "ok";
+};
+
+std::string after(const std::string& line, const std::string& label) {
+  std::string field = line.substr(label.size());
+  field.erase(0, field.find_first_not_of(' '));
+  return field;
+}
+
+CalculatorAnswer calculator(const std::string& answers) {
+  std::istringstream in(answers);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_program(in, out, err), 0);
+  CalculatorAnswer a;
+  std::istringstream lines(out.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "Power or sample-size estimate may not be valid !") a.sparse = true;
+    if (line == "Power cannot be computed for these values !") a.status = "not computable";
+    if (line == "The power to be achieved cannot be reached with these values !") {
+      a.status = "unreachable";
+    }
+    if (line == "The sample size is too large to compute !") a.status = "too large";
+    if (line.rfind("Power     = ", 0) == 0) a.power = after(line, "Power     = ");
+    if (line.rfind("ncases    = ", 0) == 0) a.ncases = after(line, "ncases    = ");
+    if (line.rfind("ncontrols = ", 0) == 0) a.ncontrols = after(line, "ncontrols = ");
+    if (line.rfind("Total   = ", 0) == 0) a.total = after(line, "Total   = ");
+  }
+  return a;
+}
+
+// The fields of the one row of a text table; the status, last, may hold a blank.
+std::vector<std::string> table_row(const std::vector<std::string>& options) {
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& o : options) argv.push_back(o.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_table(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::string header;
+  std::string row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  std::istringstream words(row);
+  std::vector<std::string> fields;
+  std::string word;
+  while (words >> word) fields.push_back(word);
+  while (fields.size() > 12) {
+    fields[fields.size() - 2] += " " + fields.back();
+    fields.pop_back();
+  }
+  return fields;
+}
+
+enum Field { kNcases = 6, kNcontrols = 7, kTotal = 8, kPower = 9, kSparse = 10, kStatus = 11 };
+
+TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesigns) {
+  testing::DesignDrawer drawer(1959963984);
+  int ok_power = 0;
+  int ok_sample = 0;
+  int sparse = 0;
+  int failed = 0;
+  for (int n = 0; n < 300; ++n) {
+    const testing::RandomDesign d = drawer.draw();
+    const std::vector<std::string> common = {"--k",    d.k,     "--probg", d.probg,
+                                             "--c",    d.c,     "--or-e",  d.oretb,
+                                             "--or-g", d.orgtb, "--ror",   d.orintb};
+    const std::string description = "k=" + d.k + " probg=" + d.probg + " c=" + d.c +
+                                    " or-e=" + d.oretb + " or-g=" + d.orgtb +
+                                    " ror=" + d.orintb;
+
+    const CalculatorAnswer p = calculator("p\n" + d.k + "\n" + d.probg + "\n" + d.c + "\n" +
+                                          d.ncases + "\n" + d.oretb + "\n" + d.orgtb + "\n" +
+                                          d.orintb + "\n'n'\n");
+    std::vector<std::string> options = common;
+    options.insert(options.end(), {"--ncases", d.ncases});
+    std::vector<std::string> row = table_row(options);
+    ASSERT_EQ(row.size(), 12u) << description;
+    EXPECT_EQ(row[kStatus], p.status) << description << " ncases=" << d.ncases;
+    if (p.status == "ok") {
+      EXPECT_EQ(row[kPower], p.power) << description << " ncases=" << d.ncases;
+      EXPECT_EQ(row[kSparse], p.sparse ? "yes" : "no") << description << " ncases=" << d.ncases;
+      ++ok_power;
+    }
+
+    const CalculatorAnswer s = calculator("s\n" + d.power0 + "\n" + d.k + "\n" + d.probg + "\n" +
+                                          d.c + "\n" + d.oretb + "\n" + d.orgtb + "\n" +
+                                          d.orintb + "\n'n'\n");
+    options = common;
+    options.insert(options.end(), {"--power", d.power0});
+    row = table_row(options);
+    ASSERT_EQ(row.size(), 12u) << description;
+    EXPECT_EQ(row[kStatus], s.status) << description << " power=" << d.power0;
+    if (s.status == "ok") {
+      EXPECT_EQ(row[kPower], s.power) << description << " power=" << d.power0;
+      EXPECT_EQ(row[kNcases], s.ncases) << description << " power=" << d.power0;
+      EXPECT_EQ(row[kNcontrols], s.ncontrols) << description << " power=" << d.power0;
+      EXPECT_EQ(row[kTotal], s.total) << description << " power=" << d.power0;
+      EXPECT_EQ(row[kSparse], s.sparse ? "yes" : "no") << description << " power=" << d.power0;
+      ++ok_sample;
+    } else {
+      ++failed;
+    }
+    if (p.sparse || s.sparse) ++sparse;
+  }
+  // The designs must reach every kind of answer, not only the easy ones.
+  EXPECT_GT(ok_power, 250);
+  EXPECT_GT(ok_sample, 100);
+  EXPECT_GT(sparse, 20);
+  EXPECT_GT(failed, 20);
+}
+
+}  // namespace
+}  // namespace gxeplan::table
