@@ -88,13 +88,13 @@ std::string calculator_power(double power) {
   std::string text;
   const double sixty_fourths = power * 64.0;
   if (sixty_fourths == std::floor(sixty_fourths) && std::fmod(sixty_fourths, 2.0) == 1.0) {
-    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, power,
-                                                 std::chars_format::fixed, 6);
+    const std::to_chars_result w =
+        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 6);
     text.assign(buffer, w.ptr - 1);
     increment_last_digit(text);
   } else {
-    const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, power,
-                                                 std::chars_format::fixed, 5);
+    const std::to_chars_result w =
+        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 5);
     text.assign(buffer, w.ptr);
   }
   if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
@@ -111,8 +111,8 @@ void TableWriter::measure(const Grid& grid) {
   auto widen = [this](std::size_t col, std::size_t w) {
     if (w > width_[col]) width_[col] = w;
   };
-  const Param given[] = {Param::k, Param::probg, Param::c, Param::oretb, Param::orgtb,
-                         Param::orintb, Param::ncases};
+  const Param given[] = {Param::k,     Param::probg,  Param::c,     Param::oretb,
+                         Param::orgtb, Param::orintb, Param::ncases};
   const Column column_of[] = {kK, kProbg, kC, kOrE, kOrG, kRor, kNcases};
   for (std::size_t n = 0; n < std::size(given); ++n) {
     for (double v : grid.values(given[n])) widen(column_of[n], shortest(v).size());

@@ -21,7 +21,7 @@ bool parse_format(std::string_view name, Format& format);
 
 inline constexpr std::size_t kColumnCount = 12;
 inline constexpr std::array<std::string_view, kColumnCount> kColumns = {
-    "k",     "probg",     "c",     "or_e",  "or_g",   "ror",
+    "k",      "probg",     "c",     "or_e",  "or_g",   "ror",
     "ncases", "ncontrols", "total", "power", "sparse", "status"};
 
 // The power as the calculator writes it: rounded half up on its exact value to five

@@ -71,9 +71,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 the table was written; 1 it could not be written; 2 the options\n"
     "could not be used (a message on standard error, nothing on standard output).\n";
 
-constexpr std::array<Param, kParamCount> kParams = {
-    Param::k,      Param::probg, Param::c,     Param::oretb,
-    Param::orgtb,  Param::orintb, Param::ncases, Param::power0};
+constexpr std::array<Param, kParamCount> kParams = {Param::k,      Param::probg, Param::c,
+                                                    Param::oretb,  Param::orgtb, Param::orintb,
+                                                    Param::ncases, Param::power0};
 
 // The options as given on the command line, before their values are read.
 struct Options {
@@ -178,8 +178,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   const std::size_t rows = grid.rows();
   if (rows > kMaxRows) {
-    return usage("the grid has more than " + std::to_string(kMaxRows) +
-                 " rows; give fewer values");
+    return usage("the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values");
   }
 
   TableWriter writer(format, grid, settings.solve, out);

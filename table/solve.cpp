@@ -49,9 +49,7 @@ RowStatus status_of(SearchStatus status) {
 class PowerAtRor {
  public:
   PowerAtRor(const DesignRow& row, double zalpha, Sides sides)
-      : study_(study_of(row, 'p')),
-        sides_(sides),
-        ntot_((row.c + 1.0) * row.ncases) {
+      : study_(study_of(row, 'p')), sides_(sides), ntot_((row.c + 1.0) * row.ncases) {
     state_.zalpha = zalpha;
   }
 
@@ -221,7 +219,8 @@ RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
   int evaluations = run->summary.evaluations;
   RowStatus status = status_of(run->summary.status);
   const bool calculator_test = sides == Sides::one && zalpha == kZalpha;
-  if (!calculator_test && (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
+  if (!calculator_test &&
+      (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
     double ntot = 0.0;
     status = bracketed_start(row, zalpha, sides, evaluations, ntot);
     if (status == RowStatus::ok) {

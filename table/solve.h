@@ -40,13 +40,13 @@ struct SolveSettings {
 // on the solve; when status is not ok the results are not set.
 struct RowResult {
   RowStatus status = RowStatus::ok;
-  double orintb = 0.0;       // ROR: given, or found by the detectable-ROR solve
-  std::int64_t ncases = 0;   // given, or found by the sample-size search
-  double ncontrols = 0.0;    // c·ncases for given cases; the rounded controls of a search
-  double total = 0.0;        // (c + 1)·ncases, the total evaluated; ncases + ncontrols of a search
-  double power = 0.0;        // the power at the design; the last power of a search
-  bool sparse = false;       // some expected cell count below 5
-  int evaluations = 0;       // evaluations of the power made for the row
+  double orintb = 0.0;      // ROR: given, or found by the detectable-ROR solve
+  std::int64_t ncases = 0;  // given, or found by the sample-size search
+  double ncontrols = 0.0;   // c·ncases for given cases; the rounded controls of a search
+  double total = 0.0;       // (c + 1)·ncases, the total evaluated; ncases + ncontrols of a search
+  double power = 0.0;       // the power at the design; the last power of a search
+  bool sparse = false;      // some expected cell count below 5
+  int evaluations = 0;      // evaluations of the power made for the row
 };
 
 // The calculator's power mode: ntot = (c + 1)·ncases, build_cell_model, one evaluation and

@@ -107,8 +107,8 @@ ValueList parse_value_list(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view item =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     bool read = false;
     if (item.find(':') != std::string_view::npos) {
       read = read_range(item, list.values, list.error);

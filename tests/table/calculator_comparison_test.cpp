@@ -89,12 +89,11 @@ TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesig
                                              "--c",    d.c,     "--or-e",  d.oretb,
                                              "--or-g", d.orgtb, "--ror",   d.orintb};
     const std::string description = "k=" + d.k + " probg=" + d.probg + " c=" + d.c +
-                                    " or-e=" + d.oretb + " or-g=" + d.orgtb +
-                                    " ror=" + d.orintb;
+                                    " or-e=" + d.oretb + " or-g=" + d.orgtb + " ror=" + d.orintb;
 
-    const CalculatorAnswer p = calculator("p\n" + d.k + "\n" + d.probg + "\n" + d.c + "\n" +
-                                          d.ncases + "\n" + d.oretb + "\n" + d.orgtb + "\n" +
-                                          d.orintb + "\n'n'\n");
+    const CalculatorAnswer p =
+        calculator("p\n" + d.k + "\n" + d.probg + "\n" + d.c + "\n" + d.ncases + "\n" + d.oretb +
+                   "\n" + d.orgtb + "\n" + d.orintb + "\n'n'\n");
     std::vector<std::string> options = common;
     options.insert(options.end(), {"--ncases", d.ncases});
     std::vector<std::string> row = table_row(options);
@@ -106,9 +105,9 @@ TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesig
       ++ok_power;
     }
 
-    const CalculatorAnswer s = calculator("s\n" + d.power0 + "\n" + d.k + "\n" + d.probg + "\n" +
-                                          d.c + "\n" + d.oretb + "\n" + d.orgtb + "\n" +
-                                          d.orintb + "\n'n'\n");
+    const CalculatorAnswer s =
+        calculator("s\n" + d.power0 + "\n" + d.k + "\n" + d.probg + "\n" + d.c + "\n" + d.oretb +
+                   "\n" + d.orgtb + "\n" + d.orintb + "\n'n'\n");
     options = common;
     options.insert(options.end(), {"--power", d.power0});
     row = table_row(options);

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gxeplan::table {
@@ -40,8 +40,8 @@ using Args = std::vector<std::pair<std::string, std::string>>;
 // A valid design of every parameter but the three that choose the solve, with the options
 // given replacing its own or added after them; an option with an empty value is a flag.
 std::vector<std::string> design(const Args& more) {
-  Args options = {{"--k", "4"}, {"--probg", "0.3"}, {"--c", "1"}, {"--or-e", "1.5"},
-                  {"--or-g", "2"}};
+  Args options = {
+      {"--k", "4"}, {"--probg", "0.3"}, {"--c", "1"}, {"--or-e", "1.5"}, {"--or-g", "2"}};
   for (const auto& option : more) {
     auto same = std::find_if(options.begin(), options.end(),
                              [&](const auto& o) { return o.first == option.first; });
@@ -97,13 +97,14 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
        "gxeplan-table: --alpha: 0 is not a valid value (0 < alpha < 1)\n"},
       {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "0.01,0.05"}}),
        "gxeplan-table: --alpha takes one value\n"},
-      {design({{"--ror", "2"}, {"--ncases", "abc"}}), "gxeplan-table: --ncases: 'abc' is not a number\n"},
+      {design({{"--ror", "2"}, {"--ncases", "abc"}}),
+       "gxeplan-table: --ncases: 'abc' is not a number\n"},
       {design({{"--ror", "3:1:1"}, {"--ncases", "500"}}),
        "gxeplan-table: --ror: range '3:1:1' runs backwards (TO is below FROM)\n"},
       {design({{"--ror", "2"}, {"--ncases", "500"}, {"--format", "xml"}}),
        "gxeplan-table: --format: 'xml' is not one of text, csv, tsv, json\n"},
-      {{"--k", "2:100:1", "--probg", "0.01:0.99:0.01", "--c", "0.1:10:0.1", "--or-e",
-        "1:10:0.1", "--or-g", "2", "--ror", "2", "--ncases", "500"},
+      {{"--k", "2:100:1", "--probg", "0.01:0.99:0.01", "--c", "0.1:10:0.1", "--or-e", "1:10:0.1",
+        "--or-g", "2", "--ror", "2", "--ncases", "500"},
        "gxeplan-table: the grid has more than 10000000 rows; give fewer values\n"},
   };
   for (const auto& [args, message] : cases) {

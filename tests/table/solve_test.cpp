@@ -123,8 +123,7 @@ TEST(SolveSampleSize, AtAGwasLevelFindsTheFewestCasesThatReachTheTarget) {
     }
   }
   EXPECT_EQ(solve_sample_size(design(1.0, 0, 0.8), z, Sides::one).status, RowStatus::unreachable);
-  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.8), z, Sides::one).status,
-            RowStatus::too_large);
+  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.8), z, Sides::one).status, RowStatus::too_large);
 }
 
 struct Detectable {

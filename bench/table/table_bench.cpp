@@ -1,0 +1,120 @@
+// Whole planning tables, options to output, written to a stream that discards them: a
+// power grid of 100,000 rows (the aim is under one second), a sample-size grid of the same
+// shape (the aim is no more than ten times the power grid), and the same solves without
+// the output. Run: build/release/bench/table/gxeplan_table_bench
+
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "table/critical_value.h"
+#include "table/grid.h"
+#include "table/run_table.h"
+#include "table/solve.h"
+#include "table/value_list.h"
+
+namespace {
+
+class Discard : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// 5 × 5 × 4 × 2 × 2 × 10 designs, each with 25 numbers of cases or 25 target powers.
+const std::vector<std::string> kDesign = {"--k",    "2:6:1", "--probg", "0.1:0.5:0.1",
+                                          "--c",    "1:4:1", "--or-e",  "1.5,2",
+                                          "--or-g", "1,2",   "--ror",   "1.2:3:0.2"};
+const std::pair<std::string, std::string> kPowerSolve = {"--ncases", "100:2500:100"};
+const std::pair<std::string, std::string> kSampleSizeSolve = {"--power", "0.5:0.98:0.02"};
+
+void run_whole_table(benchmark::State& state, const std::pair<std::string, std::string>& solve,
+                     const std::string& format) {
+  std::vector<std::string> args = kDesign;
+  args.insert(args.end(), {solve.first, solve.second, "--format", format});
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  Discard discard;
+  std::ostream out(&discard);
+  std::ostream err(&discard);
+  for (auto _ : state) {
+    const int status =
+        gxeplan::table::run_table(static_cast<int>(argv.size()), argv.data(), out, err);
+    benchmark::DoNotOptimize(status);
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_PowerTable100k(benchmark::State& state) { run_whole_table(state, kPowerSolve, "text"); }
+void BM_SampleSizeTable100k(benchmark::State& state) {
+  run_whole_table(state, kSampleSizeSolve, "text");
+}
+void BM_PowerTable100kJson(benchmark::State& state) { run_whole_table(state, kPowerSolve, "json"); }
+void BM_PowerTable100kCsv(benchmark::State& state) { run_whole_table(state, kPowerSolve, "csv"); }
+
+// The solves alone, without the options and the output.
+gxeplan::table::Grid grid_of(gxeplan::table::Param last, const std::string& values) {
+  using gxeplan::table::Param;
+  gxeplan::table::Grid grid;
+  const Param params[] = {Param::k,     Param::probg, Param::c,
+                          Param::oretb, Param::orgtb, Param::orintb};
+  for (std::size_t n = 0; n < std::size(params); ++n) {
+    grid.set(params[n], gxeplan::table::parse_value_list(kDesign[2 * n + 1]).values);
+  }
+  grid.set(last, gxeplan::table::parse_value_list(values).values);
+  return grid;
+}
+
+void solve_grid(benchmark::State& state, const gxeplan::table::Grid& grid,
+                gxeplan::table::Solve solve) {
+  gxeplan::table::SolveSettings settings;
+  settings.solve = solve;
+  long evaluations = 0;
+  for (auto _ : state) {
+    evaluations = 0;
+    for (std::size_t i = 0; i < grid.rows(); ++i) {
+      const gxeplan::table::RowResult r = gxeplan::table::solve_row(grid.row(i), settings);
+      evaluations += r.evaluations;
+      benchmark::DoNotOptimize(r.power);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(grid.rows()));
+  state.counters["evaluations_per_row"] =
+      static_cast<double>(evaluations) / static_cast<double>(grid.rows());
+}
+
+void BM_PowerSolves100k(benchmark::State& state) {
+  solve_grid(state, grid_of(gxeplan::table::Param::ncases, kPowerSolve.second),
+             gxeplan::table::Solve::power);
+}
+void BM_SampleSizeSolves100k(benchmark::State& state) {
+  solve_grid(state, grid_of(gxeplan::table::Param::power0, kSampleSizeSolve.second),
+             gxeplan::table::Solve::sample_size);
+}
+
+// The detectable ROR: the 400 designs of the table above without their ROR, at 10 numbers
+// of cases each, for a power of 0.8.
+void BM_DetectableRorSolves4k(benchmark::State& state) {
+  using gxeplan::table::Param;
+  gxeplan::table::Grid grid;
+  const Param params[] = {Param::k, Param::probg, Param::c, Param::oretb, Param::orgtb};
+  for (std::size_t n = 0; n < std::size(params); ++n) {
+    grid.set(params[n], gxeplan::table::parse_value_list(kDesign[2 * n + 1]).values);
+  }
+  grid.set(Param::ncases, gxeplan::table::parse_value_list("250:2500:250").values);
+  grid.set(Param::power0, gxeplan::table::parse_value_list("0.8").values);
+  solve_grid(state, grid, gxeplan::table::Solve::detectable_ror);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PowerTable100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PowerTable100kCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PowerTable100kJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleSizeTable100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PowerSolves100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleSizeSolves100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectableRorSolves4k)->Unit(benchmark::kMillisecond);
