@@ -3,11 +3,26 @@
 // property tests. Returns an empty string when the run is sound, else what is wrong.
 
 #include <cstddef>
-#include <regex>
 #include <string>
 #include <string_view>
 
 namespace gxeplan {
+
+// "\r\nrun-time error " digits ": READ(CON)\r\n- " reason "\r\n", the reason a non-empty
+// text without line ends.
+inline bool is_diagnostic(std::string_view err) {
+  constexpr std::string_view head = "\r\nrun-time error ";
+  if (err.substr(0, head.size()) != head) return false;
+  std::size_t i = head.size();
+  const std::size_t digits = i;
+  while (i < err.size() && err[i] >= '0' && err[i] <= '9') ++i;
+  if (i == digits) return false;
+  constexpr std::string_view unit = ": READ(CON)\r\n- ";
+  if (err.substr(i, unit.size()) != unit) return false;
+  const std::string_view reason = err.substr(i + unit.size());
+  return reason.size() > 2 && reason.substr(reason.size() - 2) == "\r\n" &&
+         reason.substr(0, reason.size() - 2).find_first_of("\r\n") == std::string_view::npos;
+}
 
 inline std::string check_run(int status, std::string_view out, std::string_view err) {
   if (status != 0 && status != 1) return "status " + std::to_string(status);
@@ -47,11 +62,7 @@ inline std::string check_run(int status, std::string_view out, std::string_view 
     }
   }
   if (status == 0 && !err.empty()) return "diagnostic after a normal stop";
-  if (status == 1) {
-    static const std::regex diagnostic(
-        "\r\nrun-time error [0-9]+: READ\\(CON\\)\r\n- [^\r\n]+\r\n");
-    if (!std::regex_match(std::string(err), diagnostic)) return "malformed diagnostic";
-  }
+  if (status == 1 && !is_diagnostic(err)) return "malformed diagnostic";
   return {};
 }
 
