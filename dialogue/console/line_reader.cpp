@@ -23,14 +23,12 @@ LineStatus LineReader::next() {
   }
 
   length_ = 0;
-  bool too_long = false;
   char last = '\0';
   for (;;) {
     const Traits::int_type c = source->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
-      // Every character that is no line end is either stored or makes the line too long, so
-      // an empty buffer here means the stream ended before this line began.
-      if (length_ == 0 && !too_long) {
+      // An empty buffer here means the stream ended before this line began.
+      if (length_ == 0) {
         ended_ = true;
         return LineStatus::end_of_input;
       }
@@ -42,21 +40,18 @@ LineStatus LineReader::next() {
       if (Traits::eq_int_type(source->sgetc(), Traits::to_int_type('\n'))) source->sbumpc();
       break;
     }
+    // An overlong line is refused at once rather than consumed to its end: an input that
+    // never ends its line (a device, a runaway pipe) must not keep the program reading.
+    if (length_ == kMaxLineLength) return LineStatus::too_long;
     last = ch;
-    if (length_ < kMaxLineLength) {
-      buffer_[length_++] = ch;
-    } else {
-      // The rest of an overlong line is still consumed, so that memory stays bounded and the
-      // stream stays at a line start.
-      too_long = true;
-    }
+    buffer_[length_++] = ch;
   }
 
   if (last == kCtrlZ) {
     ended_ = true;
     return LineStatus::end_of_input;
   }
-  return too_long ? LineStatus::too_long : LineStatus::ok;
+  return LineStatus::ok;
 }
 
 }  // namespace gxeplan

@@ -35,8 +35,12 @@ class Binary : public ::testing::Test {
   // Runs the program with the given standard input and returns its output and status.
   Outcome run_binary(const std::string& input, const std::string& args = "") {
     { std::ofstream(dir_ / "in", std::ios::binary) << input; }
+    return run_binary_from(dir_ / "in", args);
+  }
+
+  Outcome run_binary_from(const fs::path& input, const std::string& args = "") {
     const std::string cmd = std::string("'") + GXEPLAN_BINARY + "' " + args + " <'" +
-                            (dir_ / "in").string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
+                            input.string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
                             (dir_ / "err").string() + "'";
     const int raw = std::system(cmd.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -66,6 +70,13 @@ TEST_F(Binary, EmptyInputIsTheEndOfFile) {
   const Outcome r = run_binary("");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, kEndOfFile);
+  EXPECT_EQ(r.out, kModeQuestion);
+}
+
+TEST_F(Binary, AnInputThatNeverEndsItsLineIsRefusedAtOnce) {
+  const Outcome r = run_binary_from("/dev/zero");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, diagnostic(110, "line too long"));
   EXPECT_EQ(r.out, kModeQuestion);
 }
 

@@ -74,17 +74,34 @@ TEST(LineReader, LineEndingInCtrlZEndsTheInputForGood) {
   }
 }
 
-TEST(LineReader, RefusesALineLongerThanTheBufferAndGoesOnAtTheNextLine) {
+TEST(LineReader, HoldsALineAsLongAsTheBufferAndRefusesALongerOne) {
   const std::string longest(kMaxLineLength, '7');
-  std::istringstream in(longest + "\r\n" + longest + "8\r\nnext\n" + longest + "9");
+  std::istringstream in(longest + "\r\n" + longest + "8\r\nnext\n");
   LineReader reader(in);
   ASSERT_EQ(reader.next(), LineStatus::ok);
   EXPECT_EQ(reader.line(), longest);
   EXPECT_EQ(reader.next(), LineStatus::too_long);
-  ASSERT_EQ(reader.next(), LineStatus::ok);
-  EXPECT_EQ(reader.line(), "next");
+}
+
+// A source that never ends its line, like a device read as standard input.
+class EndlessLine : public std::streambuf {
+ public:
+  std::size_t taken = 0;
+
+ protected:
+  int_type underflow() override { return traits_type::to_int_type('0'); }
+  int_type uflow() override {
+    ++taken;
+    return traits_type::to_int_type('0');
+  }
+};
+
+TEST(LineReader, RefusesAnEndlessLineWithoutReadingPastTheBuffer) {
+  EndlessLine source;
+  std::istream in(&source);
+  LineReader reader(in);
   EXPECT_EQ(reader.next(), LineStatus::too_long);
-  EXPECT_EQ(reader.next(), LineStatus::end_of_input);
+  EXPECT_EQ(source.taken, kMaxLineLength + 1);
 }
 
 }  // namespace
