@@ -42,6 +42,9 @@ constexpr double kAxisLabelSize = 13.5;
 constexpr double kTickLabelSize = 12.0;
 constexpr double kLegendSize = 12.5;
 constexpr double kLineSpacing = 1.3;
+// Beyond these the title and subtitle would take the room of the plot itself.
+constexpr std::size_t kMostTitleLines = 2;
+constexpr std::size_t kMostSubtitleLines = 4;
 
 constexpr double kMargin = 18.0;
 constexpr double kTickLength = 5.0;
@@ -53,6 +56,10 @@ constexpr double kSmallestMarkerSpacing = 9.0;
 // Share of the axis span left free at each end, so that markers on the edge of the
 // data do not sit on the frame.
 constexpr double kAxisPadding = 0.03;
+// Values beyond these are left out: far beyond any count of subjects or any power, and
+// small enough that spans and paddings of the axes stay finite.
+constexpr double kLargestValue = 1e15;
+constexpr double kSmallestLogValue = 1e-15;
 
 // Sizes a Cairo surface can take; a PNG is limited to 32767 pixels a side by Cairo.
 constexpr double kSmallestSide = 200.0;
@@ -102,7 +109,9 @@ void draw_text_middle(cairo_t* cr, const std::string& text, double x, double y, 
 }
 
 // Greedy word wrap at blanks; a word longer than the line stays whole on its own line.
-std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width) {
+// Past most_lines the text is cut, the last line ending in an ellipsis.
+std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width,
+                              std::size_t most_lines = 100) {
   std::vector<std::string> lines;
   std::string line;
   std::size_t start = 0;
@@ -121,6 +130,10 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_w
     }
   }
   if (!line.empty()) lines.push_back(line);
+  if (lines.size() > most_lines) {
+    lines.resize(most_lines);
+    lines.back() += " \u2026";
+  }
   return lines;
 }
 
@@ -172,10 +185,13 @@ int decimals_for_step(double step) {
 
 std::vector<Tick> linear_ticks(double lo, double hi, double step) {
   std::vector<Tick> ticks;
-  const int decimals = decimals_for_step(step);
   // Multiples of the step, so that no sum of steps drifts off the round values.
   const double first = std::ceil(lo / step - 1e-9);
   const double last = std::floor(hi / step + 1e-9);
+  if (!(step > 0.0) || !std::isfinite(first) || !std::isfinite(last) || last - first > 1000.0) {
+    return ticks;
+  }
+  const int decimals = decimals_for_step(step);
   for (double i = first; i <= last; i += 1.0) {
     double value = i * step;
     if (std::fabs(value) < step * 1e-9) value = 0.0;  // no "-0.0"
@@ -188,6 +204,7 @@ std::vector<Tick> linear_ticks(double lo, double hi, double step) {
 std::vector<Tick> log_ticks(double lo, double hi, const std::vector<int>& mantissas,
                             int stride) {
   std::vector<Tick> ticks;
+  if (!(lo >= kSmallestLogValue) || !(hi <= kLargestValue)) return ticks;
   const int first = static_cast<int>(std::floor(std::log10(lo)));
   const int last = static_cast<int>(std::ceil(std::log10(hi)));
   for (int decade = first; decade <= last; ++decade) {
@@ -222,29 +239,26 @@ struct Domain {
   double lo, hi;
 };
 
-// The data's span, widened where it is a single value, then padded at both ends.
+// A single value becomes a span around it, so that the axis has a length to divide.
+Domain widen(Domain domain, bool log) {
+  if (domain.hi > domain.lo) return domain;
+  if (log) return {domain.lo / 2.0, domain.hi * 2.0};
+  const double by = std::max(std::fabs(domain.lo) * 0.1, 0.5);
+  return {domain.lo - by, domain.hi + by};
+}
+
+// The span of the data (widened) padded at both ends.
 Axis make_axis(Domain domain, bool log) {
   Axis axis;
   axis.log = log;
-  double lo = domain.lo;
-  double hi = domain.hi;
   if (log) {
-    if (!(hi > lo)) {
-      lo /= 2.0;
-      hi *= 2.0;
-    }
-    const double pad = (std::log10(hi) - std::log10(lo)) * kAxisPadding;
-    axis.lo = std::pow(10.0, std::log10(lo) - pad);
-    axis.hi = std::pow(10.0, std::log10(hi) + pad);
+    const double pad = (std::log10(domain.hi) - std::log10(domain.lo)) * kAxisPadding;
+    axis.lo = std::pow(10.0, std::log10(domain.lo) - pad);
+    axis.hi = std::pow(10.0, std::log10(domain.hi) + pad);
   } else {
-    if (!(hi > lo)) {
-      const double widen = std::max(std::fabs(lo) * 0.1, 0.5);
-      lo -= widen;
-      hi += widen;
-    }
-    const double pad = (hi - lo) * kAxisPadding;
-    axis.lo = lo - pad;
-    axis.hi = hi + pad;
+    const double pad = (domain.hi - domain.lo) * kAxisPadding;
+    axis.lo = domain.lo - pad;
+    axis.hi = domain.hi + pad;
   }
   return axis;
 }
@@ -295,9 +309,12 @@ struct Curve {
   std::vector<bool> breaks;        // a left-out point lies before this one
 };
 
+bool on_scale(double v, bool log) {
+  return log ? v >= kSmallestLogValue && v <= kLargestValue : std::fabs(v) <= kLargestValue;
+}
+
 bool drawable(const ChartPoint& p, const Chart& chart) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && (!chart.log_x || p.x > 0.0) &&
-         (!chart.log_y || p.y > 0.0);
+  return on_scale(p.x, chart.log_x) && on_scale(p.y, chart.log_y);
 }
 
 std::vector<Curve> make_curves(const Chart& chart) {
@@ -338,11 +355,11 @@ std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x
 }
 
 Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels) {
-  const bool fixed = !chart.y_auto && std::isfinite(chart.y_min) && std::isfinite(chart.y_max) &&
-                     chart.y_max > chart.y_min && (!chart.log_y || chart.y_min > 0.0);
+  const bool fixed = !chart.y_auto && on_scale(chart.y_min, chart.log_y) &&
+                     on_scale(chart.y_max, chart.log_y) && chart.y_max > chart.y_min;
   if (fixed) return {chart.y_min, chart.y_max};
   std::optional<Domain> data = data_domain(curves, false);
-  if (chart.target && std::isfinite(*chart.target) && (!chart.log_y || *chart.target > 0.0)) {
+  if (chart.target && on_scale(*chart.target, chart.log_y)) {
     if (!data) data = Domain{*chart.target, *chart.target};
     data->lo = std::min(data->lo, *chart.target);
     data->hi = std::max(data->hi, *chart.target);
@@ -489,9 +506,9 @@ class ChartPainter {
 
     // Title and subtitle across the whole width.
     set_font(cr_, kTitleSize, true);
-    title_ = wrap(cr_, chart_.title, width - 2.0 * kMargin);
+    title_ = wrap(cr_, chart_.title, width - 2.0 * kMargin, kMostTitleLines);
     set_font(cr_, kSubtitleSize);
-    subtitle_ = wrap(cr_, chart_.subtitle, width - 2.0 * kMargin);
+    subtitle_ = wrap(cr_, chart_.subtitle, width - 2.0 * kMargin, kMostSubtitleLines);
     double top = kMargin;
     top += static_cast<double>(title_.size()) * kTitleSize * kLineSpacing;
     top += static_cast<double>(subtitle_.size()) * kSubtitleSize * kLineSpacing;
@@ -508,7 +525,7 @@ class ChartPainter {
 
     // The y axis first: its labels' width sets the left margin, and so the x axis' length.
     const double plot_height = plot_bottom_ - plot_top_;
-    const Domain y_data = y_domain(chart_, curves_, plot_height);
+    const Domain y_data = widen(y_domain(chart_, curves_, plot_height), chart_.log_y);
     y_ = make_axis(y_data, chart_.log_y);
     y_.pixel_lo = plot_bottom_;
     y_.pixel_hi = plot_top_;
@@ -533,8 +550,9 @@ class ChartPainter {
     plot_right_ -= 12.0;
 
     const double plot_width = plot_right_ - plot_left_;
-    const Domain x_data = data_domain(curves_, true).value_or(chart_.log_x ? Domain{1.0, 10.0}
-                                                                          : Domain{0.0, 1.0});
+    const Domain x_data = widen(
+        data_domain(curves_, true).value_or(chart_.log_x ? Domain{1.0, 10.0} : Domain{0.0, 1.0}),
+        chart_.log_x);
     x_ = make_axis(x_data, chart_.log_x);
     x_.pixel_lo = plot_left_;
     x_.pixel_hi = plot_right_;
@@ -625,6 +643,7 @@ class ChartPainter {
   bool with_markers(const Curve& curve) const {
     if (curve.points.size() < 2) return true;
     const double along = x_.to_pixel(curve.points.back().x) - x_.to_pixel(curve.points.front().x);
+    if (along <= 0.0) return true;  // all at one x: the markers are all there is to see
     return along / static_cast<double>(curve.points.size() - 1) >= kSmallestMarkerSpacing;
   }
 

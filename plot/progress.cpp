@@ -50,8 +50,11 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds,
                           std::size_t width) {
   if (done > total) done = total;
   const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-  char counts[64];
-  std::snprintf(counts, sizeof counts, "%zu/%zu rows %3d%%", done, total,
+  // The count of rows done takes as many columns as the total, so that the line keeps
+  // its length as the count grows.
+  const int digits = std::snprintf(nullptr, 0, "%zu", total);
+  char counts[80];
+  std::snprintf(counts, sizeof counts, "%*zu/%zu rows %3d%%", digits, done, total,
                 static_cast<int>(std::floor(fraction * 100.0)));
 
   // Beyond a day the estimate means nothing, and its clock text would only grow.

@@ -1,0 +1,247 @@
+#include "plot/chart.h"
+
+#include <cairo.h>
+#include <expat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/plot/scratch_dir.h"
+
+namespace gxeplan {
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+// Two power curves against the number of cases, a target line, and sparse points at the
+// smallest numbers of cases: every element a power chart has.
+Chart small_power_chart() {
+  Chart chart;
+  chart.title = "Power of the test for interaction";
+  chart.subtitle = "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2";
+  chart.x_label = "Number of cases";
+  chart.y_label = "Power";
+  chart.legend_title = "ROR_(E|G)";
+  chart.target = 0.8;
+  chart.target_label = "Target power 0.8";
+  chart.width = 640.0;
+  chart.height = 400.0;
+  chart.png_scale = 1.5;
+  chart.series = {
+      {"1.5", {{100, 0.08, true}, {200, 0.15, true}, {400, 0.30, false}, {800, 0.55, false}}},
+      {"2", {{100, 0.20, true}, {200, 0.41, false}, {400, 0.70, false}, {800, 0.93, false}}},
+  };
+  return chart;
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The signature, the IHDR chunk first with the image's size, and a file Cairo itself can
+// decode again (chunk lengths, compressed data and CRCs intact). Returns the decoded
+// image, or null.
+cairo_surface_t* check_png(const std::string& path, int width, int height) {
+  const std::string bytes = read_file(path);
+  EXPECT_GE(bytes.size(), 33u);
+  if (bytes.size() < 33) return nullptr;
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(big_endian(bytes, 16), static_cast<std::uint32_t>(width));
+  EXPECT_EQ(big_endian(bytes, 20), static_cast<std::uint32_t>(height));
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  return image;
+}
+
+// Counts the pixels of one colour, to tell that a kind of element was drawn at all.
+int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb) {
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int count = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+      if ((row[x] & 0xffffff) == rgb) ++count;
+    }
+  }
+  return count;
+}
+
+struct SvgRoot {
+  bool parsed = false;
+  std::string root;
+  std::map<std::string, std::string> attributes;
+};
+
+SvgRoot parse_svg(const std::string& text) {
+  SvgRoot svg;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &svg);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** atts) {
+    auto* found = static_cast<SvgRoot*>(data);
+    if (!found->root.empty()) return;
+    found->root = name;
+    for (int i = 0; atts[i] != nullptr; i += 2) found->attributes[atts[i]] = atts[i + 1];
+  });
+  svg.parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return svg;
+}
+
+TEST(WriteChart, PngHasTheChosenSizeAndShowsCurvesAndSparseRegion) {
+  ScratchDir dir;
+  const std::string path = dir.file("power.png");
+
+  const WriteResult result = write_chart(small_power_chart(), path);
+
+  ASSERT_TRUE(result.ok) << result.message;
+  cairo_surface_t* image = check_png(path, 960, 600);  // 640 x 400 at a scale of 1.5
+  ASSERT_NE(image, nullptr);
+  EXPECT_GT(pixels_of_colour(image, 0xffffff), 0);  // the background
+  EXPECT_GT(pixels_of_colour(image, 0x0072b2), 100);  // the first curve
+  EXPECT_GT(pixels_of_colour(image, 0xd55e00), 100);  // the second
+  EXPECT_GT(pixels_of_colour(image, 0xececec), 100);  // the sparse band
+  cairo_surface_destroy(image);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"power.png"});
+}
+
+TEST(WriteChart, SvgIsWellFormedXmlWithTheChosenSize) {
+  ScratchDir dir;
+  const std::string path = dir.file("power.svg");
+
+  const WriteResult result = write_chart(small_power_chart(), path);
+
+  ASSERT_TRUE(result.ok) << result.message;
+  const std::string text = read_file(path);
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  SvgRoot svg = parse_svg(text);
+  EXPECT_TRUE(svg.parsed);
+  EXPECT_EQ(svg.root, "svg");
+  EXPECT_EQ(svg.attributes["xmlns"], "http://www.w3.org/2000/svg");
+  EXPECT_EQ(svg.attributes["width"], "640px");
+  EXPECT_EQ(svg.attributes["height"], "400px");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"power.svg"});
+}
+
+TEST(ChartFormat, ComesFromTheEndingInAnyCase) {
+  const struct {
+    const char* path;
+    ChartFormat format;
+  } cases[] = {
+      {"a.svg", ChartFormat::svg},     {"A.SVG", ChartFormat::svg},
+      {"dir.png/a.Svg", ChartFormat::svg}, {"a.png", ChartFormat::png},
+      {"a.PnG", ChartFormat::png},     {"a.pdf", ChartFormat::unknown},
+      {"a.svg.txt", ChartFormat::unknown}, {"svg", ChartFormat::unknown},
+      {".png", ChartFormat::unknown},  {"", ChartFormat::unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chart_format(c.path), c.format) << c.path;
+}
+
+TEST(WriteChart, UnknownEndingIsRefusedBeforeAnyFileIsMade) {
+  ScratchDir dir;
+  const std::string path = dir.file("power.pdf");
+
+  const WriteResult result = write_chart(small_power_chart(), path);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path +
+                                "': a chart is written as SVG or PNG: the file name must end in "
+                                ".svg or .png");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(WriteChart, FolderThatDoesNotExistIsReportedWithTheFileName) {
+  ScratchDir dir;
+  const std::string path = dir.file("missing/power.svg");
+
+  const WriteResult result = write_chart(small_power_chart(), path);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path + "': No such file or directory");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(WriteChart, SizeOutOfRangeIsRefused) {
+  ScratchDir dir;
+  Chart tiny = small_power_chart();
+  tiny.width = 10.0;
+  Chart huge_png = small_power_chart();
+  huge_png.png_scale = 100.0;
+  Chart no_scale = small_power_chart();
+  no_scale.png_scale = std::numeric_limits<double>::quiet_NaN();
+
+  for (const Chart& chart : {tiny, huge_png, no_scale}) {
+    const WriteResult result = write_chart(chart, dir.file("c.png"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "cannot write '" + dir.file("c.png") +
+                                  "': the chart's size is out of range");
+  }
+  EXPECT_TRUE(dir.names().empty());
+}
+
+// Data a table can produce at its edges: nothing computable, a single row, rows whose
+// power could not be computed, values off the fixed range, a log axis with a zero.
+TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<Chart> charts(9, small_power_chart());
+  charts[0].series.clear();
+  charts[1].series = {{"only", {{500, 0.5, false}}}};
+  charts[2].series = {{"gaps", {{100, nan, false}, {200, 0.3, true}, {300, inf, false},
+                                {400, 0.6, false}, {nan, 0.7, false}}}};
+  charts[3].series = {{"off range", {{100, -0.5, false}, {200, 1.7, true}}}};
+  charts[3].target = 3.0;
+  charts[4].series = {{"", {{0, 10, false}, {10, 20000, false}, {1000, 30000, true}}}};
+  charts[4].log_x = true;
+  charts[4].log_y = true;
+  charts[4].y_auto = true;
+  charts[5].series = {{"all equal", {{7, 1234, false}, {7, 1234, false}}}};
+  charts[5].y_auto = true;
+  charts[6].title = std::string(400, 'W');  // one word longer than any line
+  charts[6].legend_title = "a legend title long enough to need to be wrapped over lines";
+  charts[7].series = {{"huge", {{-1e300, 1e300, false}, {1e300, -1e300, false}, {1, 0.5, false}}},
+                      {"tiny", {{1e-300, 1e-300, true}, {2e-300, 4e-300, false}}}};
+  charts[7].log_x = true;
+  charts[8].subtitle.clear();
+  for (int i = 0; i < 200; ++i) charts[8].subtitle += "many words ";
+  charts[8].y_min = 1.0;  // a fixed range that is no range: the data's instead
+  charts[8].y_max = 1.0;
+
+  ScratchDir dir;
+  for (std::size_t i = 0; i < charts.size(); ++i) {
+    const std::string png = dir.file("c" + std::to_string(i) + ".png");
+    const WriteResult result = write_chart(charts[i], png);
+    ASSERT_TRUE(result.ok) << i << ": " << result.message;
+    cairo_surface_t* image = check_png(png, 960, 600);
+    cairo_surface_destroy(image);
+
+    const std::string svg = dir.file("c" + std::to_string(i) + ".svg");
+    ASSERT_TRUE(write_chart(charts[i], svg).ok) << i;
+    EXPECT_TRUE(parse_svg(read_file(svg)).parsed) << i;
+  }
+}
+
+TEST(WriteChart, TextThatIsNotUtf8IsReportedNotWritten) {
+  ScratchDir dir;
+  Chart chart = small_power_chart();
+  chart.title = "bad \xff byte";
+
+  const WriteResult result = write_chart(chart, dir.file("c.svg"));
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message.rfind("cannot write '" + dir.file("c.svg") + "': ", 0), 0u);
+  EXPECT_TRUE(dir.names().empty());
+}
+
+}  // namespace
+}  // namespace gxeplan

@@ -1,0 +1,149 @@
+#include "plot/progress.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/plot/pseudo_terminal.h"
+
+namespace gxeplan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PseudoTerminal;
+
+// Shown at once and redrawn often, so that a test sees the bar without waiting.
+constexpr ProgressTiming kEager{0ms, 5ms};
+// Long enough for the ticker to draw on a loaded machine; only waited for in full when
+// the test fails.
+constexpr auto kPatience = 20s;
+
+// What a terminal's line shows after bytes that only move back to its start ('\r') or
+// write over it; trailing blanks are not told apart from an empty line.
+std::string visible_line(const std::string& bytes) {
+  std::string cells;
+  std::size_t cursor = 0;
+  for (char c : bytes) {
+    if (c == '\r') {
+      cursor = 0;
+      continue;
+    }
+    if (cursor == cells.size()) cells.push_back(c);
+    else cells[cursor] = c;
+    ++cursor;
+  }
+  return cells.substr(0, cells.find_last_not_of(' ') + 1);
+}
+
+TEST(ProgressLine, ShowsRowsPercentBarRateAndTimeLeft) {
+  const struct {
+    std::size_t done, total;
+    double seconds;
+    std::size_t width;
+    const char* line;
+  } cases[] = {
+      {0, 10, 0.0, 80, " 0/10 rows   0% [..............................]  -- rows/s  --:-- left"},
+      {5, 10, 2.0, 80, " 5/10 rows  50% [###############...............]  2.5 rows/s  0:02 left"},
+      {37, 120, 8.8, 80,
+       " 37/120 rows  30% [#########.....................]  4.2 rows/s  0:20 left"},
+      {10, 10, 4.0, 80, "10/10 rows 100% [##############################]  2.5 rows/s  0:00 left"},
+      {500, 1000, 2.0, 80,
+       " 500/1000 rows  50% [###############...............]  250 rows/s  0:02 left"},
+      {1, 1000, 4.0, 80,
+       "   1/1000 rows   0% [..............................]  0.25 rows/s  1:06:36 left"},
+      // An estimate beyond a day is not shown.
+      {1, 1000000, 1000.0, 90,
+       "      1/1000000 rows   0% [..............................]  0.00 rows/s  --:-- left"},
+      // Narrow terminals: a shorter bar, then none, then the text cut one column short.
+      {5, 10, 2.0, 60, " 5/10 rows  50% [#########.........]  2.5 rows/s  0:02 left"},
+      {5, 10, 2.0, 40, " 5/10 rows  50%  2.5 rows/s  0:02 left"},
+      {5, 10, 2.0, 20, " 5/10 rows  50%  2."},
+      {0, 0, 0.0, 80, "0/0 rows 100% [##############################]  -- rows/s  --:-- left"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(progress_line(c.done, c.total, c.seconds, c.width), c.line)
+        << c.done << "/" << c.total << " at width " << c.width;
+  }
+}
+
+TEST(Progress, OnATerminalTheBarIsDrawnInPlaceAndErasedAtTheEnd) {
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  Progress progress(4, terminal.program_side(), kEager);
+
+  progress.update(1);
+  terminal.read_until("1/4 rows", kPatience);
+  progress.advance();
+  terminal.read_until("2/4 rows", kPatience);
+  progress.finish();
+  const std::string screen = terminal.read_available();
+
+  EXPECT_NE(screen.find("\r1/4 rows  25% ["), std::string::npos) << screen;
+  EXPECT_EQ(screen.find('\n'), std::string::npos);
+  const std::size_t erase = screen.rfind('\r', screen.size() - 2);
+  ASSERT_NE(erase, std::string::npos);
+  EXPECT_EQ(visible_line(screen.substr(0, erase)).rfind("2/4 rows  50% [", 0), 0u) << screen;
+  EXPECT_EQ(visible_line(screen), "");
+  EXPECT_EQ(screen.back(), '\r');  // the cursor back at the start of the line
+}
+
+TEST(Progress, BarFitsTheTerminalWidth) {
+  PseudoTerminal terminal(50);
+  ASSERT_TRUE(terminal.ok());
+  Progress progress(4, terminal.program_side(), kEager);
+  progress.update(3);
+  const std::string screen = terminal.read_until("3/4 rows", kPatience);
+  progress.finish();
+  const std::size_t start = screen.rfind('\r');
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_LT(screen.size() - start - 1, 50u);
+}
+
+TEST(Progress, RowsCountedFromManyThreadsAllArrive) {
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  Progress progress(800, terminal.program_side(), kEager);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&progress] {
+      for (int i = 0; i < 200; ++i) progress.advance();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_NE(terminal.read_until("800/800 rows 100%", kPatience).find("800/800 rows 100%"),
+            std::string::npos);
+}
+
+TEST(Progress, NothingReachesAStreamThatIsNotATerminal) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
+  std::FILE* out = fdopen(pipe_fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  {
+    Progress progress(4, out, kEager);
+    progress.update(2);
+    std::this_thread::sleep_for(50ms);  // ten redraw periods
+  }
+  std::fclose(out);
+  char buffer[64];
+  EXPECT_EQ(read(pipe_fds[0], buffer, sizeof buffer), 0);  // end of file, no byte
+  close(pipe_fds[0]);
+}
+
+TEST(Progress, RunShorterThanTheDelayShowsNothing) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  {
+    Progress progress(4, terminal.program_side(), ProgressTiming{1h, 5ms});
+    progress.update(4);
+  }
+  EXPECT_EQ(terminal.read_available(), "");
+}
+
+}  // namespace
+}  // namespace gxeplan
