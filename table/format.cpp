@@ -43,6 +43,12 @@ std::string general(double v, int digits) {
   return std::string(buffer, w.ptr);
 }
 
+// c·ncases or (c + 1)·ncases; empty when it overflows (c = 1e300), never "inf".
+std::string derived(double v, bool text) {
+  if (!std::isfinite(v)) return "";
+  return text ? general(v, kTextDigits) : shortest(v);
+}
+
 std::string integer(std::int64_t n) {
   char buffer[24];
   const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, n);
@@ -60,6 +66,11 @@ void increment_last_digit(std::string& s) {
     s[j] = '0';
   }
   s.insert(s.begin(), '1');
+}
+
+nlohmann::ordered_json finite_or_null(double v) {
+  if (!std::isfinite(v)) return nullptr;
+  return v;
 }
 
 }  // namespace
@@ -125,8 +136,8 @@ void TableWriter::measure(const Grid& grid) {
   } else {
     for (double c : grid.values(Param::c)) {
       for (double ncases : grid.values(Param::ncases)) {
-        widen(kNcontrols, general(c * ncases, kTextDigits).size());
-        widen(kTotal, general((c + 1.0) * ncases, kTextDigits).size());
+        widen(kNcontrols, derived(c * ncases, true).size());
+        widen(kTotal, derived((c + 1.0) * ncases, true).size());
       }
     }
   }
@@ -149,8 +160,8 @@ TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& res
   }
   if (solve_ != Solve::sample_size) {
     cells[kNcases] = integer(row.ncases);
-    cells[kNcontrols] = text ? general(result.ncontrols, kTextDigits) : shortest(result.ncontrols);
-    cells[kTotal] = text ? general(result.total, kTextDigits) : shortest(result.total);
+    cells[kNcontrols] = derived(result.ncontrols, text);
+    cells[kTotal] = derived(result.total, text);
   } else if (ok) {
     cells[kNcases] = integer(result.ncases);
     cells[kNcontrols] = integer(static_cast<std::int64_t>(result.ncontrols));
@@ -249,8 +260,8 @@ void TableWriter::write_json(const DesignRow& row, const RowResult& result) {
   }
   if (solve_ != Solve::sample_size) {
     o["ncases"] = row.ncases;
-    o["ncontrols"] = result.ncontrols;
-    o["total"] = result.total;
+    o["ncontrols"] = finite_or_null(result.ncontrols);
+    o["total"] = finite_or_null(result.total);
   } else if (ok) {
     o["ncases"] = result.ncases;
     o["ncontrols"] = static_cast<std::int64_t>(result.ncontrols);

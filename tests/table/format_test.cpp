@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -165,6 +166,21 @@ TEST(TableWriter, ASearchThatFailsLeavesItsCountsOutAndOneThatConvergesWritesInt
             "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,status\n"
             "4,0.3,1.5,1.5,2,2,869,1303,2172,0.8000000000000004,yes,ok\n"
             "4,0.3,1.5,1.5,2,0.5,,,,,,unreachable\n");
+}
+
+// c = 1e300 with 2^31 - 1 cases: the controls and the total overflow.
+TEST(TableWriter, AnOverflowingCountIsLeftOutAndNeverWrittenAsInf) {
+  Fixture f = power_fixture();
+  f.results[1].ncontrols = std::numeric_limits<double>::infinity();
+  f.results[1].total = std::numeric_limits<double>::infinity();
+  for (Format format : {Format::text, Format::csv, Format::tsv, Format::json}) {
+    const std::string out = written(f, format, Solve::power);
+    EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+  }
+  EXPECT_NE(written(f, Format::csv, Solve::power).find("0.30000000000000004,51,,,,,not computable"),
+            std::string::npos);
+  const nlohmann::json doc = nlohmann::json::parse(written(f, Format::json, Solve::power));
+  EXPECT_TRUE(doc[1]["ncontrols"].is_null());
 }
 
 TEST(ParseFormat, KnowsTheFourFormatsAndNothingElse) {
