@@ -2,6 +2,7 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,11 +72,75 @@ constexpr double kLargestPngSide = 32767.0;
 
 enum class Align { left, centre, right };
 
-void set_font(cairo_t* cr, double size, bool bold = false) {
-  cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
+// Cairo refuses a whole drawing over one malformed UTF-8 sequence; each such sequence
+// is shown as U+FFFD instead (well-formed sequences as in RFC 3629, table 3-7 of The
+// Unicode Standard: no overlong forms, no surrogates, nothing beyond U+10FFFF).
+std::string valid_utf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t good = length == 0 ? 0 : 1;
+    while (good > 0 && good < length && i + good < text.size()) {
+      const unsigned char next = byte(i + good);
+      const bool in_range = good == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+      if (!in_range) break;
+      ++good;
+    }
+    if (length > 0 && good == length) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += good > 0 ? good : 1;
+    }
+  }
+  return out;
 }
+
+// The two faces of a chart, made once: cairo_select_font_face makes a new toy face at
+// every call, and Cairo 1.16 loses a font pattern for some of them.
+class Fonts {
+ public:
+  Fonts()
+      : regular_(cairo_toy_font_face_create(kFontFace, CAIRO_FONT_SLANT_NORMAL,
+                                            CAIRO_FONT_WEIGHT_NORMAL)),
+        bold_(cairo_toy_font_face_create(kFontFace, CAIRO_FONT_SLANT_NORMAL,
+                                         CAIRO_FONT_WEIGHT_BOLD)) {}
+  ~Fonts() {
+    cairo_font_face_destroy(regular_);
+    cairo_font_face_destroy(bold_);
+  }
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  void use(cairo_t* cr, double size, bool bold = false) const {
+    cairo_set_font_face(cr, bold ? bold_ : regular_);
+    cairo_set_font_size(cr, size);
+  }
+
+ private:
+  cairo_font_face_t* regular_;
+  cairo_font_face_t* bold_;
+};
 
 double text_width(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t extents;
@@ -442,10 +507,19 @@ struct LegendEntry {
 constexpr double kLegendSample = 30.0;  // width of the line drawn before an entry's text
 constexpr double kLegendGap = 8.0;
 
+Chart with_valid_texts(Chart chart) {
+  for (std::string* text : {&chart.title, &chart.subtitle, &chart.x_label, &chart.y_label,
+                            &chart.legend_title, &chart.target_label, &chart.sparse_label}) {
+    *text = valid_utf8(*text);
+  }
+  for (ChartSeries& series : chart.series) series.name = valid_utf8(series.name);
+  return chart;
+}
+
 class ChartPainter {
  public:
   ChartPainter(const Chart& chart, cairo_t* cr)
-      : chart_(chart), cr_(cr), curves_(make_curves(chart)) {}
+      : chart_(with_valid_texts(chart)), cr_(cr), curves_(make_curves(chart_)) {}
 
   void paint() {
     cairo_set_source_rgb(cr_, 1.0, 1.0, 1.0);
@@ -479,7 +553,7 @@ class ChartPainter {
     // The legend takes a column on the right, outside the plot, so that it never hides
     // a curve.
     legend_.clear();
-    set_font(cr_, kLegendSize);
+    fonts_.use(cr_, kLegendSize);
     const double widest_text = width * 0.21;
     for (std::size_t i = 0; i < curves_.size(); ++i) {
       // A lone unnamed curve needs no legend.
@@ -498,23 +572,23 @@ class ChartPainter {
         legend_width = std::max(legend_width, kLegendSample + kLegendGap + text_width(cr_, line));
       }
     }
-    set_font(cr_, kLegendSize, true);
+    fonts_.use(cr_, kLegendSize, true);
     legend_title_ = wrap(cr_, chart_.legend_title, kLegendSample + kLegendGap + widest_text);
     for (const std::string& line : legend_title_) {
       legend_width = std::max(legend_width, text_width(cr_, line));
     }
 
     // Title and subtitle across the whole width.
-    set_font(cr_, kTitleSize, true);
+    fonts_.use(cr_, kTitleSize, true);
     title_ = wrap(cr_, chart_.title, width - 2.0 * kMargin, kMostTitleLines);
-    set_font(cr_, kSubtitleSize);
+    fonts_.use(cr_, kSubtitleSize);
     subtitle_ = wrap(cr_, chart_.subtitle, width - 2.0 * kMargin, kMostSubtitleLines);
     double top = kMargin;
     top += static_cast<double>(title_.size()) * kTitleSize * kLineSpacing;
     top += static_cast<double>(subtitle_.size()) * kSubtitleSize * kLineSpacing;
     if (!title_.empty() || !subtitle_.empty()) top += 10.0;
 
-    set_font(cr_, kTickLabelSize);
+    fonts_.use(cr_, kTickLabelSize);
     const double tick_label_height = kTickLabelSize * kLineSpacing;
     double bottom = height - kMargin;
     if (!chart_.x_label.empty()) bottom -= kAxisLabelSize * kLineSpacing + 4.0;
@@ -663,7 +737,7 @@ class ChartPainter {
     }
     cairo_stroke(cr_);
 
-    set_font(cr_, kTickLabelSize);
+    fonts_.use(cr_, kTickLabelSize);
     set_colour(cr_, kText);
     const double ascent = font_metrics(cr_).ascent;
     for (const Tick& tick : x_.ticks) {
@@ -679,12 +753,12 @@ class ChartPainter {
   void paint_titles() {
     set_colour(cr_, kText);
     double y = kMargin;
-    set_font(cr_, kTitleSize, true);
+    fonts_.use(cr_, kTitleSize, true);
     for (const std::string& line : title_) {
       y += kTitleSize * kLineSpacing;
       draw_text(cr_, line, chart_.width / 2.0, y - kTitleSize * (kLineSpacing - 1.0), Align::centre);
     }
-    set_font(cr_, kSubtitleSize);
+    fonts_.use(cr_, kSubtitleSize);
     set_colour(cr_, kSubtleText);
     for (const std::string& line : subtitle_) {
       y += kSubtitleSize * kLineSpacing;
@@ -692,7 +766,7 @@ class ChartPainter {
                 Align::centre);
     }
 
-    set_font(cr_, kAxisLabelSize);
+    fonts_.use(cr_, kAxisLabelSize);
     set_colour(cr_, kText);
     if (!chart_.x_label.empty()) {
       draw_text(cr_, chart_.x_label, (plot_left_ + plot_right_) / 2.0,
@@ -711,14 +785,14 @@ class ChartPainter {
     const double left = plot_right_ + 12.0 + 24.0;
     double y = plot_top_;
     set_colour(cr_, kText);
-    set_font(cr_, kLegendSize, true);
+    fonts_.use(cr_, kLegendSize, true);
     const double line_height = kLegendSize * kLineSpacing;
     for (const std::string& line : legend_title_) {
       draw_text_middle(cr_, line, left, y + line_height / 2.0, Align::left);
       y += line_height;
     }
     if (!legend_title_.empty()) y += 4.0;
-    set_font(cr_, kLegendSize);
+    fonts_.use(cr_, kLegendSize);
     for (std::size_t e = 0; e < legend_.size(); ++e) {
       const LegendEntry& entry = legend_[e];
       // The notes on the target and the sparse cells stand apart from the curves.
@@ -749,7 +823,7 @@ class ChartPainter {
           break;
       }
       set_colour(cr_, kText);
-      set_font(cr_, kLegendSize);
+      fonts_.use(cr_, kLegendSize);
       for (const std::string& line : entry.lines) {
         draw_text_middle(cr_, line, left + kLegendSample + kLegendGap, y + line_height / 2.0,
                          Align::left);
@@ -759,8 +833,9 @@ class ChartPainter {
     }
   }
 
-  const Chart& chart_;
+  const Chart chart_;
   cairo_t* cr_;
+  Fonts fonts_;
   std::vector<Curve> curves_;
   std::vector<LegendEntry> legend_;
   std::vector<std::string> legend_title_;
@@ -868,6 +943,11 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
   }
   if (!file.ok()) return {false, file.error()};
   return {true, {}};
+}
+
+void release_chart_resources() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 WriteResult write_chart(const Chart& chart, const std::string& path) {

@@ -65,4 +65,10 @@ WriteResult write_chart(const Chart& chart, const std::string& path);
 // does not exist. On failure the caller discards the file.
 WriteResult write_chart(const Chart& chart, AtomicFile& file);
 
+// Frees the fonts and caches that Cairo and fontconfig keep for the whole process. For
+// the end of a program that has drawn charts, when no thread draws any more, so that
+// leak checkers stay quiet: fontconfig keeps its caches through encoded offsets, which
+// they cannot follow. Nothing else may use Cairo or fontconfig afterwards.
+void release_chart_resources();
+
 }  // namespace gxeplan

@@ -4,11 +4,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace gxeplan {
 namespace {
 
 constexpr std::size_t kDefaultColumns = 80;
+// ECMA-48 "erase in line" from the cursor to the end, which every terminal but a dumb
+// one knows; a dumb terminal gets no bar.
+constexpr const char* kEraseToEnd = "\033[K";
+
+bool draws_on(std::FILE* out) {
+  if (out == nullptr || isatty(fileno(out)) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
 constexpr std::size_t kBarCells = 30;
 constexpr std::size_t kSmallestBar = 10;
 
@@ -86,7 +97,7 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds,
 }
 
 Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing)
-    : Progress(total, out, out != nullptr && isatty(fileno(out)) == 1, timing) {}
+    : Progress(total, out, draws_on(out), timing) {}
 
 Progress::Progress(std::size_t total, std::FILE* out, bool is_terminal, ProgressTiming timing)
     : total_(total), out_(out), timing_(timing), start_(std::chrono::steady_clock::now()) {
@@ -117,10 +128,9 @@ void Progress::draw_locked() {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string line = progress_line(done_.load(), total_, seconds, terminal_columns(out_));
   if (line == shown_) return;
-  // Blanks over whatever the previous, longer, text left behind; one write per redraw,
-  // since standard error is unbuffered.
-  std::string text = "\r" + line;
-  if (line.size() < shown_.size()) text.append(shown_.size() - line.size(), ' ');
+  // One write per redraw, since standard error is unbuffered; the erase to the end of the
+  // line removes what a longer previous text left.
+  const std::string text = "\r" + line + kEraseToEnd;
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
   shown_ = line;
@@ -136,8 +146,9 @@ void Progress::finish() {
   if (ticker_.joinable()) ticker_.join();
   std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_.empty()) {
-    const std::string blank = "\r" + std::string(shown_.size(), ' ') + "\r";
-    std::fwrite(blank.data(), 1, blank.size(), out_);
+    // Also takes away the "^C" that the terminal echoes after the bar on Ctrl-C.
+    const std::string erase = std::string("\r") + kEraseToEnd;
+    std::fwrite(erase.data(), 1, erase.size(), out_);
     std::fflush(out_);
     shown_.clear();
   }

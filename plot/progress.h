@@ -1,10 +1,11 @@
 #pragma once
 // A progress bar for a long table or simulation, on standard error or another stream:
-//   "  37/120 rows  31% [######..............]  4.2 rows/s  0:20 left"
+//   " 37/120 rows  30% [#########.....................]  4.2 rows/s  0:20 left"
 // drawn only when the stream is a terminal and only once the run has lasted
-// ProgressTiming::show_after, redrawn in place with '\r' by a ticker thread at most once
-// per ProgressTiming::redraw_every, and erased by finish(). Nothing at all is written to
-// a stream that is not a terminal.
+// ProgressTiming::show_after, redrawn in place ("\r", the text, then an erase to the end
+// of the line) by a ticker thread at most once per ProgressTiming::redraw_every, and
+// erased by finish(). Nothing at all is written to a stream that is not a terminal.
+// Other output to the same terminal belongs after finish().
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +32,7 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds,
 
 class Progress {
  public:
-  // Draws on out when isatty(fileno(out)).
+  // Draws on out when isatty(fileno(out)) and TERM is not "dumb".
   Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {});
   // is_terminal given by the caller, for a stream whose descriptor says nothing.
   Progress(std::size_t total, std::FILE* out, bool is_terminal, ProgressTiming timing = {});

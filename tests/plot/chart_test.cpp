@@ -98,6 +98,14 @@ SvgRoot parse_svg(const std::string& text) {
   return svg;
 }
 
+// Leaves the process as the planning tool does, for the leak checker of the sanitizer
+// builds.
+class ChartResources : public ::testing::Environment {
+ public:
+  void TearDown() override { release_chart_resources(); }
+};
+const auto* const kChartResources = ::testing::AddGlobalTestEnvironment(new ChartResources);
+
 TEST(WriteChart, PngHasTheChosenSizeAndShowsCurvesAndSparseRegion) {
   ScratchDir dir;
   const std::string path = dir.file("power.png");
@@ -231,16 +239,19 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   }
 }
 
-TEST(WriteChart, TextThatIsNotUtf8IsReportedNotWritten) {
+// Each malformed sequence becomes U+FFFD, so the chart is drawn all the same.
+TEST(WriteChart, MalformedUtf8InTextsStillGivesAChart) {
   ScratchDir dir;
   Chart chart = small_power_chart();
-  chart.title = "bad \xff byte";
+  chart.title = "bad \xff byte, cut \xe2\x89 sequence, overlong \xc0\xaf, surrogate \xed\xa0\x80";
+  chart.series[0].name = "\xf4\x90\x80\x80";  // beyond U+10FFFF
+  chart.x_label = "trailing \xe2";
 
-  const WriteResult result = write_chart(chart, dir.file("c.svg"));
-
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message.rfind("cannot write '" + dir.file("c.svg") + "': ", 0), 0u);
-  EXPECT_TRUE(dir.names().empty());
+  for (const char* name : {"c.svg", "c.png"}) {
+    const WriteResult result = write_chart(chart, dir.file(name));
+    EXPECT_TRUE(result.ok) << result.message;
+  }
+  EXPECT_TRUE(parse_svg(read_file(dir.file("c.svg"))).parsed);
 }
 
 }  // namespace

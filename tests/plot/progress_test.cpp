@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,21 +26,25 @@ constexpr ProgressTiming kEager{0ms, 5ms};
 // the test fails.
 constexpr auto kPatience = 20s;
 
-// What a terminal's line shows after bytes that only move back to its start ('\r') or
-// write over it; trailing blanks are not told apart from an empty line.
+// What a terminal's line shows after bytes that return to its start ('\r'), erase to
+// its end ("\033[K") or write over it.
 std::string visible_line(const std::string& bytes) {
+  const std::string erase = "\033[K";
   std::string cells;
   std::size_t cursor = 0;
-  for (char c : bytes) {
-    if (c == '\r') {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
       cursor = 0;
-      continue;
+    } else if (bytes.compare(i, erase.size(), erase) == 0) {
+      cells.resize(cursor);
+      i += erase.size() - 1;
+    } else {
+      if (cursor == cells.size()) cells.push_back(bytes[i]);
+      else cells[cursor] = bytes[i];
+      ++cursor;
     }
-    if (cursor == cells.size()) cells.push_back(c);
-    else cells[cursor] = c;
-    ++cursor;
   }
-  return cells.substr(0, cells.find_last_not_of(' ') + 1);
+  return cells;
 }
 
 TEST(ProgressLine, ShowsRowsPercentBarRateAndTimeLeft) {
@@ -71,7 +78,28 @@ TEST(ProgressLine, ShowsRowsPercentBarRateAndTimeLeft) {
   }
 }
 
-TEST(Progress, OnATerminalTheBarIsDrawnInPlaceAndErasedAtTheEnd) {
+// The terminal's type comes from the environment the tests run in; these tests want one
+// that knows erasing to the end of a line.
+class ProgressOnATerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* term = std::getenv("TERM");
+    saved_term_ = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
+    setenv("TERM", "xterm", 1);
+  }
+  void TearDown() override {
+    if (saved_term_) {
+      setenv("TERM", saved_term_->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_term_;
+};
+
+TEST_F(ProgressOnATerminal, BarIsDrawnInPlaceAndErasedAtTheEnd) {
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
@@ -85,26 +113,27 @@ TEST(Progress, OnATerminalTheBarIsDrawnInPlaceAndErasedAtTheEnd) {
 
   EXPECT_NE(screen.find("\r1/4 rows  25% ["), std::string::npos) << screen;
   EXPECT_EQ(screen.find('\n'), std::string::npos);
-  const std::size_t erase = screen.rfind('\r', screen.size() - 2);
-  ASSERT_NE(erase, std::string::npos);
-  EXPECT_EQ(visible_line(screen.substr(0, erase)).rfind("2/4 rows  50% [", 0), 0u) << screen;
+  const std::string erase = "\r\033[K";
+  ASSERT_GT(screen.size(), erase.size());
+  EXPECT_EQ(screen.substr(screen.size() - erase.size()), erase);
+  const std::string before_erase = visible_line(screen.substr(0, screen.size() - erase.size()));
+  EXPECT_EQ(before_erase.rfind("2/4 rows  50% [", 0), 0u) << screen;
+  // A redraw shorter than the text before it leaves nothing of that text behind.
+  EXPECT_EQ(before_erase.substr(before_erase.size() - 5), " left") << screen;
   EXPECT_EQ(visible_line(screen), "");
-  EXPECT_EQ(screen.back(), '\r');  // the cursor back at the start of the line
 }
 
-TEST(Progress, BarFitsTheTerminalWidth) {
+TEST_F(ProgressOnATerminal, BarFitsTheTerminalWidth) {
   PseudoTerminal terminal(50);
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
   progress.update(3);
   const std::string screen = terminal.read_until("3/4 rows", kPatience);
   progress.finish();
-  const std::size_t start = screen.rfind('\r');
-  ASSERT_NE(start, std::string::npos);
-  EXPECT_LT(screen.size() - start - 1, 50u);
+  EXPECT_LT(visible_line(screen).size(), 50u);
 }
 
-TEST(Progress, RowsCountedFromManyThreadsAllArrive) {
+TEST_F(ProgressOnATerminal, RowsCountedFromManyThreadsAllArrive) {
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
   Progress progress(800, terminal.program_side(), kEager);
@@ -135,12 +164,30 @@ TEST(Progress, NothingReachesAStreamThatIsNotATerminal) {
   close(pipe_fds[0]);
 }
 
-TEST(Progress, RunShorterThanTheDelayShowsNothing) {
+TEST_F(ProgressOnATerminal, RunShorterThanTheDelayShowsNothing) {
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ok());
   {
     Progress progress(4, terminal.program_side(), ProgressTiming{1h, 5ms});
     progress.update(4);
+  }
+  EXPECT_EQ(terminal.read_available(), "");
+}
+
+}  // namespace
+}  // namespace gxeplan
+
+namespace gxeplan {
+namespace {
+
+TEST_F(ProgressOnATerminal, DumbTerminalGetsNoBar) {
+  setenv("TERM", "dumb", 1);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  {
+    Progress progress(4, terminal.program_side(), kEager);
+    progress.update(2);
+    std::this_thread::sleep_for(50ms);  // ten redraw periods
   }
   EXPECT_EQ(terminal.read_available(), "");
 }
