@@ -32,9 +32,7 @@ mode_t final_mode(const std::string& path) {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-ssize_t system_write(int fd, const void* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
+ssize_t system_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 
 namespace gxeplan {
 namespace {
@@ -24,9 +25,8 @@ constexpr Colour rgb(unsigned hex) {
 // Okabe and Ito's palette for colour-blind readers ("Color Universal Design", 2008),
 // without its yellow, which is too pale on white; the markers' shapes differ as well,
 // for copies printed in grey.
-constexpr Colour kCurveColours[] = {rgb(0x0072B2), rgb(0xD55E00), rgb(0x009E73),
-                                    rgb(0xCC79A7), rgb(0xE69F00), rgb(0x56B4E9),
-                                    rgb(0x000000)};
+constexpr Colour kCurveColours[] = {rgb(0x0072B2), rgb(0xD55E00), rgb(0x009E73), rgb(0xCC79A7),
+                                    rgb(0xE69F00), rgb(0x56B4E9), rgb(0x000000)};
 constexpr std::size_t kColourCount = sizeof kCurveColours / sizeof kCurveColours[0];
 
 constexpr Colour kText = rgb(0x222222);
@@ -62,7 +62,8 @@ constexpr double kAxisPadding = 0.03;
 constexpr double kLargestValue = 1e15;
 constexpr double kSmallestLogValue = 1e-15;
 
-// Sizes a Cairo surface can take; a PNG is limited to 32767 pixels a side by Cairo.
+// A chart smaller than this has no room for its plot, and one larger is of no use on a
+// page; Cairo's image surfaces end at 32767 pixels a side.
 constexpr double kSmallestSide = 200.0;
 constexpr double kLargestSide = 8000.0;
 constexpr double kLargestPngSide = 32767.0;
@@ -266,8 +267,7 @@ std::vector<Tick> linear_ticks(double lo, double hi, double step) {
 }
 
 // Ticks of a log axis at the given mantissas of every decade, taken every stride decades.
-std::vector<Tick> log_ticks(double lo, double hi, const std::vector<int>& mantissas,
-                            int stride) {
+std::vector<Tick> log_ticks(double lo, double hi, const std::vector<int>& mantissas, int stride) {
   std::vector<Tick> ticks;
   if (!(lo >= kSmallestLogValue) || !(hi <= kLargestValue)) return ticks;
   const int first = static_cast<int>(std::floor(std::log10(lo)));
@@ -295,9 +295,7 @@ struct Axis {
   double to_pixel(double v) const {
     return pixel_lo + (scaled(v) - scaled(lo)) / (scaled(hi) - scaled(lo)) * (pixel_hi - pixel_lo);
   }
-  bool shows(double v) const {
-    return std::isfinite(v) && (!log || v > 0.0) && v >= lo && v <= hi;
-  }
+  bool shows(double v) const { return std::isfinite(v) && (!log || v > 0.0) && v >= lo && v <= hi; }
 };
 
 struct Domain {
@@ -445,7 +443,7 @@ void marker_path(cairo_t* cr, std::size_t shape, double x, double y, double r) {
   switch (shape % 5) {
     case 0:
       cairo_new_sub_path(cr);
-      cairo_arc(cr, x, y, r, 0.0, 2.0 * M_PI);
+      cairo_arc(cr, x, y, r, 0.0, 2.0 * std::numbers::pi);
       break;
     case 1:
       cairo_rectangle(cr, x - r * 0.9, y - r * 0.9, r * 1.8, r * 1.8);
@@ -527,7 +525,7 @@ class ChartPainter {
     layout();
     paint_sparse_bands();
     paint_grid();
-    if (chart_.target && y_.shows(*chart_.target)) {
+    if (shows_target()) {
       dashed_line(cr_, x_.pixel_lo, y_.to_pixel(*chart_.target), x_.pixel_hi);
     }
     paint_curves();
@@ -537,6 +535,18 @@ class ChartPainter {
   }
 
  private:
+  bool shows_target() const { return chart_.target && y_.shows(*chart_.target); }
+
+  bool sparse_markers_shown() const {
+    for (const Curve& curve : curves_) {
+      if (!with_markers(curve)) continue;
+      for (const ChartPoint& p : curve.points) {
+        if (p.sparse) return true;
+      }
+    }
+    return false;
+  }
+
   bool any_sparse() const {
     for (const Curve& curve : curves_) {
       for (const ChartPoint& p : curve.points) {
@@ -549,34 +559,6 @@ class ChartPainter {
   void layout() {
     const double width = chart_.width;
     const double height = chart_.height;
-
-    // The legend takes a column on the right, outside the plot, so that it never hides
-    // a curve.
-    legend_.clear();
-    fonts_.use(cr_, kLegendSize);
-    const double widest_text = width * 0.21;
-    for (std::size_t i = 0; i < curves_.size(); ++i) {
-      // A lone unnamed curve needs no legend.
-      if (curves_[i].name.empty()) continue;
-      legend_.push_back({LegendEntry::curve, i, wrap(cr_, curves_[i].name, widest_text)});
-    }
-    if (chart_.target && y_.shows(*chart_.target)) {
-      legend_.push_back({LegendEntry::target, 0, wrap(cr_, chart_.target_label, widest_text)});
-    }
-    if (any_sparse()) {
-      legend_.push_back({LegendEntry::sparse, 0, wrap(cr_, chart_.sparse_label, widest_text)});
-    }
-    double legend_width = 0.0;
-    for (const LegendEntry& entry : legend_) {
-      for (const std::string& line : entry.lines) {
-        legend_width = std::max(legend_width, kLegendSample + kLegendGap + text_width(cr_, line));
-      }
-    }
-    fonts_.use(cr_, kLegendSize, true);
-    legend_title_ = wrap(cr_, chart_.legend_title, kLegendSample + kLegendGap + widest_text);
-    for (const std::string& line : legend_title_) {
-      legend_width = std::max(legend_width, text_width(cr_, line));
-    }
 
     // Title and subtitle across the whole width.
     fonts_.use(cr_, kTitleSize, true);
@@ -613,16 +595,48 @@ class ChartPainter {
       return true;
     });
     double widest_label = 0.0;
-    for (const Tick& tick : y_.ticks) widest_label = std::max(widest_label, text_width(cr_, tick.label));
+    for (const Tick& tick : y_.ticks)
+      widest_label = std::max(widest_label, text_width(cr_, tick.label));
+
+    // The legend takes a column on the right, outside the plot, so that it never hides
+    // a curve.
+    legend_.clear();
+    fonts_.use(cr_, kLegendSize);
+    const double widest_text = width * 0.21;
+    for (std::size_t i = 0; i < curves_.size(); ++i) {
+      // A lone unnamed curve needs no legend.
+      if (curves_[i].name.empty()) continue;
+      legend_.push_back({LegendEntry::curve, i, wrap(cr_, curves_[i].name, widest_text)});
+    }
+    if (shows_target()) {
+      legend_.push_back({LegendEntry::target, 0, wrap(cr_, chart_.target_label, widest_text)});
+    }
+    if (any_sparse()) {
+      legend_.push_back({LegendEntry::sparse, 0, wrap(cr_, chart_.sparse_label, widest_text)});
+    }
+    double legend_width = 0.0;
+    for (const LegendEntry& entry : legend_) {
+      for (const std::string& line : entry.lines) {
+        legend_width = std::max(legend_width, kLegendSample + kLegendGap + text_width(cr_, line));
+      }
+    }
+    fonts_.use(cr_, kLegendSize, true);
+    legend_title_ = wrap(cr_, chart_.legend_title, kLegendSample + kLegendGap + widest_text);
+    for (const std::string& line : legend_title_) {
+      legend_width = std::max(legend_width, text_width(cr_, line));
+    }
+    legend_left_ = width - kMargin - legend_width;
 
     double left = kMargin;
     if (!chart_.y_label.empty()) left += kAxisLabelSize * kLineSpacing + 6.0;
     left += widest_label + kTickLength + 5.0;
     plot_left_ = left;
-    plot_right_ = width - kMargin - (legend_.empty() && legend_title_.empty() ? 0.0 : legend_width + 24.0);
+    plot_right_ =
+        width - kMargin - (legend_.empty() && legend_title_.empty() ? 0.0 : legend_width + 24.0);
     // The last x tick label may hang half its width past the plot.
     plot_right_ -= 12.0;
 
+    fonts_.use(cr_, kTickLabelSize);
     const double plot_width = plot_right_ - plot_left_;
     const Domain x_data = widen(
         data_domain(curves_, true).value_or(chart_.log_x ? Domain{1.0, 10.0} : Domain{0.0, 1.0}),
@@ -656,8 +670,7 @@ class ChartPainter {
       for (std::size_t i = 0; i < points.size(); ++i) {
         if (!points[i].sparse) continue;
         const double here = x_.to_pixel(points[i].x);
-        const double from =
-            i == 0 ? plot_left_ : (x_.to_pixel(points[i - 1].x) + here) / 2.0;
+        const double from = i == 0 ? plot_left_ : (x_.to_pixel(points[i - 1].x) + here) / 2.0;
         const double to =
             i + 1 == points.size() ? plot_right_ : (here + x_.to_pixel(points[i + 1].x)) / 2.0;
         cairo_rectangle(cr_, from, plot_top_, std::max(to - from, 1.0), plot_bottom_ - plot_top_);
@@ -756,7 +769,8 @@ class ChartPainter {
     fonts_.use(cr_, kTitleSize, true);
     for (const std::string& line : title_) {
       y += kTitleSize * kLineSpacing;
-      draw_text(cr_, line, chart_.width / 2.0, y - kTitleSize * (kLineSpacing - 1.0), Align::centre);
+      draw_text(cr_, line, chart_.width / 2.0, y - kTitleSize * (kLineSpacing - 1.0),
+                Align::centre);
     }
     fonts_.use(cr_, kSubtitleSize);
     set_colour(cr_, kSubtleText);
@@ -775,14 +789,14 @@ class ChartPainter {
     if (!chart_.y_label.empty()) {
       cairo_save(cr_);
       cairo_translate(cr_, kMargin + font_metrics(cr_).ascent, (plot_top_ + plot_bottom_) / 2.0);
-      cairo_rotate(cr_, -M_PI / 2.0);
+      cairo_rotate(cr_, -std::numbers::pi / 2.0);
       draw_text(cr_, chart_.y_label, 0.0, 0.0, Align::centre);
       cairo_restore(cr_);
     }
   }
 
   void paint_legend() {
-    const double left = plot_right_ + 12.0 + 24.0;
+    const double left = legend_left_;
     double y = plot_top_;
     set_colour(cr_, kText);
     fonts_.use(cr_, kLegendSize, true);
@@ -819,7 +833,9 @@ class ChartPainter {
           set_colour(cr_, kSparseBand);
           cairo_rectangle(cr_, left, y + 1.0, kLegendSample, line_height - 2.0);
           cairo_fill(cr_);
-          draw_marker(cr_, 0, kFrame, left + kLegendSample / 2.0, middle, true);
+          if (sparse_markers_shown()) {
+            draw_marker(cr_, 0, kFrame, left + kLegendSample / 2.0, middle, true);
+          }
           break;
       }
       set_colour(cr_, kText);
@@ -843,6 +859,7 @@ class ChartPainter {
   std::vector<std::string> subtitle_;
   Axis x_;
   Axis y_;
+  double legend_left_ = 0.0;
   double plot_left_ = 0.0;
   double plot_right_ = 0.0;
   double plot_top_ = 0.0;
@@ -916,7 +933,8 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
 
   Surface surface;
   if (format == ChartFormat::svg) {
-    surface.reset(cairo_svg_surface_create_for_stream(write_to_file, &file, chart.width, chart.height));
+    surface.reset(
+        cairo_svg_surface_create_for_stream(write_to_file, &file, chart.width, chart.height));
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
   } else {
     surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
@@ -930,12 +948,14 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
     Context cr(cairo_create(surface.get()));
     if (format == ChartFormat::png) cairo_scale(cr.get(), scale, scale);
     ChartPainter(chart, cr.get()).paint();
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return cairo_failure(file, cairo_status(cr.get()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+      return cairo_failure(file, cairo_status(cr.get()));
   }
   if (format == ChartFormat::svg) {
     cairo_surface_finish(surface.get());
   } else {
-    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), write_to_file, &file);
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface.get(), write_to_file, &file);
     if (status != CAIRO_STATUS_SUCCESS) return cairo_failure(file, status);
   }
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {

@@ -57,8 +57,7 @@ std::string rate_text(double rate) {
 
 }  // namespace
 
-std::string progress_line(std::size_t done, std::size_t total, double seconds,
-                          std::size_t width) {
+std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width) {
   if (done > total) done = total;
   const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
   // The count of rows done takes as many columns as the total, so that the line keeps
@@ -74,8 +73,8 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds,
   if (done > 0 && seconds > 0.0) {
     const double rate = static_cast<double>(done) / seconds;
     const double left = static_cast<double>(total - done) / rate;
-    speed = rate_text(rate) + "  " + (left < kLongestEstimate ? clock_text(left) : "--:--") +
-            " left";
+    speed =
+        rate_text(rate) + "  " + (left < kLongestEstimate ? clock_text(left) : "--:--") + " left";
   }
 
   const std::string head = counts;

@@ -27,8 +27,7 @@ struct ProgressTiming {
 
 // The text of the bar for a line of width columns (the bar shrinks, then goes, on narrow
 // terminals; the text always stays below width so that the terminal never wraps it).
-std::string progress_line(std::size_t done, std::size_t total, double seconds,
-                          std::size_t width);
+std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width);
 
 class Progress {
  public:

@@ -2,14 +2,13 @@
 
 #include <cairo.h>
 #include <expat.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/plot/scratch_dir.h"
 
@@ -42,7 +41,8 @@ Chart small_power_chart() {
 
 std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 
@@ -115,7 +115,7 @@ TEST(WriteChart, PngHasTheChosenSizeAndShowsCurvesAndSparseRegion) {
   ASSERT_TRUE(result.ok) << result.message;
   cairo_surface_t* image = check_png(path, 960, 600);  // 640 x 400 at a scale of 1.5
   ASSERT_NE(image, nullptr);
-  EXPECT_GT(pixels_of_colour(image, 0xffffff), 0);  // the background
+  EXPECT_GT(pixels_of_colour(image, 0xffffff), 0);    // the background
   EXPECT_GT(pixels_of_colour(image, 0x0072b2), 100);  // the first curve
   EXPECT_GT(pixels_of_colour(image, 0xd55e00), 100);  // the second
   EXPECT_GT(pixels_of_colour(image, 0xececec), 100);  // the sparse band
@@ -146,11 +146,11 @@ TEST(ChartFormat, ComesFromTheEndingInAnyCase) {
     const char* path;
     ChartFormat format;
   } cases[] = {
-      {"a.svg", ChartFormat::svg},     {"A.SVG", ChartFormat::svg},
+      {"a.svg", ChartFormat::svg},         {"A.SVG", ChartFormat::svg},
       {"dir.png/a.Svg", ChartFormat::svg}, {"a.png", ChartFormat::png},
-      {"a.PnG", ChartFormat::png},     {"a.pdf", ChartFormat::unknown},
+      {"a.PnG", ChartFormat::png},         {"a.pdf", ChartFormat::unknown},
       {"a.svg.txt", ChartFormat::unknown}, {"svg", ChartFormat::unknown},
-      {".png", ChartFormat::unknown},  {"", ChartFormat::unknown},
+      {".png", ChartFormat::unknown},      {"", ChartFormat::unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(chart_format(c.path), c.format) << c.path;
 }
@@ -191,8 +191,8 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
   for (const Chart& chart : {tiny, huge_png, no_scale}) {
     const WriteResult result = write_chart(chart, dir.file("c.png"));
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, "cannot write '" + dir.file("c.png") +
-                                  "': the chart's size is out of range");
+    EXPECT_EQ(result.message,
+              "cannot write '" + dir.file("c.png") + "': the chart's size is out of range");
   }
   EXPECT_TRUE(dir.names().empty());
 }
@@ -205,8 +205,12 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   std::vector<Chart> charts(9, small_power_chart());
   charts[0].series.clear();
   charts[1].series = {{"only", {{500, 0.5, false}}}};
-  charts[2].series = {{"gaps", {{100, nan, false}, {200, 0.3, true}, {300, inf, false},
-                                {400, 0.6, false}, {nan, 0.7, false}}}};
+  charts[2].series = {{"gaps",
+                       {{100, nan, false},
+                        {200, 0.3, true},
+                        {300, inf, false},
+                        {400, 0.6, false},
+                        {nan, 0.7, false}}}};
   charts[3].series = {{"off range", {{100, -0.5, false}, {200, 1.7, true}}}};
   charts[3].target = 3.0;
   charts[4].series = {{"", {{0, 10, false}, {10, 20000, false}, {1000, 30000, true}}}};

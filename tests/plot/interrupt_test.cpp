@@ -1,8 +1,7 @@
 #include "plot/interrupt.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "plot/atomic_file.h"
 #include "tests/plot/scratch_dir.h"

@@ -1,5 +1,6 @@
 #include "plot/parallel_rows.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
@@ -7,8 +8,6 @@
 #include <set>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "plot/interrupt.h"
 

@@ -1,6 +1,7 @@
 #include "plot/progress.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/plot/pseudo_terminal.h"
 
@@ -39,8 +38,10 @@ std::string visible_line(const std::string& bytes) {
       cells.resize(cursor);
       i += erase.size() - 1;
     } else {
-      if (cursor == cells.size()) cells.push_back(bytes[i]);
-      else cells[cursor] = bytes[i];
+      if (cursor == cells.size())
+        cells.push_back(bytes[i]);
+      else
+        cells[cursor] = bytes[i];
       ++cursor;
     }
   }

@@ -16,11 +16,11 @@ PseudoTerminal::PseudoTerminal(unsigned short columns) {
   if (name == nullptr) return;
   const int program_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (program_fd < 0) return;
-  termios mode {};
+  termios mode{};
   tcgetattr(program_fd, &mode);
   cfmakeraw(&mode);
   tcsetattr(program_fd, TCSANOW, &mode);
-  winsize size {};
+  winsize size{};
   size.ws_col = columns;
   size.ws_row = 24;
   ioctl(program_fd, TIOCSWINSZ, &size);

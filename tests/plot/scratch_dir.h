@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the test's temporary directory, removed with everything in it.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace gxeplan::testing_support {
 
