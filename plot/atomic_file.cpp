@@ -100,7 +100,7 @@ void AtomicFile::fail(int error_number) {
 }
 
 WriteResult AtomicFile::commit() {
-  if (finished_) return {false, "cannot write '" + path_ + "': already finished"};
+  if (finished_) return result_;
   if (ok()) flush_buffer();
   // Some file systems report a full disk only when the data reach the disk.
   if (ok() && fsync(fd_) != 0) fail(errno);
@@ -117,13 +117,14 @@ WriteResult AtomicFile::commit() {
     temporary_.clear();
   }
   finished_ = true;
-  if (ok()) return {true, {}};
-  return {false, error_};
+  result_ = ok() ? WriteResult{true, {}} : WriteResult{false, error_};
+  return result_;
 }
 
 void AtomicFile::discard() {
   if (finished_) return;
   finished_ = true;
+  result_ = {false, "cannot write '" + path_ + "': discarded before it was complete"};
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;

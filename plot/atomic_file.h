@@ -41,7 +41,7 @@ class AtomicFile {
   const std::string& error() const { return error_; }
 
   // Renames the temporary over the file, or removes it and reports the first failure.
-  // Only the first call does anything.
+  // Only the first call does anything; later ones return its result again.
   WriteResult commit();
   // Removes the temporary without touching the file.
   void discard();
@@ -62,6 +62,7 @@ class AtomicFile {
   int slot_ = -1;
   bool finished_ = false;
   std::string error_;
+  WriteResult result_;
   // The SVG surface hands over its output a few bytes at a time.
   std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
   std::size_t buffered_ = 0;
