@@ -123,6 +123,7 @@ void Progress::tick() {
 }
 
 void Progress::draw_locked() {
+  if (paused_) return;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string line = progress_line(done_.load(), total_, seconds, terminal_columns(out_));
@@ -144,13 +145,27 @@ void Progress::finish() {
   wake_.notify_all();
   if (ticker_.joinable()) ticker_.join();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!shown_.empty()) {
-    // Also takes away the "^C" that the terminal echoes after the bar on Ctrl-C.
-    const std::string erase = std::string("\r") + kEraseToEnd;
-    std::fwrite(erase.data(), 1, erase.size(), out_);
-    std::fflush(out_);
-    shown_.clear();
-  }
+  erase_locked();
+}
+
+void Progress::pause() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paused_ = true;
+  erase_locked();
+}
+
+void Progress::resume() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paused_ = false;
+}
+
+void Progress::erase_locked() {
+  if (shown_.empty()) return;
+  // Also takes away the "^C" that the terminal echoes after the bar on Ctrl-C.
+  const std::string erase = std::string("\r") + kEraseToEnd;
+  std::fwrite(erase.data(), 1, erase.size(), out_);
+  std::fflush(out_);
+  shown_.clear();
 }
 
 }  // namespace gxeplan

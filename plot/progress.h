@@ -5,7 +5,8 @@
 // ProgressTiming::show_after, redrawn in place ("\r", the text, then an erase to the end
 // of the line) by a ticker thread at most once per ProgressTiming::redraw_every, and
 // erased by finish(). Nothing at all is written to a stream that is not a terminal.
-// Other output to the same terminal belongs after finish().
+// Other output to the same terminal belongs after finish(), or between pause() and
+// resume().
 
 #include <atomic>
 #include <chrono>
@@ -44,12 +45,18 @@ class Progress {
   void advance(std::size_t rows = 1);
   void update(std::size_t rows_done);
 
+  // Thread-safe. pause() erases the bar if it is drawn and keeps it away until resume(),
+  // so that a table going to the same terminal is not written into the bar's line.
+  void pause();
+  void resume();
+
   // Stops the ticker and erases the bar if it was drawn. Only the first call does anything.
   void finish();
 
  private:
   void tick();
   void draw_locked();
+  void erase_locked();
 
   const std::size_t total_;
   std::FILE* const out_;
@@ -60,6 +67,7 @@ class Progress {
   std::mutex mutex_;  // guards everything below and the drawing itself
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool paused_ = false;
   std::string shown_;  // the text on the terminal now, empty when nothing is drawn
   std::thread ticker_;
 };

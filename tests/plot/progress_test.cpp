@@ -124,6 +124,29 @@ TEST_F(ProgressOnATerminal, BarIsDrawnInPlaceAndErasedAtTheEnd) {
   EXPECT_EQ(visible_line(screen), "");
 }
 
+// The table written to the same terminal between pause() and resume() stands on a line
+// of its own, not inside the bar.
+TEST_F(ProgressOnATerminal, PauseErasesTheBarUntilResume) {
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  Progress progress(4, terminal.program_side(), kEager);
+  progress.update(1);
+  terminal.read_until("1/4 rows", kPatience);
+
+  progress.pause();
+  const std::size_t paused_at = terminal.read_available().size();
+  progress.update(2);
+  std::this_thread::sleep_for(50ms);  // ten redraw periods
+  const std::string while_paused = terminal.read_available();
+  progress.resume();
+  const std::string after = terminal.read_until("2/4 rows", kPatience);
+  progress.finish();
+
+  EXPECT_EQ(visible_line(while_paused), "") << while_paused;
+  EXPECT_EQ(while_paused.size(), paused_at) << while_paused;
+  EXPECT_NE(after.find("2/4 rows", paused_at), std::string::npos) << after;
+}
+
 TEST_F(ProgressOnATerminal, BarFitsTheTerminalWidth) {
   PseudoTerminal terminal(50);
   ASSERT_TRUE(terminal.ok());
