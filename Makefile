@@ -2,11 +2,15 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-asan bench install clean
+.PHONY: all deps build run test test-asan bench install clean
 
 all: build
 
-build:
+# Installs the Debian packages the build needs when some are missing (as root or with sudo).
+deps:
+	@tools/install-deps
+
+build: deps
 	@test -f build/release/CMakeCache.txt || cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
@@ -16,7 +20,7 @@ run: build
 test: build
 	ctest --preset release -j $(JOBS)
 
-test-asan:
+test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
