@@ -43,6 +43,13 @@ AtomicFile::AtomicFile(std::string path, WriteFunction write_function)
     error_ = "cannot write '': no file name";
     return;
   }
+  struct stat existing {};
+  if (stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    in_place_ = true;
+    fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) fail(errno);
+    return;
+  }
   std::string name = path_ + ".tmp.XXXXXX";
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
@@ -102,13 +109,14 @@ void AtomicFile::fail(int error_number) {
 WriteResult AtomicFile::commit() {
   if (finished_) return result_;
   if (ok()) flush_buffer();
-  // Some file systems report a full disk only when the data reach the disk.
-  if (ok() && fsync(fd_) != 0) fail(errno);
+  // Some file systems report a full disk only when the data reach the disk. A device
+  // has no disk behind it to wait for, and most refuse fsync.
+  if (ok() && !in_place_ && fsync(fd_) != 0) fail(errno);
   if (fd_ >= 0) {
     if (close(fd_) != 0) fail(errno);
     fd_ = -1;
   }
-  if (ok() && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (ok() && !in_place_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
   if (!ok()) {
     remove_temporary();
   } else {

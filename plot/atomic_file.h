@@ -5,6 +5,11 @@
 // flush and the close succeeded. On any failure, on destruction before commit, and on a
 // second Ctrl-C (plot/interrupt.h) the temporary is removed, and an existing file of
 // that name is left as it was.
+//
+// A path that names something other than a regular file (a device such as /dev/null or
+// /dev/full, a pipe, a terminal, or a link to one) is written in place instead: renaming
+// over it would replace the device node itself, and it holds no file that could be left
+// half written.
 
 #include <sys/types.h>
 
@@ -47,7 +52,7 @@ class AtomicFile {
   void discard();
 
   const std::string& path() const { return path_; }
-  // Empty when the temporary could not be created.
+  // Empty when the temporary could not be created, and for a path written in place.
   const std::string& temporary_path() const { return temporary_; }
 
  private:
@@ -60,6 +65,7 @@ class AtomicFile {
   WriteFunction write_function_;
   int fd_ = -1;
   int slot_ = -1;
+  bool in_place_ = false;
   bool finished_ = false;
   std::string error_;
   WriteResult result_;

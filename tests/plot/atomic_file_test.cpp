@@ -161,5 +161,26 @@ TEST(AtomicFile, FolderInPlaceOfTheFileIsReportedAndLeftAlone) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
 }
 
+// Through links in the scratch folder, so that a fault can only ever replace the link,
+// never the device node.
+TEST(AtomicFile, DeviceIsWrittenInPlaceAndAFullOneIsReportedWithTheFileName) {
+  ScratchDir dir;
+  const std::string full = dir.file("full.png");
+  const std::string null = dir.file("null.csv");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", null.c_str()), 0);
+
+  const WriteResult to_full = write_file_atomically(full, "x");
+  const WriteResult to_null = write_file_atomically(null, "x");
+
+  EXPECT_FALSE(to_full.ok);
+  EXPECT_EQ(to_full.message, "cannot write '" + full + "': No space left on device");
+  EXPECT_TRUE(to_null.ok) << to_null.message;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"full.png", "null.csv"}));
+  struct stat link {};
+  ASSERT_EQ(lstat(full.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
 }  // namespace
 }  // namespace gxeplan
