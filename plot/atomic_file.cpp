@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,6 +35,19 @@ mode_t final_mode(const std::string& path) {
 
 ssize_t system_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
+// The file that the rename replaces: for a symbolic link, the file at the end of its
+// chain, so that the link keeps pointing where it did (renaming over /dev/stdout, a link,
+// would replace the link itself). A link that leads nowhere is replaced as a file would be.
+std::string rename_target(const std::string& path) {
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path, WriteFunction write_function)
@@ -50,7 +64,8 @@ AtomicFile::AtomicFile(std::string path, WriteFunction write_function)
     if (fd_ < 0) fail(errno);
     return;
   }
-  std::string name = path_ + ".tmp.XXXXXX";
+  target_ = rename_target(path_);
+  std::string name = target_ + ".tmp.XXXXXX";
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
@@ -116,7 +131,7 @@ WriteResult AtomicFile::commit() {
     if (close(fd_) != 0) fail(errno);
     fd_ = -1;
   }
-  if (ok() && !in_place_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (ok() && !in_place_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
   if (!ok()) {
     remove_temporary();
   } else {

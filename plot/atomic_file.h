@@ -6,10 +6,11 @@
 // second Ctrl-C (plot/interrupt.h) the temporary is removed, and an existing file of
 // that name is left as it was.
 //
-// A path that names something other than a regular file (a device such as /dev/null or
-// /dev/full, a pipe, a terminal, or a link to one) is written in place instead: renaming
-// over it would replace the device node itself, and it holds no file that could be left
-// half written.
+// A symbolic link is followed: the temporary goes beside the file it leads to, and the
+// rename replaces that file, not the link. A path that names something other than a
+// regular file (a device such as /dev/null or /dev/full, a pipe, a terminal, or a link
+// to one) is written in place instead: renaming over it would replace the device node
+// itself, and it holds no file that could be left half written.
 
 #include <sys/types.h>
 
@@ -52,7 +53,8 @@ class AtomicFile {
   void discard();
 
   const std::string& path() const { return path_; }
-  // Empty when the temporary could not be created, and for a path written in place.
+  // Beside the file the path leads to; empty when the temporary could not be created,
+  // and for a path written in place.
   const std::string& temporary_path() const { return temporary_; }
 
  private:
@@ -61,6 +63,7 @@ class AtomicFile {
   void remove_temporary();
 
   std::string path_;
+  std::string target_;  // path_, or the file a symbolic link at path_ leads to
   std::string temporary_;
   WriteFunction write_function_;
   int fd_ = -1;

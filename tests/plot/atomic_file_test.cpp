@@ -161,6 +161,26 @@ TEST(AtomicFile, FolderInPlaceOfTheFileIsReportedAndLeftAlone) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
 }
 
+TEST(AtomicFile, LinkToAFileKeepsPointingAtTheNewContents) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("data").c_str(), 0755), 0);
+  const std::string target = dir.file("data/table.csv");
+  const std::string link = dir.file("table.csv");
+  write_plain_file(target, "old\n");
+  ASSERT_EQ(symlink("data/table.csv", link.c_str()), 0);
+
+  AtomicFile file(link);
+  EXPECT_EQ(file.temporary_path().rfind(target + ".tmp.", 0), 0u) << file.temporary_path();
+  file.write("new\n");
+  ASSERT_TRUE(file.commit().ok);
+
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(read_file(target), "new\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "table.csv"}));
+}
+
 // Through links in the scratch folder, so that a fault can only ever replace the link,
 // never the device node.
 TEST(AtomicFile, DeviceIsWrittenInPlaceAndAFullOneIsReportedWithTheFileName) {
