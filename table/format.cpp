@@ -33,7 +33,9 @@ enum Column : std::size_t {
   kTotal,
   kPower,
   kSparse,
-  kStatus
+  kStatus,
+  kSimPower,
+  kSimSe
 };
 
 std::string general(double v, int digits) {
@@ -112,13 +114,27 @@ std::string calculator_power(double power) {
   return text;
 }
 
-TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out)
-    : format_(format), solve_(solve), out_(out) {
+TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
+                         bool simulated)
+    : format_(format), solve_(solve), out_(out), simulated_(simulated) {
+  for (std::size_t col = 0; col < kStatus; ++col) order_.push_back(col);
+  if (simulated_) order_.insert(order_.end(), {kSimPower, kSimSe});
+  order_.push_back(kStatus);
   if (format_ == Format::text) measure(grid);
 }
 
+TableWriter::Cells TableWriter::header() const {
+  Cells names;
+  for (std::size_t col = 0; col < kColumnCount; ++col) names[col] = kColumns[col];
+  for (std::size_t n = 0; n < kSimulationColumnCount; ++n) {
+    names[kColumnCount + n] = kSimulationColumns[n];
+  }
+  return names;
+}
+
 void TableWriter::measure(const Grid& grid) {
-  for (std::size_t col = 0; col < kColumnCount; ++col) width_[col] = kColumns[col].size();
+  const Cells names = header();
+  for (std::size_t col = 0; col < kAllColumns; ++col) width_[col] = names[col].size();
   auto widen = [this](std::size_t col, std::size_t w) {
     if (w > width_[col]) width_[col] = w;
   };
@@ -142,9 +158,12 @@ void TableWriter::measure(const Grid& grid) {
     }
   }
   widen(kPower, kPowerWidth);
+  widen(kSimPower, kPowerWidth);
+  widen(kSimSe, kPowerWidth);
 }
 
-TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& result) const {
+TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& result,
+                                      const RowSimulation& simulation) const {
   const bool text = format_ == Format::text;
   const bool ok = result.status == RowStatus::ok;
   Cells cells;
@@ -171,36 +190,36 @@ TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& res
     cells[kPower] = text ? calculator_power(result.power) : shortest(result.power);
     cells[kSparse] = result.sparse ? "yes" : "no";
   }
+  if (simulation.done) {
+    cells[kSimPower] = text ? calculator_power(simulation.power) : shortest(simulation.power);
+    // The standard error with the power's five decimals, so that the two line up.
+    cells[kSimSe] = text ? calculator_power(simulation.power_se) : shortest(simulation.power_se);
+  }
   cells[kStatus] = status_name(result.status);
   return cells;
 }
 
 void TableWriter::begin() {
   switch (format_) {
-    case Format::text: {
-      Cells header;
-      for (std::size_t col = 0; col < kColumnCount; ++col) header[col] = kColumns[col];
-      write_aligned(header);
+    case Format::text:
+      write_aligned(header());
       break;
-    }
     case Format::csv:
-    case Format::tsv: {
-      Cells header;
-      for (std::size_t col = 0; col < kColumnCount; ++col) header[col] = kColumns[col];
-      write_separated(header, format_ == Format::csv ? ',' : '\t');
+    case Format::tsv:
+      write_separated(header(), format_ == Format::csv ? ',' : '\t');
       break;
-    }
     case Format::json:
       out_ << "[\n";
       break;
   }
 }
 
-void TableWriter::write(const DesignRow& row, const RowResult& result) {
+void TableWriter::write(const DesignRow& row, const RowResult& result,
+                        const RowSimulation& simulation) {
   if (format_ == Format::json) {
-    write_json(row, result);
+    write_json(row, result, simulation);
   } else {
-    Cells c = cells(row, result);
+    Cells c = cells(row, result, simulation);
     if (format_ == Format::text) {
       write_aligned(c);
     } else {
@@ -217,9 +236,9 @@ void TableWriter::end() {
 
 void TableWriter::write_separated(const Cells& cells, char separator) {
   line_.clear();
-  for (std::size_t col = 0; col < kColumnCount; ++col) {
-    if (col > 0) line_.push_back(separator);
-    line_ += cells[col];
+  for (std::size_t n = 0; n < order_.size(); ++n) {
+    if (n > 0) line_.push_back(separator);
+    line_ += cells[order_[n]];
   }
   line_.push_back('\n');
   out_ << line_;
@@ -229,10 +248,11 @@ void TableWriter::write_separated(const Cells& cells, char separator) {
 // left-aligned and not padded. A result a row lacks is shown as "-".
 void TableWriter::write_aligned(const Cells& cells) {
   line_.clear();
-  for (std::size_t col = 0; col < kColumnCount; ++col) {
+  for (std::size_t n = 0; n < order_.size(); ++n) {
+    const std::size_t col = order_[n];
     const std::string_view cell = cells[col].empty() ? std::string_view("-") : cells[col];
-    if (col > 0) line_ += "  ";
-    if (col + 1 < kColumnCount && cell.size() < width_[col]) {
+    if (n > 0) line_ += "  ";
+    if (n + 1 < order_.size() && cell.size() < width_[col]) {
       line_.append(width_[col] - cell.size(), ' ');
     }
     line_ += cell;
@@ -243,7 +263,8 @@ void TableWriter::write_aligned(const Cells& cells) {
 
 // One object per row, one row per line, inside a JSON array. Whole numbers (k, the cases,
 // and the counts of a search) are JSON integers; a result a row lacks is null.
-void TableWriter::write_json(const DesignRow& row, const RowResult& result) {
+void TableWriter::write_json(const DesignRow& row, const RowResult& result,
+                             const RowSimulation& simulation) {
   const bool ok = result.status == RowStatus::ok;
   nlohmann::ordered_json o;
   o["k"] = static_cast<int>(row.k);
@@ -277,6 +298,10 @@ void TableWriter::write_json(const DesignRow& row, const RowResult& result) {
   } else {
     o["power"] = nullptr;
     o["sparse"] = nullptr;
+  }
+  if (simulated_) {
+    o["sim_power"] = simulation.done ? nlohmann::ordered_json(simulation.power) : nullptr;
+    o["sim_se"] = simulation.done ? nlohmann::ordered_json(simulation.power_se) : nullptr;
   }
   o["status"] = status_name(result.status);
   if (rows_written_ > 0) out_ << ",\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "table/grid.h"
+#include "table/simulate_row.h"
 #include "table/solve.h"
 
 namespace gxeplan::table {
@@ -24,6 +25,11 @@ inline constexpr std::array<std::string_view, kColumnCount> kColumns = {
     "k",      "probg",     "c",     "or_e",  "or_g",   "ror",
     "ncases", "ncontrols", "total", "power", "sparse", "status"};
 
+// The columns of --simulate, placed before status.
+inline constexpr std::size_t kSimulationColumnCount = 2;
+inline constexpr std::array<std::string_view, kSimulationColumnCount> kSimulationColumns = {
+    "sim_power", "sim_se"};
+
 // The power as the calculator writes it: rounded half up on its exact value to five
 // decimals, with no digit before the point below 1 (".80000", "1.00000").
 std::string calculator_power(double power);
@@ -32,17 +38,21 @@ std::string calculator_power(double power);
 // aligned from the grid's values before the first row is solved.
 class TableWriter {
  public:
-  TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out);
+  // simulated adds the columns of kSimulationColumns.
+  TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
+              bool simulated = false);
 
   void begin();
-  void write(const DesignRow& row, const RowResult& result);
+  void write(const DesignRow& row, const RowResult& result, const RowSimulation& simulation = {});
   void end();
 
  private:
-  using Cells = std::array<std::string, kColumnCount>;
+  static constexpr std::size_t kAllColumns = kColumnCount + kSimulationColumnCount;
+  using Cells = std::array<std::string, kAllColumns>;
   // The fields of a row; a result a row does not have is empty.
-  Cells cells(const DesignRow& row, const RowResult& result) const;
-  void write_json(const DesignRow& row, const RowResult& result);
+  Cells cells(const DesignRow& row, const RowResult& result, const RowSimulation& simulation) const;
+  Cells header() const;
+  void write_json(const DesignRow& row, const RowResult& result, const RowSimulation& simulation);
   void write_separated(const Cells& cells, char separator);
   void write_aligned(const Cells& cells);
   void measure(const Grid& grid);
@@ -50,7 +60,10 @@ class TableWriter {
   Format format_;
   Solve solve_;
   std::ostream& out_;
-  std::array<std::size_t, kColumnCount> width_{};
+  bool simulated_;
+  // The cells of Cells in the order they are written.
+  std::vector<std::size_t> order_;
+  std::array<std::size_t, kAllColumns> width_{};
   std::size_t rows_written_ = 0;
   std::string line_;
 };

@@ -1,8 +1,32 @@
-#include <iostream>
+#include <unistd.h>
 
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <ostream>
+
+#include "plot/chart.h"
+#include "plot/interrupt.h"
+#include "table/output_stream.h"
 #include "table/run_table.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return gxeplan::table::run_table(argc, argv, std::cout, std::cerr);
+  gxeplan::install_interrupt_handler();
+  int status = gxeplan::table::kWriteStatus;
+  {
+    // Standard output through a buffer that keeps the reason a write failed (a full disk).
+    gxeplan::table::DescriptorOutput standard_output(STDOUT_FILENO);
+    std::ostream out(&standard_output);
+    gxeplan::table::Terminal terminal;
+    terminal.progress = stderr;
+    terminal.out_is_terminal = isatty(STDOUT_FILENO) == 1;
+    try {
+      status = gxeplan::table::run_table(argc, argv, out, std::cerr, terminal);
+    } catch (const std::exception& e) {
+      std::cerr << "gxeplan-table: " << e.what() << '\n';
+    }
+  }
+  gxeplan::release_chart_resources();
+  return status;
 }

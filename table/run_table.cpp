@@ -1,16 +1,31 @@
 #include "table/run_table.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "plot/atomic_file.h"
+#include "plot/chart.h"
+#include "plot/interrupt.h"
+#include "plot/parallel_rows.h"
+#include "plot/progress.h"
 #include "table/critical_value.h"
 #include "table/format.h"
 #include "table/grid.h"
+#include "table/output_stream.h"
+#include "table/simulate_row.h"
 #include "table/solve.h"
+#include "table/table_chart.h"
 #include "table/value_list.h"
 
 #ifndef GXEPLAN_VERSION
@@ -24,9 +39,10 @@ constexpr std::string_view kProgram = "gxeplan-table";
 
 constexpr std::string_view kHelp =
     "Usage: gxeplan-table --k LIST --probg LIST --c LIST --or-e LIST --or-g LIST\n"
-    "         (--ncases LIST --ror LIST | --power LIST --ror LIST\n"
+    "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
-    "         [--alpha A] [--two-sided] [--format text|csv|tsv|json]\n"
+    "         [--alpha A] [--two-sided] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
     "\n"
     "Planning tables for case-control studies of gene-environment interaction: the\n"
     "power and sample size of the gxeplan calculator over a grid of study designs.\n"
@@ -49,6 +65,8 @@ constexpr std::string_view kHelp =
     "  --power, --ror     the numbers of cases and controls (the calculator's search)\n"
     "  --ncases, --power  the detectable interaction: the smallest ROR above 1 whose\n"
     "                     power reaches the target (ROR up to 1e6)\n"
+    "  --ncases, --ror and one --power with --plot: the power, with the target power\n"
+    "                     drawn as a dashed line on the chart\n"
     "\n"
     "The test:\n"
     "  --alpha A       two-sided level, 0 < A < 1 (default 0.05); the critical value is\n"
@@ -59,17 +77,42 @@ constexpr std::string_view kHelp =
     "Output:\n"
     "  --format F      text (an aligned table, the default), csv, tsv, or json (an\n"
     "                  array of objects, one row per line)\n"
+    "  -o, --output FILE  write the table to FILE instead of standard output\n"
+    "  --plot FILE     also draw the table as a chart, SVG or PNG by the ending of\n"
+    "                  FILE (.svg, .png): the power (or the total sample size, or the\n"
+    "                  detectable ROR) against the number of cases, or against the\n"
+    "                  parameter that varies when the cases do not; one curve per value\n"
+    "                  of a second parameter that varies; sparse rows shaded. At most\n"
+    "                  two parameters may vary, with at most 12 curves and 100000 rows.\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n"
+    "Simulation and long runs:\n"
+    "  --simulate N    add the columns sim_power and sim_se: the share of N simulated\n"
+    "                  studies of the row's design whose one-sided test rejects (a fit\n"
+    "                  that fails counts as no rejection), and its Monte Carlo standard\n"
+    "                  error; N from 1 to 2147483647. Power rows are simulated at ncases\n"
+    "                  cases and the integer part of c*ncases controls, sample-size rows\n"
+    "                  at the numbers found, detectable-ROR rows at the ROR found. Empty\n"
+    "                  (null in JSON) for a row that is not ok or has no control. Not\n"
+    "                  with --two-sided.\n"
+    "  --seed S        seed of the simulation, 0 to 18446744073709551615 (default 1);\n"
+    "                  each row draws from its own stream derived from S and its number\n"
+    "  --threads T     compute rows on T threads, 0 to 256 (default 0: one per core);\n"
+    "                  the output is the same for every T\n"
+    "On a terminal, a run longer than a second shows a progress bar on standard error.\n"
+    "Ctrl-C stops the run with status 130 and leaves no file of --output or --plot.\n"
+    "\n"
     "Rows: every combination of the values, the first option varying slowest, in the\n"
     "order k, probg, c, or-e, or-g, ror, ncases, power; at most 10000000 rows.\n"
-    "Columns: k probg c or_e or_g ror ncases ncontrols total power sparse status.\n"
+    "Columns: k probg c or_e or_g ror ncases ncontrols total power sparse status,\n"
+    "with sim_power sim_se before status under --simulate.\n"
     "status is ok, not computable, unreachable or too large; sparse is yes when some\n"
     "cell is expected to hold fewer than 5 cases or 5 controls.\n"
     "\n"
-    "Exit status: 0 the table was written; 1 it could not be written; 2 the options\n"
-    "could not be used (a message on standard error, nothing on standard output).\n";
+    "Exit status: 0 the table (and chart) were written; 1 a file or standard output\n"
+    "could not be written (a message naming it on standard error); 2 the options\n"
+    "could not be used (a message on standard error, nothing written); 130 Ctrl-C.\n";
 
 constexpr std::array<Param, kParamCount> kParams = {Param::k,      Param::probg, Param::c,
                                                     Param::oretb,  Param::orgtb, Param::orintb,
@@ -83,7 +126,20 @@ struct Options {
   bool alpha_given = false;
   bool two_sided = false;
   std::string format = "text";
+  std::string output;
+  std::string plot;
+  std::string simulate;
+  std::string seed;
+  std::string threads;
 };
+
+// Rows solved, simulated and written together: the pool of threads shares out the rows
+// of one block, and the table is written in the order of the rows between blocks, so
+// that no table is held whole.
+constexpr std::size_t kBlockRows = 16384;
+// The seed of --simulate when none is given.
+constexpr std::uint64_t kDefaultSeed = 1;
+constexpr double kMostStudies = 2147483647.0;
 
 class Usage {
  public:
@@ -99,9 +155,52 @@ class Usage {
 
 std::string option(Param p) { return "--" + std::string(option_name(p)); }
 
+// A whole number from lo to hi, written as any number that parse_value_list reads (so
+// 1e4 as well as 10000); empty error when it is one.
+std::string whole_number(std::string_view name, const std::string& text, double lo, double hi,
+                         double& value) {
+  const std::string rule = "(a whole number from " + shortest(lo) + " to " + shortest(hi) + ")";
+  const ValueList list = parse_value_list(text);
+  if (!list.error.empty()) return std::string(name) + ": " + list.error;
+  if (list.values.size() != 1) return std::string(name) + " takes one value";
+  const double v = list.values[0];
+  if (!(v >= lo && v <= hi) || v != static_cast<double>(static_cast<std::int64_t>(v))) {
+    return std::string(name) + ": " + shortest(v) + " is not a valid value " + rule;
+  }
+  value = v;
+  return "";
+}
+
+// The whole range of a 64-bit seed, which a double cannot hold: decimal digits only.
+bool parse_seed(const std::string& text, std::uint64_t& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  const std::from_chars_result r = std::from_chars(text.data(), text.data() + text.size(), seed);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// "one-sided test, alpha = 0.05": the test the chart's figures belong to.
+std::string test_description(bool two_sided, double alpha) {
+  return std::string(two_sided ? "two-sided" : "one-sided") + " test, alpha = " + shortest(alpha);
+}
+
+std::string write_failure(std::ostream& out, const AtomicFile* output) {
+  if (output != nullptr) {
+    return output->error().empty() ? "cannot write '" + output->path() + "'" : output->error();
+  }
+  std::string message = "cannot write standard output";
+  if (const auto* descriptor = dynamic_cast<const DescriptorOutput*>(out.rdbuf())) {
+    if (descriptor->error() != 0) message += std::string(": ") + std::strerror(descriptor->error());
+  }
+  return message;
+}
+
 }  // namespace
 
-int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+              const Terminal& terminal) {
   const Usage usage(err);
   Options options;
   CLI::App app{std::string(kProgram)};
@@ -114,19 +213,35 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::Option* alpha = app.add_option("--alpha", options.alpha);
   app.add_flag("--two-sided", options.two_sided);
   app.add_option("--format", options.format);
+  CLI::Option* output_option = app.add_option("-o,--output", options.output);
+  CLI::Option* plot_option = app.add_option("--plot", options.plot);
+  CLI::Option* simulate_option = app.add_option("--simulate", options.simulate);
+  CLI::Option* seed_option = app.add_option("--seed", options.seed);
+  CLI::Option* threads_option = app.add_option("--threads", options.threads);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << kHelp << std::flush;
+    if (!out) {
+      err << kProgram << ": " << write_failure(out, nullptr) << '\n' << std::flush;
+      return kWriteStatus;
+    }
     return 0;
   } catch (const CLI::CallForVersion& v) {
     out << v.what() << '\n' << std::flush;
+    if (!out) {
+      err << kProgram << ": " << write_failure(out, nullptr) << '\n' << std::flush;
+      return kWriteStatus;
+    }
     return 0;
   } catch (const CLI::ParseError& e) {
     return usage(std::string(e.what()) + " (see gxeplan-table --help)");
   }
   for (std::size_t n = 0; n < kParamCount; ++n) options.given[n] = registered[n]->count() > 0;
   options.alpha_given = alpha->count() > 0;
+  const bool plotting = plot_option->count() > 0;
+  const bool to_file = output_option->count() > 0;
+  const bool simulating = simulate_option->count() > 0;
 
   for (std::size_t n = 0; n <= static_cast<std::size_t>(Param::orgtb); ++n) {
     if (!options.given[n]) return usage(option(kParams[n]) + " is required");
@@ -135,12 +250,17 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   const bool has_ncases = options.given[static_cast<std::size_t>(Param::ncases)];
   const bool has_power = options.given[static_cast<std::size_t>(Param::power0)];
   SolveSettings settings;
+  // A power chart's target power: --power beside --ncases and --ror.
+  bool power_is_target = false;
   if (has_ncases && has_ror && !has_power) {
     settings.solve = Solve::power;
   } else if (has_power && has_ror && !has_ncases) {
     settings.solve = Solve::sample_size;
   } else if (has_ncases && has_power && !has_ror) {
     settings.solve = Solve::detectable_ror;
+  } else if (has_ncases && has_power && has_ror && plotting) {
+    settings.solve = Solve::power;
+    power_is_target = true;
   } else {
     return usage(
         "give two of --ncases, --power and --ror: --ncases and --ror for the power, --power "
@@ -148,6 +268,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
 
   Grid grid;
+  std::optional<double> target;
   for (std::size_t n = 0; n < kParamCount; ++n) {
     if (!options.given[n]) continue;
     const Param p = kParams[n];
@@ -159,9 +280,19 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
         return usage(option(p) + ": " + shortest(v) + " is not a valid value " + rule);
       }
     }
+    if (p == Param::power0 && power_is_target) {
+      if (list.values.size() != 1) {
+        return usage(
+            "--power with --ncases and --ror is the chart's target power and takes "
+            "one value");
+      }
+      target = list.values[0];
+      continue;
+    }
     grid.set(p, std::move(list.values));
   }
 
+  double level = kDefaultAlpha;
   if (options.alpha_given) {
     const ValueList a = parse_value_list(options.alpha);
     if (!a.error.empty()) return usage("--alpha: " + a.error);
@@ -169,6 +300,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     if (!critical_value(a.values[0], settings.zalpha)) {
       return usage("--alpha: " + shortest(a.values[0]) + " is not a valid value (0 < alpha < 1)");
     }
+    level = a.values[0];
   }
   settings.sides = options.two_sided ? Sides::two : Sides::one;
   Format format = Format::text;
@@ -176,21 +308,133 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     return usage("--format: '" + options.format + "' is not one of text, csv, tsv, json");
   }
 
+  std::int32_t studies = 0;
+  if (simulating) {
+    double n = 0.0;
+    const std::string error = whole_number("--simulate", options.simulate, 1.0, kMostStudies, n);
+    if (!error.empty()) return usage(error);
+    studies = static_cast<std::int32_t>(n);
+    if (options.two_sided) {
+      return usage(
+          "--simulate counts the upper rejection region only and cannot be used "
+          "with --two-sided");
+    }
+  }
+  std::uint64_t seed = kDefaultSeed;
+  if (seed_option->count() > 0) {
+    if (!simulating) return usage("--seed is the seed of --simulate and needs it");
+    if (!parse_seed(options.seed, seed)) {
+      return usage("--seed: '" + options.seed +
+                   "' is not a whole number from 0 to 18446744073709551615");
+    }
+  }
+  unsigned threads = 0;
+  if (threads_option->count() > 0) {
+    double n = 0.0;
+    const std::string error =
+        whole_number("--threads", options.threads, 0.0, static_cast<double>(kMaxRowThreads), n);
+    if (!error.empty()) return usage(error);
+    threads = static_cast<unsigned>(n);
+  }
+
   const std::size_t rows = grid.rows();
   if (rows > kMaxRows) {
     return usage("the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values");
   }
 
-  TableWriter writer(format, grid, settings.solve, out);
+  std::optional<TableChart> chart;
+  if (plotting) {
+    if (chart_format(options.plot) == ChartFormat::unknown) {
+      return usage("--plot: '" + options.plot + "' does not end in .svg or .png");
+    }
+    if (to_file && options.plot == options.output) {
+      return usage("--plot and --output name the same file '" + options.plot + "'");
+    }
+    const ChartPlan plan = plan_chart(grid, settings.solve);
+    if (!plan.error.empty()) return usage(plan.error);
+    chart.emplace(grid, settings.solve, plan.layout,
+                  ChartTest{test_description(options.two_sided, level), target});
+  }
+
+  // The files are opened before any row is solved, so that a folder that does not exist
+  // is reported at once rather than after a long run.
+  std::unique_ptr<AtomicFile> plot_file;
+  if (plotting) {
+    plot_file = std::make_unique<AtomicFile>(options.plot);
+    if (!plot_file->ok()) {
+      err << kProgram << ": " << plot_file->error() << '\n' << std::flush;
+      return kWriteStatus;
+    }
+  }
+  std::unique_ptr<AtomicFile> output_file;
+  std::unique_ptr<AtomicFileOutput> output_buffer;
+  std::unique_ptr<std::ostream> output_stream;
+  if (to_file) {
+    output_file = std::make_unique<AtomicFile>(options.output);
+    if (!output_file->ok()) {
+      err << kProgram << ": " << output_file->error() << '\n' << std::flush;
+      return kWriteStatus;
+    }
+    output_buffer = std::make_unique<AtomicFileOutput>(*output_file);
+    output_stream = std::make_unique<std::ostream>(output_buffer.get());
+  }
+  std::ostream& table_out = to_file ? *output_stream : out;
+  const bool shares_terminal = !to_file && terminal.out_is_terminal;
+
+  Progress progress(rows, terminal.progress);
+  auto fail = [&](const std::string& message) {
+    progress.finish();
+    err << kProgram << ": " << message << '\n' << std::flush;
+    return kWriteStatus;
+  };
+
+  TableWriter writer(format, grid, settings.solve, table_out, simulating);
   writer.begin();
-  for (std::size_t index = 0; index < rows; ++index) {
-    const DesignRow row = grid.row(index);
-    writer.write(row, solve_row(row, settings));
+  const std::size_t block = rows < kBlockRows ? rows : kBlockRows;
+  std::vector<RowResult> results(block);
+  std::vector<RowSimulation> simulations(simulating ? block : 0);
+  for (std::size_t first = 0; first < rows; first += block) {
+    const std::size_t count = rows - first < block ? rows - first : block;
+    const RowsOutcome outcome = for_each_row(count, threads, [&](std::size_t n) {
+      const DesignRow row = grid.row(first + n);
+      results[n] = solve_row(row, settings);
+      if (simulating) {
+        simulations[n] = simulate_row(row, results[n], settings.solve, studies, settings.zalpha,
+                                      row_seed(seed, first + n));
+      }
+      progress.advance();
+    });
+    if (outcome == RowsOutcome::interrupted || interrupted()) {
+      progress.finish();
+      return kInterruptedStatus;
+    }
+    if (shares_terminal) progress.pause();
+    for (std::size_t n = 0; n < count; ++n) {
+      const DesignRow row = grid.row(first + n);
+      writer.write(row, results[n], simulating ? simulations[n] : RowSimulation{});
+      if (chart) chart->add(first + n, row, results[n]);
+    }
+    if (shares_terminal) {
+      table_out.flush();
+      progress.resume();
+    }
+    if (!table_out) return fail(write_failure(table_out, output_file.get()));
   }
   writer.end();
-  if (!out) {
-    err << kProgram << ": the table could not be written\n" << std::flush;
-    return kWriteStatus;
+  progress.finish();
+  if (!table_out) return fail(write_failure(table_out, output_file.get()));
+
+  if (chart) {
+    const WriteResult drawn = write_chart(chart->chart(), *plot_file);
+    if (!drawn.ok) return fail(drawn.message);
+  }
+  if (output_file) {
+    const WriteResult committed = output_file->commit();
+    if (!committed.ok) return fail(committed.message);
+  }
+  if (plot_file) {
+    const WriteResult committed = plot_file->commit();
+    if (!committed.ok) return fail(committed.message);
   }
   return 0;
 }

@@ -1,0 +1,198 @@
+#include "table/table_chart.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "table/value_list.h"
+
+namespace gxeplan::table {
+namespace {
+
+constexpr std::array<Param, kParamCount> kRowOrder = {Param::k,      Param::probg, Param::c,
+                                                      Param::oretb,  Param::orgtb, Param::orintb,
+                                                      Param::ncases, Param::power0};
+
+struct ParamText {
+  const char* symbol;  // in "symbol = value" among the fixed parameters
+  const char* legend;  // the legend's title when the parameter tells the curves apart
+  const char* axis;    // the axis label, with the unit
+};
+
+ParamText text_of(Param p) {
+  switch (p) {
+    case Param::k:
+      return {"k", "Quantiles k", "Exposure quantiles k (number of levels)"};
+    case Param::probg:
+      return {"probg", "Prevalence probg", "Carrier prevalence among controls, probg (proportion)"};
+    case Param::c:
+      return {"c", "Controls per case c", "Controls per case, c (ratio)"};
+    case Param::oretb:
+      return {"OR_(E|G=0)", "OR_(E|G=0)",
+              "OR_(E|G=0), exposure odds ratio, highest vs lowest quantile"};
+    case Param::orgtb:
+      return {"OR_(G|E=0)", "OR_(G|E=0)", "OR_(G|E=0), genotype odds ratio at the lowest exposure"};
+    case Param::orintb:
+      return {"ROR_(E|G)", "ROR_(E|G)", "ROR_(E|G), ratio of odds ratios (interaction)"};
+    case Param::ncases:
+      return {"cases", "Cases", "Number of cases (subjects)"};
+    case Param::power0:
+      return {"target power", "Target power", "Target power (probability)"};
+  }
+  return {"", "", ""};
+}
+
+double value_of(const DesignRow& row, Param p) {
+  switch (p) {
+    case Param::k:
+      return row.k;
+    case Param::probg:
+      return row.probg;
+    case Param::c:
+      return row.c;
+    case Param::oretb:
+      return row.oretb;
+    case Param::orgtb:
+      return row.orgtb;
+    case Param::orintb:
+      return row.orintb;
+    case Param::ncases:
+      return row.ncases;
+    case Param::power0:
+      return row.power0;
+  }
+  return 0.0;
+}
+
+bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
+
+}  // namespace
+
+ChartPlan plan_chart(const Grid& grid, Solve solve) {
+  ChartPlan plan;
+  std::vector<Param> varying;
+  for (Param p : kRowOrder) {
+    if (varies(grid, p)) varying.push_back(p);
+  }
+  if (varying.size() > 2) {
+    std::string names;
+    for (std::size_t n = 0; n < varying.size(); ++n) {
+      if (n > 0) names += n + 1 == varying.size() ? " and " : ", ";
+      names += "--" + std::string(option_name(varying[n]));
+    }
+    plan.error =
+        "--plot: a chart shows at most two parameters that vary, one along the x axis "
+        "and one as its curves; here " +
+        names + " vary";
+    return plan;
+  }
+  const bool cases_given = solve != Solve::sample_size;
+  if (cases_given && varies(grid, Param::ncases)) {
+    plan.layout.x = Param::ncases;
+  } else if (!varying.empty()) {
+    plan.layout.x = varying.back();
+  } else {
+    plan.layout.x = cases_given ? Param::ncases : Param::power0;
+  }
+  for (Param p : varying) {
+    if (p != plan.layout.x) plan.layout.curves = p;
+  }
+  if (plan.layout.curves && grid.values(*plan.layout.curves).size() > kMaxChartCurves) {
+    plan.error = "--plot: a chart shows at most " + std::to_string(kMaxChartCurves) +
+                 " curves; --" + std::string(option_name(*plan.layout.curves)) + " has " +
+                 std::to_string(grid.values(*plan.layout.curves).size()) + " values";
+    return plan;
+  }
+  if (grid.rows() > kMaxChartPoints) {
+    plan.error = "--plot: a chart shows at most " + std::to_string(kMaxChartPoints) +
+                 " points; the table has " + std::to_string(grid.rows()) + " rows";
+  }
+  return plan;
+}
+
+TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
+                       const ChartTest& test)
+    : solve_(solve), layout_(layout) {
+  switch (solve) {
+    case Solve::power:
+      chart_.title = "Power of the test for gene-environment interaction";
+      chart_.y_label = "Power (probability)";
+      chart_.y_min = 0.0;
+      chart_.y_max = 1.0;
+      if (test.target) {
+        chart_.target = test.target;
+        chart_.target_label = "Target power " + shortest(*test.target);
+      }
+      break;
+    case Solve::sample_size:
+      chart_.title = "Sample size for the test for gene-environment interaction";
+      chart_.y_label = "Total sample size (cases + controls)";
+      chart_.y_auto = true;
+      break;
+    case Solve::detectable_ror:
+      chart_.title = "Smallest detectable gene-environment interaction";
+      chart_.y_label = "Smallest detectable ROR_(E|G)";
+      chart_.y_auto = true;
+      break;
+  }
+  chart_.x_label = text_of(layout.x).axis;
+
+  std::string fixed;
+  for (Param p : kRowOrder) {
+    if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
+    if (!fixed.empty()) fixed += ", ";
+    fixed += std::string(text_of(p).symbol) + " = " + shortest(grid.values(p).front());
+  }
+  if (!test.description.empty()) fixed += (fixed.empty() ? "" : "; ") + test.description;
+  chart_.subtitle = fixed;
+
+  if (layout.curves) {
+    const std::vector<double>& values = grid.values(*layout.curves);
+    chart_.legend_title = text_of(*layout.curves).legend;
+    for (double v : values) chart_.series.push_back({shortest(v), {}});
+    curve_values_ = values.size();
+    // Row indices are mixed-radix numbers whose last digit is the last parameter with
+    // values: the curves' digit moves once every product of the later counts.
+    bool later = false;
+    for (Param p : kRowOrder) {
+      if (later && grid.has(p)) curve_stride_ *= grid.values(p).size();
+      if (p == *layout.curves) later = true;
+    }
+  } else {
+    chart_.series.push_back({"", {}});
+  }
+}
+
+void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& result) {
+  ChartPoint point;
+  point.x = value_of(row, layout_.x);
+  point.y = std::numeric_limits<double>::quiet_NaN();
+  if (result.status == RowStatus::ok) {
+    switch (solve_) {
+      case Solve::power:
+        point.y = result.power;
+        break;
+      case Solve::sample_size:
+        point.y = result.total;
+        break;
+      case Solve::detectable_ror:
+        point.y = result.orintb;
+        break;
+    }
+    point.sparse = result.sparse;
+  }
+  const std::size_t curve = layout_.curves ? index / curve_stride_ % curve_values_ : 0;
+  chart_.series[curve].points.push_back(point);
+}
+
+Chart TableChart::chart() const {
+  Chart chart = chart_;
+  for (ChartSeries& series : chart.series) {
+    std::stable_sort(series.points.begin(), series.points.end(),
+                     [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
+  }
+  return chart;
+}
+
+}  // namespace gxeplan::table

@@ -1,0 +1,67 @@
+#pragma once
+// The chart of a planning table (--plot): the parameter along the x axis, the one whose
+// values tell the curves apart, and the points of the rows gathered as they are solved.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/chart.h"
+#include "table/grid.h"
+#include "table/solve.h"
+
+namespace gxeplan::table {
+
+// More curves than this crowd the legend out of the chart's height, and the colours
+// repeat after seven.
+inline constexpr std::size_t kMaxChartCurves = 12;
+// A chart 1600 pixels wide shows no more; the limit keeps a huge grid from being held
+// whole in memory for a picture that could not show it.
+inline constexpr std::size_t kMaxChartPoints = 100'000;
+
+struct ChartLayout {
+  Param x = Param::ncases;
+  std::optional<Param> curves;  // none when at most one parameter varies
+};
+
+struct ChartPlan {
+  ChartLayout layout;
+  std::string error;  // empty when the grid can be drawn as curves
+};
+
+// A parameter varies when it has more than one value. The x axis takes the number of
+// cases when it varies and the solve does not find it, otherwise the last parameter
+// that varies in the order of the rows (the number of cases, or the target power for a
+// single point); a second parameter that varies gives the curves. Refused with a
+// message: more than two parameters varying, more than kMaxChartCurves curves, more than
+// kMaxChartPoints rows.
+ChartPlan plan_chart(const Grid& grid, Solve solve);
+
+// What the chart states beside the grid's values.
+struct ChartTest {
+  std::string description;       // e.g. "one-sided test, alpha = 0.05"
+  std::optional<double> target;  // the target power of a power chart
+};
+
+class TableChart {
+ public:
+  TableChart(const Grid& grid, Solve solve, const ChartLayout& layout, const ChartTest& test);
+
+  // The point of row number index of the grid; a row whose status is not ok breaks its
+  // curve.
+  void add(std::size_t index, const DesignRow& row, const RowResult& result);
+
+  // The chart, each curve's points in order of x.
+  Chart chart() const;
+
+ private:
+  Chart chart_;
+  Solve solve_;
+  ChartLayout layout_;
+  // Rows of the grid between two values of the curves' parameter, and its count of values.
+  std::size_t curve_stride_ = 1;
+  std::size_t curve_values_ = 1;
+};
+
+}  // namespace gxeplan::table
