@@ -183,6 +183,48 @@ TEST(TableWriter, AnOverflowingCountIsLeftOutAndNeverWrittenAsInf) {
   EXPECT_TRUE(doc[1]["ncontrols"].is_null());
 }
 
+// The first row simulated, the second (not computable) without a simulated power.
+std::string written_simulated(const Fixture& f, Format format) {
+  RowSimulation simulated;
+  simulated.done = true;
+  simulated.power = 0.8125;
+  simulated.power_se = 1.0 / 3.0 / 64.0;
+  std::ostringstream out;
+  TableWriter writer(format, f.grid, Solve::power, out, true);
+  writer.begin();
+  writer.write(f.rows[0], f.results[0], simulated);
+  writer.write(f.rows[1], f.results[1], RowSimulation{});
+  writer.end();
+  return out.str();
+}
+
+TEST(TableWriter, SimulatedColumnsStandBeforeTheStatusAndAreEmptyWithoutASimulation) {
+  const Fixture f = power_fixture();
+  EXPECT_EQ(written_simulated(f, Format::text),
+            "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
+            "  sparse  sim_power   sim_se  status\n"
+            "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
+            "     yes     .81250   .00521  ok\n"
+            "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
+            "       -          -        -  not computable\n");
+  EXPECT_EQ(
+      written_simulated(f, Format::csv),
+      "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,status\n"
+      "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,ok\n"
+      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,not computable\n");
+  const nlohmann::ordered_json doc =
+      nlohmann::ordered_json::parse(written_simulated(f, Format::json));
+  std::vector<std::string> keys;
+  for (const auto& item : doc[0].items()) keys.push_back(item.key());
+  std::vector<std::string> expected(kColumns.begin(), kColumns.end() - 1);
+  expected.insert(expected.end(), kSimulationColumns.begin(), kSimulationColumns.end());
+  expected.push_back("status");
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(doc[0]["sim_se"].get<double>(), 1.0 / 3.0 / 64.0);
+  EXPECT_TRUE(doc[1]["sim_power"].is_null());
+  EXPECT_TRUE(doc[1]["sim_se"].is_null());
+}
+
 TEST(ParseFormat, KnowsTheFourFormatsAndNothingElse) {
   Format f = Format::text;
   EXPECT_TRUE(parse_format("csv", f));

@@ -1,5 +1,6 @@
 // The program over its options: the messages and status of options that cannot be used,
-// and the help, run in process; and the built binary once.
+// the help, the files it writes, and the simulated power, run in process; and the built
+// binary once.
 
 #include "table/run_table.h"
 
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "plot/chart.h"
+#include "tests/plot/scratch_dir.h"
 
 namespace gxeplan::table {
 namespace {
@@ -115,6 +121,55 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
   }
 }
 
+TEST(RunTable, RefusesUnusableChartSimulationAndThreadOptionsWithStatusTwoAndNoOutput) {
+  const Args power = {{"--ror", "2"}, {"--ncases", "500"}};
+  auto with = [&](const Args& more) {
+    Args all = power;
+    all.insert(all.end(), more.begin(), more.end());
+    return design(all);
+  };
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {with({{"--plot", "chart.pdf"}}),
+       "gxeplan-table: --plot: 'chart.pdf' does not end in .svg or .png\n"},
+      {with({{"--plot", "same.svg"}, {"--output", "same.svg"}}),
+       "gxeplan-table: --plot and --output name the same file 'same.svg'\n"},
+      {with({{"--plot", "chart.svg"}, {"--probg", "0.1,0.2"}, {"--c", "1,2"}, {"--ror", "2,3"}}),
+       "gxeplan-table: --plot: a chart shows at most two parameters that vary, one along the x "
+       "axis and one as its curves; here --probg, --c and --ror vary\n"},
+      {with({{"--plot", "chart.svg"}, {"--power", "0.8,0.9"}}),
+       "gxeplan-table: --power with --ncases and --ror is the chart's target power and takes "
+       "one value\n"},
+      {with({{"--simulate", "0"}}),
+       "gxeplan-table: --simulate: 0 is not a valid value (a whole number from 1 to "
+       "2147483647)\n"},
+      {with({{"--simulate", "1.5"}}),
+       "gxeplan-table: --simulate: 1.5 is not a valid value (a whole number from 1 to "
+       "2147483647)\n"},
+      {with({{"--simulate", "2147483648"}}),
+       "gxeplan-table: --simulate: 2147483648 is not a valid value (a whole number from 1 to "
+       "2147483647)\n"},
+      {with({{"--simulate", "100,200"}}), "gxeplan-table: --simulate takes one value\n"},
+      {with({{"--simulate", "100"}, {"--two-sided", ""}}),
+       "gxeplan-table: --simulate counts the upper rejection region only and cannot be used "
+       "with --two-sided\n"},
+      {with({{"--seed", "7"}}), "gxeplan-table: --seed is the seed of --simulate and needs it\n"},
+      {with({{"--simulate", "100"}, {"--seed", "-1"}}),
+       "gxeplan-table: --seed: '-1' is not a whole number from 0 to 18446744073709551615\n"},
+      {with({{"--simulate", "100"}, {"--seed", "18446744073709551616"}}),
+       "gxeplan-table: --seed: '18446744073709551616' is not a whole number from 0 to "
+       "18446744073709551615\n"},
+      {with({{"--threads", "257"}}),
+       "gxeplan-table: --threads: 257 is not a valid value (a whole number from 0 to 256)\n"},
+      {with({{"--threads", "nan"}}), "gxeplan-table: --threads: 'nan' is not a number\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome o = table(args);
+    EXPECT_EQ(o.status, kUsageStatus) << message;
+    EXPECT_EQ(o.out, "") << message;
+    EXPECT_EQ(o.err, message);
+  }
+}
+
 TEST(RunTable, OptionsTheParserCannotReadAlsoGiveStatusTwoAndNoOutput) {
   const std::vector<std::string> cases[] = {
       {"--bogus"},
@@ -137,7 +192,9 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
   EXPECT_NE(o.out.find("order k, probg, c, or-e, or-g, ror, ncases, power"), std::string::npos);
-  for (const std::string line : {"--two-sided", "--alpha A", "--format F", "FROM:TO:STEP"}) {
+  for (const std::string line :
+       {"--two-sided", "--alpha A", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
+        "--seed S", "--threads T", "-o, --output FILE", "sim_power sim_se"}) {
     EXPECT_NE(o.out.find(line), std::string::npos) << line;
   }
 }
@@ -147,6 +204,124 @@ TEST(RunTable, AGoodTableExitsWithStatusZeroAndNothingOnStandardError) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 4);
+}
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+// A chart drawn in process leaves Cairo's and fontconfig's caches behind, which the leak
+// checker of the sanitizer builds would report.
+class ChartResources : public ::testing::Environment {
+ public:
+  void TearDown() override { release_chart_resources(); }
+};
+const auto* const kChartResources = ::testing::AddGlobalTestEnvironment(new ChartResources);
+
+// Known before a single row is solved, so that nothing goes to standard output.
+TEST(RunTable, AFolderThatDoesNotExistIsReportedAtOnceWithStatusOneAndNoOutput) {
+  ScratchDir dir;
+  const std::string missing = dir.file("missing/table");
+  for (const auto& [option, path] :
+       {std::pair<std::string, std::string>{"--plot", missing + ".svg"},
+        {"--output", missing + ".csv"}}) {
+    const Outcome o = table(design({{"--ror", "2"}, {"--ncases", "500"}, {option, path}}));
+    EXPECT_EQ(o.status, kWriteStatus);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "gxeplan-table: cannot write '" + path + "': No such file or directory\n");
+  }
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(RunTable, OutputAndPlotFilesAreWrittenWholeAndNothingGoesToStandardOutput) {
+  ScratchDir dir;
+  const Args args = {
+      {"--ror", "1.5,2"}, {"--ncases", "250,500"}, {"--power", "0.8"}, {"--format", "csv"}};
+  Args to_files = args;
+  to_files.push_back({"--output", dir.file("table.csv")});
+  to_files.push_back({"--plot", dir.file("chart.svg")});
+  const Outcome o = table(design(to_files));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"chart.svg", "table.csv"}));
+  // The target power only marks the chart: the table is the one of --ncases and --ror.
+  EXPECT_EQ(read_file(dir.file("table.csv")), table(design({args[0], args[1], args[3]})).out);
+  EXPECT_EQ(read_file(dir.file("chart.svg")).rfind("<?xml", 0), 0u);
+}
+
+TEST(RunTable, OutputIsTheSameForOneThreadAndForFour) {
+  const Args args = {{"--c", "1,2"},
+                     {"--ror", "1.5,2"},
+                     {"--ncases", "200,400"},
+                     {"--simulate", "300"},
+                     {"--seed", "99"}};
+  Args one = args;
+  one.push_back({"--threads", "1"});
+  Args four = args;
+  four.push_back({"--threads", "4"});
+  const Outcome single = table(design(one));
+  const Outcome pooled = table(design(four));
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 9);
+  EXPECT_EQ(pooled.out, single.out);
+  // A different seed gives other studies.
+  Args reseeded = four;
+  reseeded[4].second = "100";
+  EXPECT_NE(table(design(reseeded)).out, single.out);
+}
+
+double number(const std::string& s) {
+  double v = std::nan("");
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+// The fields of the one row of a CSV table, after its header.
+std::vector<std::string> only_row(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<std::string> fields;
+  std::istringstream row(line);
+  for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// Two designs of the simulation's own tests, whose expected counts are all 22 or more, so
+// that the finite-sample bias of the estimate stays below one standard error; at 4000
+// studies a standard error is about 0.007.
+TEST(RunTable, SimulatedPowerAgreesWithTheAsymptoticPowerWithinFourStandardErrors) {
+  constexpr double kStandardErrors = 4.0;
+  const Args designs[] = {
+      {{"--k", "2"},
+       {"--probg", "0.3"},
+       {"--c", "1"},
+       {"--or-e", "1.5"},
+       {"--or-g", "1.5"},
+       {"--ror", "1.6"},
+       {"--ncases", "1000"}},
+      {{"--k", "4"},
+       {"--probg", "0.2"},
+       {"--c", "2"},
+       {"--or-e", "0.5"},
+       {"--or-g", "0.5"},
+       {"--ror", "2.5"},
+       {"--ncases", "900"}},
+  };
+  for (const Args& d : designs) {
+    Args args = d;
+    args.insert(args.end(), {{"--simulate", "4000"}, {"--format", "csv"}});
+    const Outcome o = table(design(args));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> row = only_row(o.out);
+    ASSERT_EQ(row.size(), 14u) << o.out;
+    const double power = number(row[9]);
+    const double simulated = number(row[11]);
+    const double se = number(row[12]);
+    EXPECT_GT(se, 0.0);
+    EXPECT_LT(std::fabs(simulated - power), kStandardErrors * se) << o.out;
+  }
 }
 
 std::string slurp(const std::filesystem::path& p) {

@@ -1,0 +1,358 @@
+// The built program as a user runs it: the chart files, the progress bar under a
+// pseudo-terminal and its absence elsewhere, Ctrl-C, and write errors that name the file.
+
+#include <cairo.h>
+#include <expat.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/plot/pseudo_terminal.h"
+#include "tests/plot/scratch_dir.h"
+
+extern char** environ;
+
+namespace gxeplan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PseudoTerminal;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+const std::vector<std::string> kPowerTable = {
+    "--k", "4",      "--probg", "0.3",   "--c",       "1",        "--or-e",
+    "1.5", "--or-g", "2",       "--ror", "1.5,2,2.5", "--ncases", "100:1000:100"};
+
+// About 2.4 s in a release build on one core, 3.3 s under the sanitizers: well past the
+// second after which the bar appears, on a machine half as fast or twice as fast.
+const std::vector<std::string> kLongRun = {
+    "--k",        "4",      "--probg",   "0.3",   "--c", "1",        "--or-e",
+    "1.5",        "--or-g", "2",         "--ror", "2",   "--ncases", "100:1000:100",
+    "--simulate", "30000",  "--threads", "1"};
+
+// Ready for one run; the descriptors are those of the program's standard output and
+// error, -1 for /dev/null.
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args, int out = -1, int err = -1,
+                   bool terminal_type = false) {
+    std::vector<std::string> all = {GXEPLAN_TABLE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The bar is left off on a dumb terminal, which is what a test runner may declare.
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
+    }
+    if (terminal_type) env.push_back("TERM=xterm");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    if (err >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, err, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void interrupt() const { kill(pid_, SIGINT); }
+
+  // The exit status, or 128 + the signal that ended the program.
+  int wait() {
+    int raw = 0;
+    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// A file in the scratch folder that the program writes to, read back after the run.
+class Capture {
+ public:
+  Capture(const ScratchDir& dir, const std::string& name)
+      : path_(dir.file(name)),
+        fd_(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+  ~Capture() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  int fd() const { return fd_; }
+  std::string text() const { return read_file(path_); }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::map<std::string, std::string> svg_root_attributes(const std::string& text, bool& parsed,
+                                                       std::string& root) {
+  struct Found {
+    std::string root;
+    std::map<std::string, std::string> attributes;
+  } found;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &found);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** atts) {
+    auto* f = static_cast<Found*>(data);
+    if (!f->root.empty()) return;
+    f->root = name;
+    for (int i = 0; atts[i] != nullptr; i += 2) f->attributes[atts[i]] = atts[i + 1];
+  });
+  parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  root = found.root;
+  return found.attributes;
+}
+
+// Pixels of one colour in a decoded image.
+int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb) {
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int count = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
+      if ((row[x] & 0xffffff) == rgb) ++count;
+    }
+  }
+  return count;
+}
+
+// The chart's size is 800 x 520 CSS pixels, and twice that in PNG pixels.
+TEST(TableProgram, WritesAPowerChartAsAValidSvgAndPngOfTheExpectedSize) {
+  ScratchDir dir;
+  const std::string svg = dir.file("power.svg");
+  const std::string png = dir.file("power.png");
+  for (const std::string& path : {svg, png}) {
+    Program program(with(kPowerTable, {"--power", "0.8", "--plot", path}));
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << path;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"power.png", "power.svg"}));
+
+  bool parsed = false;
+  std::string root;
+  const std::map<std::string, std::string> attributes =
+      svg_root_attributes(read_file(svg), parsed, root);
+  EXPECT_TRUE(parsed);
+  EXPECT_EQ(root, "svg");
+  EXPECT_EQ(attributes.at("width"), "800px");
+  EXPECT_EQ(attributes.at("height"), "520px");
+  EXPECT_EQ(attributes.at("viewBox"), "0 0 800 520");
+
+  const std::string bytes = read_file(png);
+  ASSERT_GE(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(big_endian(bytes, 16), 1600u);
+  EXPECT_EQ(big_endian(bytes, 20), 1040u);
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  // The three curves in the first colours of the palette.
+  EXPECT_GT(pixels_of_colour(image, 0x0072b2), 500);
+  EXPECT_GT(pixels_of_colour(image, 0xd55e00), 500);
+  EXPECT_GT(pixels_of_colour(image, 0x009e73), 500);
+  cairo_surface_destroy(image);
+}
+
+// What a terminal shows after the bytes, line by line: '\r' returns to the start of the
+// line, ESC [ K erases to its end, '\n' starts a new line.
+std::vector<std::string> screen_lines(const std::string& bytes) {
+  const std::string erase = "\033[K";
+  std::vector<std::string> lines(1);
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string& line = lines.back();
+    if (bytes[i] == '\r') {
+      cursor = 0;
+    } else if (bytes[i] == '\n') {
+      lines.emplace_back();
+      cursor = 0;
+    } else if (bytes.compare(i, erase.size(), erase) == 0) {
+      line.resize(cursor);
+      i += erase.size() - 1;
+    } else {
+      if (cursor == line.size()) {
+        line.push_back(bytes[i]);
+      } else {
+        line[cursor] = bytes[i];
+      }
+      ++cursor;
+    }
+  }
+  return lines;
+}
+
+constexpr auto kPatience = 60s;
+
+TEST(TableProgram, ProgressBarIsDrawnOnATerminalAndErasedAtTheEnd) {
+  ScratchDir dir;
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  Capture out(dir, "table.txt");
+  Program program(kLongRun, out.fd(), fileno(terminal.program_side()), true);
+  ASSERT_TRUE(program.started());
+  terminal.read_until(" rows  ", kPatience);
+  const int status = program.wait();
+  const std::string screen = terminal.read_available();
+
+  EXPECT_EQ(status, 0);
+  // Rows done, percent, bar, rate and time left, from the start of the line.
+  // Rows done, percent, bar, rate and time left; which counts are drawn depends on the
+  // machine's speed.
+  for (const std::string part :
+       {"\r", "/10 rows ", "% [#", ".]  ", " rows/s  0:0", " left\033[K"}) {
+    EXPECT_NE(screen.find(part), std::string::npos) << part << " in " << screen;
+  }
+  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << screen;
+  EXPECT_EQ(screen_lines(screen), std::vector<std::string>{""}) << screen;
+  const std::string table = out.text();
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11) << table;
+}
+
+// The table goes to the bar's terminal: the bar makes way, and what stays on the screen
+// is the table alone.
+TEST(TableProgram, TableWrittenToTheBarsTerminalStandsAloneOnTheScreen) {
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  const int screen_fd = fileno(terminal.program_side());
+  Program program(kLongRun, screen_fd, screen_fd, true);
+  ASSERT_TRUE(program.started());
+  terminal.read_until(" rows  ", kPatience);
+  const int status = program.wait();
+  const std::string screen = terminal.read_available();
+
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(screen.find(" rows/s"), std::string::npos) << screen;
+  const std::vector<std::string> lines = screen_lines(screen);
+  ASSERT_EQ(lines.size(), 12u) << screen;
+  EXPECT_EQ(lines[0].rfind("k  probg  c  or_e", 0), 0u) << screen;
+  for (std::size_t i = 1; i < 11; ++i) {
+    EXPECT_EQ(lines[i].rfind("4    0.3  1   1.5     2    2", 0), 0u) << lines[i];
+    EXPECT_EQ(lines[i].find("rows"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(lines[11], "");
+}
+
+TEST(TableProgram, WithoutATerminalNothingReachesStandardError) {
+  ScratchDir dir;
+  Capture err(dir, "err.txt");
+  Program program(kLongRun, -1, err.fd(), true);
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(TableProgram, CtrlCStopsWithStatus130AndLeavesNoFile) {
+  ScratchDir dir;
+  Capture err(dir, "err.txt");
+  ScratchDir files;
+  // Hours of work: only Ctrl-C ends it within the test.
+  Program program(with(kPowerTable, {"--simulate", "100000000", "--plot", files.file("p.svg"),
+                                     "--output", files.file("t.csv")}),
+                  -1, err.fd());
+  ASSERT_TRUE(program.started());
+  // The temporaries are made before the first row is solved, after the handler is set.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (files.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(files.names().size(), 2u);
+  std::this_thread::sleep_for(200ms);  // well inside the simulation
+  program.interrupt();
+  const auto interrupted_at = std::chrono::steady_clock::now();
+  EXPECT_EQ(program.wait(), 130);
+  EXPECT_LT(std::chrono::steady_clock::now() - interrupted_at, 5s);
+  EXPECT_TRUE(files.names().empty());
+  EXPECT_EQ(err.text(), "");
+}
+
+// /dev/full fails every write as a full disk does.
+TEST(TableProgram, AFullStandardOutputIsReportedWithStatusOneAndLeavesNoChart) {
+  ScratchDir dir;
+  Capture err(dir, "err.txt");
+  ScratchDir files;
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  Program program(with(kPowerTable, {"--plot", files.file("p.png")}), full, err.fd());
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(), 1);
+  close(full);
+  EXPECT_EQ(err.text(), "gxeplan-table: cannot write standard output: No space left on device\n");
+  EXPECT_TRUE(files.names().empty());
+}
+
+// Through a link in the scratch folder, which gives the chart its ending; the link and
+// the device stay as they were.
+TEST(TableProgram, AChartOnAFullDiskIsReportedWithItsNameAndStatusOne) {
+  ScratchDir dir;
+  Capture err(dir, "err.txt");
+  ScratchDir files;
+  const std::string chart = files.file("full.png");
+  ASSERT_EQ(symlink("/dev/full", chart.c_str()), 0);
+  Program program(with(kPowerTable, {"--plot", chart}), -1, err.fd());
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(), 1);
+  EXPECT_EQ(err.text(), "gxeplan-table: cannot write '" + chart + "': No space left on device\n");
+  EXPECT_EQ(files.names(), std::vector<std::string>{"full.png"});
+  struct stat link {};
+  ASSERT_EQ(lstat(chart.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+}  // namespace
+}  // namespace gxeplan

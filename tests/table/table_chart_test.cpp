@@ -1,0 +1,199 @@
+// The chart of a table: which parameter goes along the x axis and which tells the curves
+// apart, the grids refused, and the points, texts and target gathered from the rows.
+
+#include "table/table_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gxeplan::table {
+namespace {
+
+using Values = std::vector<std::pair<Param, std::vector<double>>>;
+
+// k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2, with the given values
+// replacing or added to these.
+Grid grid_of(const Values& values) {
+  Grid grid;
+  grid.set(Param::k, {4});
+  grid.set(Param::probg, {0.3});
+  grid.set(Param::c, {1});
+  grid.set(Param::oretb, {1.5});
+  grid.set(Param::orgtb, {2});
+  for (const auto& [p, v] : values) grid.set(p, v);
+  return grid;
+}
+
+TEST(PlanChart, TheCasesGoAlongXAndASecondVaryingParameterGivesTheCurves) {
+  struct Case {
+    Values values;
+    Solve solve;
+    Param x;
+    std::optional<Param> curves;
+  };
+  const Case cases[] = {
+      {{{Param::orintb, {1.5, 2}}, {Param::ncases, {100, 200}}},
+       Solve::power,
+       Param::ncases,
+       Param::orintb},
+      {{{Param::c, {1, 2}}, {Param::orintb, {2}}, {Param::ncases, {100, 200}}},
+       Solve::power,
+       Param::ncases,
+       Param::c},
+      // The cases fixed: the parameter that varies goes along x.
+      {{{Param::orintb, {1.5, 2, 3}}, {Param::ncases, {100}}},
+       Solve::power,
+       Param::orintb,
+       std::nullopt},
+      {{{Param::orintb, {2}}, {Param::ncases, {100}}}, Solve::power, Param::ncases, std::nullopt},
+      // The detectable ROR against the cases even though the target power comes later.
+      {{{Param::ncases, {100, 200}}, {Param::power0, {0.8, 0.9}}},
+       Solve::detectable_ror,
+       Param::ncases,
+       Param::power0},
+      // A sample-size table: the last parameter that varies, the target power first.
+      {{{Param::c, {1, 2}}, {Param::orintb, {2}}, {Param::power0, {0.8, 0.9}}},
+       Solve::sample_size,
+       Param::power0,
+       Param::c},
+      {{{Param::c, {1, 2}}, {Param::orintb, {1.5, 2}}, {Param::power0, {0.8}}},
+       Solve::sample_size,
+       Param::orintb,
+       Param::c},
+      {{{Param::orintb, {2}}, {Param::power0, {0.8}}},
+       Solve::sample_size,
+       Param::power0,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ChartPlan plan = plan_chart(grid_of(c.values), c.solve);
+    EXPECT_EQ(plan.error, "");
+    EXPECT_EQ(plan.layout.x, c.x);
+    EXPECT_EQ(plan.layout.curves, c.curves);
+  }
+}
+
+TEST(PlanChart, RefusesWhatCannotBeDrawnAsCurves) {
+  std::vector<double> thirteen;
+  for (int i = 0; i < 13; ++i) thirteen.push_back(1.5 + i);
+  std::vector<double> many_cases;
+  for (int i = 0; i < 10001; ++i) many_cases.push_back(100 + i);
+  const std::pair<Values, std::string> cases[] = {
+      {{{Param::probg, {0.1, 0.2}},
+        {Param::c, {1, 2}},
+        {Param::orintb, {2, 3}},
+        {Param::ncases, {100}}},
+       "--plot: a chart shows at most two parameters that vary, one along the x axis and one "
+       "as its curves; here --probg, --c and --ror vary"},
+      {{{Param::orintb, thirteen}, {Param::ncases, {100, 200}}},
+       "--plot: a chart shows at most 12 curves; --ror has 13 values"},
+      {{{Param::orintb, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {Param::ncases, many_cases}},
+       "--plot: a chart shows at most 100000 points; the table has 100010 rows"},
+  };
+  for (const auto& [values, message] : cases) {
+    EXPECT_EQ(plan_chart(grid_of(values), Solve::power).error, message);
+  }
+}
+
+RowResult ok_power(double power, bool sparse) {
+  RowResult result;
+  result.power = power;
+  result.sparse = sparse;
+  return result;
+}
+
+// The curves' parameter (ror) varies slower than x (ncases), whose values are not in
+// order; a row that is not ok leaves a gap.
+TEST(TableChart, RowsFallOnTheirCurveInOrderOfXWithGapsForRowsWithoutAResult) {
+  const Grid grid = grid_of({{Param::orintb, {1.5, 2}}, {Param::ncases, {400, 100, 200}}});
+  const ChartPlan plan = plan_chart(grid, Solve::power);
+  TableChart chart(grid, Solve::power, plan.layout, {"one-sided test, alpha = 0.05", 0.8});
+  const RowResult results[] = {ok_power(0.4, false), ok_power(0.1, true), ok_power(0.2, false),
+                               ok_power(0.7, false), ok_power(0.3, true), ok_power(0.5, false)};
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result = results[i];
+    if (i == 5) result.status = RowStatus::not_computable;
+    chart.add(i, grid.row(i), result);
+  }
+  const Chart drawn = chart.chart();
+
+  EXPECT_EQ(drawn.title, "Power of the test for gene-environment interaction");
+  EXPECT_EQ(drawn.subtitle,
+            "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2; one-sided test, "
+            "alpha = 0.05");
+  EXPECT_EQ(drawn.x_label, "Number of cases (subjects)");
+  EXPECT_FALSE(drawn.y_auto);
+  EXPECT_EQ(drawn.y_min, 0.0);
+  EXPECT_EQ(drawn.y_max, 1.0);
+  EXPECT_EQ(drawn.target, 0.8);
+  EXPECT_EQ(drawn.target_label, "Target power 0.8");
+  EXPECT_EQ(drawn.legend_title, "ROR_(E|G)");
+  ASSERT_EQ(drawn.series.size(), 2u);
+  EXPECT_EQ(drawn.series[0].name, "1.5");
+  EXPECT_EQ(drawn.series[1].name, "2");
+  const std::vector<ChartPoint>& first = drawn.series[0].points;
+  const std::vector<ChartPoint>& second = drawn.series[1].points;
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(first[0].x, 100);
+  EXPECT_EQ(first[0].y, 0.1);
+  EXPECT_TRUE(first[0].sparse);
+  EXPECT_EQ(first[2].x, 400);
+  EXPECT_EQ(first[2].y, 0.4);
+  EXPECT_EQ(second[0].y, 0.3);
+  EXPECT_EQ(second[1].x, 200);
+  EXPECT_TRUE(std::isnan(second[1].y));
+  EXPECT_FALSE(second[1].sparse);
+  EXPECT_EQ(second[2].y, 0.7);
+}
+
+// The curves' parameter (the target power) varies faster than x (ncases): its rows
+// alternate between the curves.
+TEST(TableChart, DetectableRorRowsAlternatingBetweenCurvesFindTheirOwn) {
+  const Grid grid = grid_of({{Param::ncases, {100, 200}}, {Param::power0, {0.8, 0.9}}});
+  const ChartPlan plan = plan_chart(grid, Solve::detectable_ror);
+  TableChart chart(grid, Solve::detectable_ror, plan.layout, {"", std::nullopt});
+  const double rors[] = {3.0, 3.5, 2.0, 2.5};
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result;
+    result.orintb = rors[i];
+    chart.add(i, grid.row(i), result);
+  }
+  const Chart drawn = chart.chart();
+  EXPECT_EQ(drawn.subtitle, "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2");
+  EXPECT_TRUE(drawn.y_auto);
+  EXPECT_FALSE(drawn.target.has_value());
+  EXPECT_EQ(drawn.legend_title, "Target power");
+  ASSERT_EQ(drawn.series.size(), 2u);
+  ASSERT_EQ(drawn.series[0].points.size(), 2u);
+  EXPECT_EQ(drawn.series[0].points[0].y, 3.0);
+  EXPECT_EQ(drawn.series[0].points[1].y, 2.0);
+  EXPECT_EQ(drawn.series[1].points[0].y, 3.5);
+  EXPECT_EQ(drawn.series[1].points[1].y, 2.5);
+}
+
+TEST(TableChart, ASampleSizeChartShowsTheTotalAndStatesTheFixedTarget) {
+  const Grid grid = grid_of({{Param::orintb, {1.5, 2}}, {Param::power0, {0.8}}});
+  const ChartPlan plan = plan_chart(grid, Solve::sample_size);
+  TableChart chart(grid, Solve::sample_size, plan.layout, {"two-sided test, alpha = 0.01", {}});
+  RowResult result;
+  result.total = 2114;
+  chart.add(0, grid.row(0), result);
+  const Chart drawn = chart.chart();
+  EXPECT_EQ(drawn.subtitle,
+            "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2, target power = 0.8; "
+            "two-sided test, alpha = 0.01");
+  EXPECT_EQ(drawn.y_label, "Total sample size (cases + controls)");
+  EXPECT_TRUE(drawn.y_auto);
+  ASSERT_EQ(drawn.series.size(), 1u);
+  EXPECT_EQ(drawn.series[0].name, "");
+  EXPECT_EQ(drawn.series[0].points[0].y, 2114);
+}
+
+}  // namespace
+}  // namespace gxeplan::table
