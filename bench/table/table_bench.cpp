@@ -1,10 +1,12 @@
 // Whole planning tables, options to output, written to a stream that discards them: a
 // power grid of 100,000 rows (the aim is under one second), a sample-size grid of the same
-// shape (the aim is no more than ten times the power grid), and the same solves without
-// the output. Run: build/release/bench/table/gxeplan_table_bench
+// shape (the aim is no more than ten times the power grid), the same solves without the
+// output, and a simulated table of 10 rows. Run: build/release/bench/table/gxeplan_table_bench
+// (taskset -c 0,1 for the two cores of the simulated table's aim).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -31,10 +33,11 @@ const std::vector<std::string> kDesign = {"--k",    "2:6:1", "--probg", "0.1:0.5
 const std::pair<std::string, std::string> kPowerSolve = {"--ncases", "100:2500:100"};
 const std::pair<std::string, std::string> kSampleSizeSolve = {"--power", "0.5:0.98:0.02"};
 
-void run_whole_table(benchmark::State& state, const std::pair<std::string, std::string>& solve,
-                     const std::string& format) {
-  std::vector<std::string> args = kDesign;
-  args.insert(args.end(), {solve.first, solve.second, "--format", format});
+// On one thread unless the options say otherwise, so that the figures are those of one core.
+void run_table_args(benchmark::State& state, std::vector<std::string> args, long rows) {
+  if (std::find(args.begin(), args.end(), "--threads") == args.end()) {
+    args.insert(args.end(), {"--threads", "1"});
+  }
   std::vector<const char*> argv = {"gxeplan-table"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   Discard discard;
@@ -45,7 +48,25 @@ void run_whole_table(benchmark::State& state, const std::pair<std::string, std::
         gxeplan::table::run_table(static_cast<int>(argv.size()), argv.data(), out, err);
     benchmark::DoNotOptimize(status);
   }
-  state.SetItemsProcessed(state.iterations() * 100000);
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void run_whole_table(benchmark::State& state, const std::pair<std::string, std::string>& solve,
+                     const std::string& format) {
+  std::vector<std::string> args = kDesign;
+  args.insert(args.end(), {solve.first, solve.second, "--format", format});
+  run_table_args(state, args, 100000);
+}
+
+// The check of the asymptotic power that the tool promises to finish in under 10 s on two
+// cores: 10 rows of 10,000 simulated studies, at k = 4 and at k = 10 (the fit's cost
+// grows with the levels).
+void BM_SimulatedTable10Rows(benchmark::State& state) {
+  run_table_args(state,
+                 {"--k", std::to_string(state.range(0)), "--probg", "0.3", "--c", "1", "--or-e",
+                  "1.5", "--or-g", "2", "--ror", "2", "--ncases", "100:1000:100", "--simulate",
+                  "10000", "--threads", std::to_string(state.range(1))},
+                 10);
 }
 
 void BM_PowerTable100k(benchmark::State& state) { run_whole_table(state, kPowerSolve, "text"); }
@@ -118,3 +139,8 @@ BENCHMARK(BM_SampleSizeTable100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PowerSolves100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleSizeSolves100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectableRorSolves4k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedTable10Rows)
+    ->ArgsProduct({{4, 10}, {1, 2}})
+    ->ArgNames({"k", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
