@@ -432,6 +432,8 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     const WriteResult drawn = write_chart(chart->chart(), *plot_file);
     if (!drawn.ok) return fail(drawn.message);
   }
+  // Ctrl-C during the last rows' writing or the drawing still leaves no file.
+  if (interrupted()) return kInterruptedStatus;
   if (output_file) {
     const WriteResult committed = output_file->commit();
     if (!committed.ok) return fail(committed.message);
