@@ -141,8 +141,9 @@ struct Options {
 // of one block, and the table is written in the order of the rows between blocks, so
 // that no table is held whole.
 constexpr std::size_t kBlockRows = 16384;
-// The seed of --simulate when none is given.
+// Fixed, so that a table run again without --seed gives the same figures.
 constexpr std::uint64_t kDefaultSeed = 1;
+// The simulation counts its studies in a signed 32-bit integer.
 constexpr double kMostStudies = 2147483647.0;
 
 class Usage {
@@ -190,6 +191,8 @@ std::string test_description(bool two_sided, double alpha) {
   return std::string(two_sided ? "two-sided" : "one-sided") + " test, alpha = " + shortest(alpha);
 }
 
+// The message for a failed write of the table: the output file's own, or standard output
+// with the reason when the stream kept it.
 std::string write_failure(std::ostream& out, const AtomicFile* output) {
   if (output != nullptr) {
     return output->error().empty() ? "cannot write '" + output->path() + "'" : output->error();
