@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/evaluate_power.h"
 #include "engine/sparse_cell_check.h"
 
 namespace gxeplan {
@@ -48,7 +47,8 @@ bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int
 
 // The steps keep the order of the secant search (the quotient of the ratio step first,
 // the reciprocal of the slope first and ntotprev added last) for bit-exact results.
-SearchSummary search_sample_size(StudyInput& study, EngineState& state) {
+SearchSummary search_sample_size(StudyInput& study, EngineState& state,
+                                 PowerEvaluation evaluate) {
   SearchSummary summary;
   const double power0 = study.power0;
   for (;;) {
@@ -57,7 +57,7 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state) {
       return summary;
     }
     ++summary.evaluations;
-    if (!evaluate_power(state.model, state.zalpha, state.ntot, state.counts, state.values)) {
+    if (!evaluate(state.model, state.zalpha, state.ntot, state.counts, state.values)) {
       summary.status = SearchStatus::not_computable;
       return summary;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/evaluate_power.h"
 #include "engine/state/engine_state.h"
 #include "engine/state/study_input.h"
 
@@ -28,7 +29,14 @@ struct SearchSummary {
 // and controls, and the resumed search. On entry state.ntot = (c + 1)·100,
 // state.powerprev = study.power0 and study.ncases = study.ncontrols = 0; state.model is
 // built. Writes study.ncases, study.ncontrols, state.counts, state.values, state.sparse.
-SearchSummary search_sample_size(StudyInput& study, EngineState& state);
+//
+// evaluate makes each evaluation: evaluate_power, or one with its contract (values.power
+// and the counts at ntot, the result of power_computable), such as a power that counts
+// both rejection regions.
+using PowerEvaluation = bool (*)(const CellModel& model, double zalpha, double ntot,
+                                 ExpectedCounts& counts, PowerValues& values);
+SearchSummary search_sample_size(StudyInput& study, EngineState& state,
+                                 PowerEvaluation evaluate = evaluate_power);
 
 // The one rounding of a converged total ntotnew > 0: ncases = trunc(ntotnew/(c + 1)) + 1
 // and ncontrols = trunc(ncases·c). False, with both left unchanged, when either or their

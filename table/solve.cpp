@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "engine/cell_model.h"
+#include "engine/evaluate_power.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
 #include "engine/state/study_input.h"
-#include "table/sided_search.h"
 
 namespace gxeplan::table {
 namespace {
@@ -133,8 +133,8 @@ void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, S
   run.state.ntot = ntot;
   run.state.powerprev = run.study.power0;
   build_cell_model(run.study, run.state.model);
-  run.summary = sides == Sides::one ? search_sample_size(run.study, run.state)
-                                    : search_sample_size_sided(sides, run.study, run.state);
+  run.summary = search_sample_size(
+      run.study, run.state, sides == Sides::one ? evaluate_power : evaluate_two_sided_power);
 }
 
 // A total whose power lies close to power0, from which the secant search converges at
