@@ -2,7 +2,6 @@
 // pseudo-terminal and its absence elsewhere, Ctrl-C, and write errors that name the file.
 
 #include <cairo.h>
-#include <expat.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,11 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/plot/chart_files.h"
 #include "tests/plot/pseudo_terminal.h"
 #include "tests/plot/scratch_dir.h"
 
@@ -130,48 +129,6 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-std::map<std::string, std::string> svg_root_attributes(const std::string& text, bool& parsed,
-                                                       std::string& root) {
-  struct Found {
-    std::string root;
-    std::map<std::string, std::string> attributes;
-  } found;
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &found);
-  XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** atts) {
-    auto* f = static_cast<Found*>(data);
-    if (!f->root.empty()) return;
-    f->root = name;
-    for (int i = 0; atts[i] != nullptr; i += 2) f->attributes[atts[i]] = atts[i + 1];
-  });
-  parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-  XML_ParserFree(parser);
-  root = found.root;
-  return found.attributes;
-}
-
-// Pixels of one colour in a decoded image.
-int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb) {
-  cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  int count = 0;
-  for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < cairo_image_surface_get_width(image); ++x) {
-      if ((row[x] & 0xffffff) == rgb) ++count;
-    }
-  }
-  return count;
-}
-
 // The chart's size is 800 x 520 CSS pixels, and twice that in PNG pixels.
 TEST(TableProgram, WritesAPowerChartAsAValidSvgAndPngOfTheExpectedSize) {
   ScratchDir dir;
@@ -184,28 +141,19 @@ TEST(TableProgram, WritesAPowerChartAsAValidSvgAndPngOfTheExpectedSize) {
   }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"power.png", "power.svg"}));
 
-  bool parsed = false;
-  std::string root;
-  const std::map<std::string, std::string> attributes =
-      svg_root_attributes(read_file(svg), parsed, root);
-  EXPECT_TRUE(parsed);
-  EXPECT_EQ(root, "svg");
-  EXPECT_EQ(attributes.at("width"), "800px");
-  EXPECT_EQ(attributes.at("height"), "520px");
-  EXPECT_EQ(attributes.at("viewBox"), "0 0 800 520");
+  const testing_support::SvgRoot root = testing_support::parse_svg(read_file(svg));
+  EXPECT_TRUE(root.parsed);
+  EXPECT_EQ(root.root, "svg");
+  EXPECT_EQ(root.attributes.at("width"), "800px");
+  EXPECT_EQ(root.attributes.at("height"), "520px");
+  EXPECT_EQ(root.attributes.at("viewBox"), "0 0 800 520");
 
-  const std::string bytes = read_file(png);
-  ASSERT_GE(bytes.size(), 33u);
-  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
-  EXPECT_EQ(big_endian(bytes, 16), 1600u);
-  EXPECT_EQ(big_endian(bytes, 20), 1040u);
-  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  cairo_surface_t* image = testing_support::check_png(png, 1600, 1040);
+  ASSERT_NE(image, nullptr);
   // The three curves in the first colours of the palette.
-  EXPECT_GT(pixels_of_colour(image, 0x0072b2), 500);
-  EXPECT_GT(pixels_of_colour(image, 0xd55e00), 500);
-  EXPECT_GT(pixels_of_colour(image, 0x009e73), 500);
+  EXPECT_GT(testing_support::pixels_of_colour(image, 0x0072b2), 500);
+  EXPECT_GT(testing_support::pixels_of_colour(image, 0xd55e00), 500);
+  EXPECT_GT(testing_support::pixels_of_colour(image, 0x009e73), 500);
   cairo_surface_destroy(image);
 }
 
