@@ -7,20 +7,10 @@
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "tests/engine/study_builder.h"
 
 namespace gxeplan {
 namespace {
-
-StudyInput study_of(double k, double probg, double c, double oretb, double orgtb, double orintb) {
-  StudyInput study;
-  study.k = k;
-  study.probg = probg;
-  study.c = c;
-  study.oretb = oretb;
-  study.orgtb = orgtb;
-  study.orintb = orintb;
-  return study;
-}
 
 GroupedCounts k2_table(double y11, double y12, double y21, double y22, double z11, double z12,
                        double z21, double z22) {
@@ -44,10 +34,10 @@ constexpr double kRecoveryTolerance = 1e-8;
 
 TEST(LogisticFit, ExpectedCountsGiveBackTheModelAndItsVariance) {
   const StudyInput studies[] = {
-      study_of(2, 0.3, 1.0, 1.5, 1.5, 2.0),
-      study_of(4, 0.2, 2.0, 0.5, 0.5, 2.5),
-      study_of(10, 0.05, 4.0, 3.0, 0.8, 0.4),
-      study_of(6, 0.6, 0.5, 1.0, 1.0, 1.0),
+      make_study({2, 0.3, 1.0, 1.5, 1.5, 2.0}),
+      make_study({4, 0.2, 2.0, 0.5, 0.5, 2.5}),
+      make_study({10, 0.05, 4.0, 3.0, 0.8, 0.4}),
+      make_study({6, 0.6, 0.5, 1.0, 1.0, 1.0}),
   };
   for (const StudyInput& study : studies) {
     CellModel model;

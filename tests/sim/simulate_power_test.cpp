@@ -10,6 +10,7 @@
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "tests/engine/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -19,19 +20,6 @@ struct Design {
   std::int32_t ncases;
   std::uint64_t seed;
 };
-
-CellModel model_of(const Design& d) {
-  StudyInput study;
-  study.k = d.k;
-  study.probg = d.probg;
-  study.c = d.c;
-  study.oretb = d.oretb;
-  study.orgtb = d.orgtb;
-  study.orintb = d.orintb;
-  CellModel model;
-  build_cell_model(study, model);
-  return model;
-}
 
 StudyDesign design_of(const Design& d) {
   return {d.ncases, controls_for_cases(d.c, d.ncases).value()};
@@ -63,7 +51,7 @@ constexpr double kVarianceTolerance = 0.10;
 
 TEST(SimulatePower, AgreesWithTheNormalApproximation) {
   for (const Design& d : kDesigns) {
-    const CellModel model = model_of(d);
+    const CellModel model = make_model({d.k, d.probg, d.c, d.oretb, d.orgtb, d.orintb});
     const StudyDesign design = design_of(d);
     ExpectedCounts counts;
     PowerValues values;
@@ -85,7 +73,8 @@ TEST(SimulatePower, AgreesWithTheNormalApproximation) {
 TEST(SimulatePower, CountsEveryStudyAndReportsTheBinomialError) {
   const Design d = kDesigns[0];
   std::mt19937_64 rng(5);
-  const SimulationSummary s = simulate_power(model_of(d), {60, 40}, 400, rng);
+  const SimulationSummary s = simulate_power(
+      make_model({d.k, d.probg, d.c, d.oretb, d.orgtb, d.orintb}), {60, 40}, 400, rng);
   ASSERT_EQ(s.status, SimulationStatus::completed);
   EXPECT_EQ(s.studies, 400);
   EXPECT_EQ(s.converged + s.separated + s.not_converged, s.studies);
@@ -96,7 +85,7 @@ TEST(SimulatePower, CountsEveryStudyAndReportsTheBinomialError) {
 // Small cells at a large interaction: studies with an empty cell count as separated and
 // as not rejecting, and the summary stays a set of numbers.
 TEST(SimulatePower, SeparatedStudiesCountAsNotRejecting) {
-  const CellModel model = model_of({4, 0.05, 1.0, 0.2, 1.0, 5.0, 0, 0});
+  const CellModel model = make_model({4, 0.05, 1.0, 0.2, 1.0, 5.0});
   std::mt19937_64 rng(9);
   const SimulationSummary s = simulate_power(model, {40, 40}, 500, rng);
   ASSERT_EQ(s.status, SimulationStatus::completed);
@@ -109,7 +98,7 @@ TEST(SimulatePower, SeparatedStudiesCountAsNotRejecting) {
 
 TEST(SimulatePower, GivesTheSameSummaryForTheSameSeedFromAnyThread) {
   const Design d = kDesigns[3];
-  const CellModel model = model_of(d);
+  const CellModel model = make_model({d.k, d.probg, d.c, d.oretb, d.orgtb, d.orintb});
   const StudyDesign design = design_of(d);
   auto run = [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
@@ -132,9 +121,11 @@ TEST(SimulatePower, GivesTheSameSummaryForTheSameSeedFromAnyThread) {
 }
 
 TEST(SimulatePower, RefusesWhatItCannotSimulate) {
-  const CellModel valid = model_of(kDesigns[0]);
+  const Design& first = kDesigns[0];
+  const CellModel valid =
+      make_model({first.k, first.probg, first.c, first.oretb, first.orgtb, first.orintb});
   const CellModel unbuilt;
-  const CellModel overflowing = model_of({2, 0.3, 1.0, 1.0, 1.0, 1e300, 0, 0});
+  const CellModel overflowing = make_model({2, 0.3, 1.0, 1.0, 1.0, 1e300});
   struct Case {
     const char* what;
     const CellModel* model;

@@ -9,22 +9,10 @@
 
 #include "engine/cell_model.h"
 #include "engine/expected_counts.h"
+#include "tests/engine/study_builder.h"
 
 namespace gxeplan {
 namespace {
-
-CellModel built_model(double k, double probg, double c, double oretb, double orgtb, double orintb) {
-  StudyInput study;
-  study.k = k;
-  study.probg = probg;
-  study.c = c;
-  study.oretb = oretb;
-  study.orgtb = orgtb;
-  study.orintb = orintb;
-  CellModel model;
-  build_cell_model(study, model);
-  return model;
-}
 
 TEST(ControlsForCases, TakeTheIntegerPartOfTheProduct) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -59,7 +47,7 @@ TEST(DrawStudy, CountsAreWholeAndSumToTheDesignExactly) {
   const Case cases[] = {{2, {1, 1}}, {4, {37, 111}}, {10, {500, 1000}}, {100, {3, 2}}};
   std::mt19937_64 rng(20240611);
   for (const Case& t : cases) {
-    const CellModel model = built_model(t.k, 0.3, 2.0, 2.0, 1.5, 3.0);
+    const CellModel model = make_model({t.k, 0.3, 2.0, 2.0, 1.5, 3.0});
     for (int repeat = 0; repeat < 20; ++repeat) {
       GroupedCounts counts;
       ASSERT_TRUE(draw_study(model, t.design, rng, counts));
@@ -87,7 +75,7 @@ TEST(DrawStudy, CountsAreWholeAndSumToTheDesignExactly) {
 TEST(DrawStudy, MeanCountsMatchTheExpectedCountsCellByCell) {
   constexpr int kDraws = 4000;
   constexpr double kStandardErrors = 4.5;
-  const CellModel model = built_model(4, 0.3, 2.0, 0.5, 2.0, 4.0);
+  const CellModel model = make_model({4, 0.3, 2.0, 0.5, 2.0, 4.0});
   const StudyDesign design{300, 600};
   ExpectedCounts expected;
   expected_counts(model, 900.0, expected);
@@ -121,7 +109,7 @@ TEST(DrawStudy, MeanCountsMatchTheExpectedCountsCellByCell) {
 }
 
 TEST(DrawStudy, CellsWithoutWeightGetNoSubjects) {
-  CellModel model = built_model(2, 0.5, 1.0, 1.0, 1.0, 1.0);
+  CellModel model = make_model({2, 0.5, 1.0, 1.0, 1.0, 1.0});
   model.wcase1(1, 1) = 0.0;
   model.wcase1(1, 2) = 0.0;
   model.wcase1(2, 2) = 0.0;
@@ -135,7 +123,7 @@ TEST(DrawStudy, CellsWithoutWeightGetNoSubjects) {
 }
 
 TEST(DrawStudy, RefusesDesignsAndModelsItCannotDraw) {
-  const CellModel valid = built_model(4, 0.3, 1.0, 2.0, 2.0, 2.0);
+  const CellModel valid = make_model({4, 0.3, 1.0, 2.0, 2.0, 2.0});
   CellModel unbuilt;
   CellModel fractional_k = valid;
   fractional_k.k = 3.5;
