@@ -111,4 +111,18 @@ DesignRow Grid::row(std::size_t index) const {
   return row;
 }
 
+StudyInput study_of(const DesignRow& row, char ans) {
+  StudyInput study;
+  study.ans = ans;
+  study.k = row.k;
+  study.probg = row.probg;
+  study.c = row.c;
+  study.ncases = row.ncases;
+  study.oretb = row.oretb;
+  study.orgtb = row.orgtb;
+  study.orintb = row.orintb;
+  study.power0 = row.power0;
+  return study;
+}
+
 }  // namespace gxeplan::table

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/state/study_input.h"
+
 namespace gxeplan::table {
 
 // The parameters in the order of the rows: the first varies slowest, the last fastest.
@@ -35,6 +37,9 @@ struct DesignRow {
   std::int32_t ncases = 0;
   double power0 = 0.0;
 };
+
+// The calculator's record of the same answers, in the mode ans.
+StudyInput study_of(const DesignRow& row, char ans);
 
 class Grid {
  public:

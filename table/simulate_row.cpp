@@ -31,15 +31,9 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   }
   if (design.ncontrols < 1) return simulation;
 
-  StudyInput study;
-  study.ans = 'p';
-  study.k = row.k;
-  study.probg = row.probg;
-  study.c = row.c;
+  StudyInput study = study_of(row, 'p');
   study.ncases = design.ncases;
   study.ncontrols = design.ncontrols;
-  study.oretb = row.oretb;
-  study.orgtb = row.orgtb;
   study.orintb = result.orintb;
   CellModel model;
   build_cell_model(study, model);

@@ -16,20 +16,6 @@
 namespace gxeplan::table {
 namespace {
 
-StudyInput study_of(const DesignRow& row, char ans) {
-  StudyInput study;
-  study.ans = ans;
-  study.k = row.k;
-  study.probg = row.probg;
-  study.c = row.c;
-  study.ncases = row.ncases;
-  study.oretb = row.oretb;
-  study.orgtb = row.orgtb;
-  study.orintb = row.orintb;
-  study.power0 = row.power0;
-  return study;
-}
-
 RowStatus status_of(SearchStatus status) {
   switch (status) {
     case SearchStatus::converged:
@@ -133,8 +119,8 @@ void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, S
   run.state.ntot = ntot;
   run.state.powerprev = run.study.power0;
   build_cell_model(run.study, run.state.model);
-  run.summary = search_sample_size(
-      run.study, run.state, sides == Sides::one ? evaluate_power : evaluate_two_sided_power);
+  run.summary = search_sample_size(run.study, run.state,
+                                   sides == Sides::one ? evaluate_power : evaluate_two_sided_power);
 }
 
 // A total whose power lies close to power0, from which the secant search converges at
