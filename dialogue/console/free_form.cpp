@@ -21,6 +21,27 @@ std::size_t repeat_prefix_length(std::string_view text) {
   return i + 1;
 }
 
+// A parenthesised pair such as (1,2): a complex value, never a number here.
+bool is_pair(std::string_view text) { return !text.empty() && text.front() == '('; }
+
+// An optional sign and the run of digits after it, as offsets into the text.
+struct SignedDigits {
+  bool negative = false;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+SignedDigits signed_digits(std::string_view text) {
+  SignedDigits run;
+  std::size_t i = 0;
+  run.negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && is_sign(text[i])) ++i;
+  run.begin = i;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  run.end = i;
+  return run;
+}
+
 FreeFormItem error_item(InputError error) {
   FreeFormItem item;
   item.kind = ItemKind::error;
@@ -99,17 +120,16 @@ FreeFormItem scan_value(std::string_view line) {
 
 RealResult parse_real(std::string_view text) {
   RealResult result;
-  if (!text.empty() && text.front() == '(') {
+  if (is_pair(text)) {
     result.error = InputError::invalid_number;
     return result;
   }
 
-  std::size_t i = 0;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && is_sign(text[i])) ++i;
-  const std::size_t int_begin = i;
-  while (i < text.size() && is_digit(text[i])) ++i;
-  const std::size_t int_end = i;
+  const SignedDigits whole = signed_digits(text);
+  const bool negative = whole.negative;
+  const std::size_t int_begin = whole.begin;
+  const std::size_t int_end = whole.end;
+  std::size_t i = int_end;
   std::size_t frac_begin = i;
   std::size_t frac_end = i;
   if (i < text.size() && text[i] == '.') {
@@ -200,16 +220,15 @@ RealResult parse_real(std::string_view text) {
 
 IntegerResult parse_integer(std::string_view text) {
   IntegerResult result;
-  if (!text.empty() && text.front() == '(') {
+  if (is_pair(text)) {
     result.error = InputError::invalid_number;
     return result;
   }
 
-  std::size_t i = 0;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && is_sign(text[i])) ++i;
-  const std::size_t begin = i;
-  while (i < text.size() && is_digit(text[i])) ++i;
+  const SignedDigits digits = signed_digits(text);
+  const bool negative = digits.negative;
+  const std::size_t begin = digits.begin;
+  const std::size_t i = digits.end;
   if (i == begin || i != text.size()) {
     result.error = InputError::invalid_integer;
     return result;
