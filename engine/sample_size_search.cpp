@@ -47,8 +47,7 @@ bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int
 
 // The steps keep the order of the secant search (the quotient of the ratio step first,
 // the reciprocal of the slope first and ntotprev added last) for bit-exact results.
-SearchSummary search_sample_size(StudyInput& study, EngineState& state,
-                                 PowerEvaluation evaluate) {
+SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEvaluation evaluate) {
   SearchSummary summary;
   const double power0 = study.power0;
   for (;;) {

@@ -41,7 +41,6 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state,
 // The one rounding of a converged total ntotnew > 0: ncases = trunc(ntotnew/(c + 1)) + 1
 // and ncontrols = trunc(ncases·c). False, with both left unchanged, when either or their
 // sum would leave the signed 32-bit range (or the quotient is not a number >= 0).
-bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases,
-                        std::int32_t& ncontrols);
+bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int32_t& ncontrols);
 
 }  // namespace gxeplan
