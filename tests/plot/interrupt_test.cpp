@@ -41,8 +41,14 @@ TEST(InterruptDeathTest, SecondCtrlCRemovesTheTemporariesAndEndsTheProcess) {
 
 TEST(Interrupt, CommittedFileIsNoLongerATemporary) {
   ScratchDir dir;
-  const std::string path = dir.file("table.csv");
-  ASSERT_TRUE(write_file_atomically(path, "done\n").ok);
+  AtomicFile file(dir.file("table.csv"));
+  file.write("done\n");
+  // After the rename nothing bears the temporary's name any more; a file put there
+  // shows whether the second Ctrl-C would still remove it.
+  const std::string temporary = file.temporary_path();
+  ASSERT_FALSE(temporary.empty());
+  ASSERT_TRUE(file.commit().ok);
+  testing_support::write_plain_file(temporary, "someone else's\n");
   EXPECT_EXIT(
       {
         install_interrupt_handler();
@@ -51,7 +57,8 @@ TEST(Interrupt, CommittedFileIsNoLongerATemporary) {
         raise(SIGINT);
       },
       ::testing::KilledBySignal(SIGINT), "");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+  EXPECT_EQ(testing_support::read_file(temporary), "someone else's\n");
+  EXPECT_EQ(testing_support::read_file(dir.file("table.csv")), "done\n");
 }
 
 TEST(Interrupt, TemporarySlotsRunOutWithoutHarm) {
