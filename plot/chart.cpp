@@ -57,10 +57,9 @@ constexpr double kSmallestMarkerSpacing = 9.0;
 // Share of the axis span left free at each end, so that markers on the edge of the
 // data do not sit on the frame.
 constexpr double kAxisPadding = 0.03;
-// Values beyond these are left out: far beyond any count of subjects or any power, and
+// Values beyond this are left out: far beyond any count of subjects or any power, and
 // small enough that spans and paddings of the axes stay finite.
 constexpr double kLargestValue = 1e15;
-constexpr double kSmallestLogValue = 1e-15;
 
 // A chart smaller than this has no room for its plot, and one larger is of no use on a
 // page; Cairo's image surfaces end at 32767 pixels a side.
@@ -233,18 +232,6 @@ double nice_step(double span, double count) {
   return nice * magnitude;
 }
 
-// The round values 1, 2 or 5 times a power of ten next below and next above v > 0.
-double round_below(double v) {
-  const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-  const double fraction = v / magnitude;
-  return (fraction >= 5.0 ? 5.0 : fraction >= 2.0 ? 2.0 : 1.0) * magnitude;
-}
-double round_above(double v) {
-  const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-  const double fraction = v / magnitude;
-  return (fraction <= 1.0 ? 1.0 : fraction <= 2.0 ? 2.0 : fraction <= 5.0 ? 5.0 : 10.0) * magnitude;
-}
-
 int decimals_for_step(double step) {
   return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
@@ -266,36 +253,17 @@ std::vector<Tick> linear_ticks(double lo, double hi, double step) {
   return ticks;
 }
 
-// Ticks of a log axis at the given mantissas of every decade, taken every stride decades.
-std::vector<Tick> log_ticks(double lo, double hi, const std::vector<int>& mantissas, int stride) {
-  std::vector<Tick> ticks;
-  if (!(lo >= kSmallestLogValue) || !(hi <= kLargestValue)) return ticks;
-  const int first = static_cast<int>(std::floor(std::log10(lo)));
-  const int last = static_cast<int>(std::ceil(std::log10(hi)));
-  for (int decade = first; decade <= last; ++decade) {
-    if ((decade - first) % stride != 0) continue;
-    for (int m : mantissas) {
-      const double value = m * std::pow(10.0, decade);
-      if (value < lo * (1.0 - 1e-9) || value > hi * (1.0 + 1e-9)) continue;
-      ticks.push_back({value, format_number(value, std::max(0, -decade))});
-    }
-  }
-  return ticks;
-}
-
 struct Axis {
-  bool log = false;
   double lo = 0.0;  // the span shown, padding included
   double hi = 1.0;
   double pixel_lo = 0.0;  // where lo and hi fall on the page
   double pixel_hi = 1.0;
   std::vector<Tick> ticks;
 
-  double scaled(double v) const { return log ? std::log10(v) : v; }
   double to_pixel(double v) const {
-    return pixel_lo + (scaled(v) - scaled(lo)) / (scaled(hi) - scaled(lo)) * (pixel_hi - pixel_lo);
+    return pixel_lo + (v - lo) / (hi - lo) * (pixel_hi - pixel_lo);
   }
-  bool shows(double v) const { return std::isfinite(v) && (!log || v > 0.0) && v >= lo && v <= hi; }
+  bool shows(double v) const { return std::isfinite(v) && v >= lo && v <= hi; }
 };
 
 struct Domain {
@@ -303,52 +271,28 @@ struct Domain {
 };
 
 // A single value becomes a span around it, so that the axis has a length to divide.
-Domain widen(Domain domain, bool log) {
+Domain widen(Domain domain) {
   if (domain.hi > domain.lo) return domain;
-  if (log) return {domain.lo / 2.0, domain.hi * 2.0};
   const double by = std::max(std::fabs(domain.lo) * 0.1, 0.5);
   return {domain.lo - by, domain.hi + by};
 }
 
 // The span of the data (widened) padded at both ends.
-Axis make_axis(Domain domain, bool log) {
+Axis make_axis(Domain domain) {
   Axis axis;
-  axis.log = log;
-  if (log) {
-    const double pad = (std::log10(domain.hi) - std::log10(domain.lo)) * kAxisPadding;
-    axis.lo = std::pow(10.0, std::log10(domain.lo) - pad);
-    axis.hi = std::pow(10.0, std::log10(domain.hi) + pad);
-  } else {
-    const double pad = (domain.hi - domain.lo) * kAxisPadding;
-    axis.lo = domain.lo - pad;
-    axis.hi = domain.hi + pad;
-  }
+  const double pad = (domain.hi - domain.lo) * kAxisPadding;
+  axis.lo = domain.lo - pad;
+  axis.hi = domain.hi + pad;
   return axis;
 }
 
 // Candidate tick sets, densest first; fits() says whether a set's labels have room.
 template <typename Fits>
-std::vector<Tick> choose_ticks(const Axis& axis, Domain domain, double pixels, double spacing,
-                               Fits fits) {
+std::vector<Tick> choose_ticks(Domain domain, double pixels, double spacing, Fits fits) {
   std::vector<std::vector<Tick>> candidates;
-  if (axis.log) {
-    candidates.push_back(log_ticks(domain.lo, domain.hi, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1));
-    candidates.push_back(log_ticks(domain.lo, domain.hi, {1, 2, 5}, 1));
-    candidates.push_back(log_ticks(domain.lo, domain.hi, {1}, 1));
-    candidates.push_back(log_ticks(domain.lo, domain.hi, {1}, 2));
-    candidates.push_back(log_ticks(domain.lo, domain.hi, {1}, 5));
-    // A span within one decade: round values at a linear step.
-    std::vector<Tick> fallback;
-    for (double count = pixels / spacing; count >= 1.0; count /= 2.0) {
-      fallback = linear_ticks(domain.lo, domain.hi, nice_step(domain.hi - domain.lo, count));
-      if (fallback.size() >= 2) break;
-    }
-    candidates.push_back(fallback);
-  } else {
-    const double span = domain.hi - domain.lo;
-    for (double count = std::max(pixels / spacing, 2.0); count >= 1.0; count /= 1.6) {
-      candidates.push_back(linear_ticks(domain.lo, domain.hi, nice_step(span, count)));
-    }
+  const double span = domain.hi - domain.lo;
+  for (double count = std::max(pixels / spacing, 2.0); count >= 1.0; count /= 1.6) {
+    candidates.push_back(linear_ticks(domain.lo, domain.hi, nice_step(span, count)));
   }
   // Heckbert's rounding may give up to half as many ticks again as asked for.
   const double most = 1.5 * std::max(pixels / spacing, 2.0) + 1.0;
@@ -372,13 +316,9 @@ struct Curve {
   std::vector<bool> breaks;        // a left-out point lies before this one
 };
 
-bool on_scale(double v, bool log) {
-  return log ? v >= kSmallestLogValue && v <= kLargestValue : std::fabs(v) <= kLargestValue;
-}
+bool on_scale(double v) { return std::fabs(v) <= kLargestValue; }
 
-bool drawable(const ChartPoint& p, const Chart& chart) {
-  return on_scale(p.x, chart.log_x) && on_scale(p.y, chart.log_y);
-}
+bool drawable(const ChartPoint& p) { return on_scale(p.x) && on_scale(p.y); }
 
 std::vector<Curve> make_curves(const Chart& chart) {
   std::vector<Curve> curves;
@@ -391,7 +331,7 @@ std::vector<Curve> make_curves(const Chart& chart) {
     curve.name = series.name;
     bool gap = false;
     for (const ChartPoint& p : points) {
-      if (!drawable(p, chart)) {
+      if (!drawable(p)) {
         gap = true;
         continue;
       }
@@ -418,18 +358,16 @@ std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x
 }
 
 Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels) {
-  const bool fixed = !chart.y_auto && on_scale(chart.y_min, chart.log_y) &&
-                     on_scale(chart.y_max, chart.log_y) && chart.y_max > chart.y_min;
+  const bool fixed =
+      !chart.y_auto && on_scale(chart.y_min) && on_scale(chart.y_max) && chart.y_max > chart.y_min;
   if (fixed) return {chart.y_min, chart.y_max};
   std::optional<Domain> data = data_domain(curves, false);
-  if (chart.target && on_scale(*chart.target, chart.log_y)) {
+  if (chart.target && on_scale(*chart.target)) {
     if (!data) data = Domain{*chart.target, *chart.target};
     data->lo = std::min(data->lo, *chart.target);
     data->hi = std::max(data->hi, *chart.target);
   }
-  if (!data) return chart.log_y ? Domain{1.0, 10.0} : Domain{0.0, 1.0};
-  // Out to the next round values, so that gridlines close the data.
-  if (chart.log_y) return {round_below(data->lo), round_above(data->hi)};
+  if (!data) return Domain{0.0, 1.0};
   if (data->lo > 0.0) data->lo = 0.0;
   if (!(data->hi > data->lo)) return *data;
   const double step = nice_step(data->hi - data->lo, std::max(pixels / 45.0, 2.0));
@@ -581,11 +519,11 @@ class ChartPainter {
 
     // The y axis first: its labels' width sets the left margin, and so the x axis' length.
     const double plot_height = plot_bottom_ - plot_top_;
-    const Domain y_data = widen(y_domain(chart_, curves_, plot_height), chart_.log_y);
-    y_ = make_axis(y_data, chart_.log_y);
+    const Domain y_data = widen(y_domain(chart_, curves_, plot_height));
+    y_ = make_axis(y_data);
     y_.pixel_lo = plot_bottom_;
     y_.pixel_hi = plot_top_;
-    y_.ticks = choose_ticks(y_, y_data, plot_height, 42.0, [&](const std::vector<Tick>& ticks) {
+    y_.ticks = choose_ticks(y_data, plot_height, 42.0, [&](const std::vector<Tick>& ticks) {
       for (std::size_t i = 1; i < ticks.size(); ++i) {
         if (std::fabs(y_.to_pixel(ticks[i].value) - y_.to_pixel(ticks[i - 1].value)) <
             tick_label_height + 2.0) {
@@ -638,13 +576,11 @@ class ChartPainter {
 
     fonts_.use(cr_, kTickLabelSize);
     const double plot_width = plot_right_ - plot_left_;
-    const Domain x_data = widen(
-        data_domain(curves_, true).value_or(chart_.log_x ? Domain{1.0, 10.0} : Domain{0.0, 1.0}),
-        chart_.log_x);
-    x_ = make_axis(x_data, chart_.log_x);
+    const Domain x_data = widen(data_domain(curves_, true).value_or(Domain{0.0, 1.0}));
+    x_ = make_axis(x_data);
     x_.pixel_lo = plot_left_;
     x_.pixel_hi = plot_right_;
-    x_.ticks = choose_ticks(x_, x_data, plot_width, 70.0, [&](const std::vector<Tick>& ticks) {
+    x_.ticks = choose_ticks(x_data, plot_width, 70.0, [&](const std::vector<Tick>& ticks) {
       for (std::size_t i = 1; i < ticks.size(); ++i) {
         const double room = x_.to_pixel(ticks[i].value) - x_.to_pixel(ticks[i - 1].value);
         const double needed =
@@ -968,16 +904,6 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
 void release_chart_resources() {
   cairo_debug_reset_static_data();
   FcFini();
-}
-
-WriteResult write_chart(const Chart& chart, const std::string& path) {
-  if (chart_format(path) == ChartFormat::unknown) {
-    return failure(path, kUnknownFormat);
-  }
-  AtomicFile file(path);
-  WriteResult drawn = write_chart(chart, file);
-  if (!drawn.ok) return drawn;
-  return file.commit();
 }
 
 }  // namespace gxeplan

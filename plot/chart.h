@@ -34,12 +34,10 @@ struct Chart {
   std::string x_label;   // with its unit, e.g. "Number of cases"
   std::string y_label;
   // The y axis spans [y_min, y_max] (0 to 1 for a power), or the data when y_auto; an
-  // automatic linear axis starts at 0 for data that are all positive, as totals are.
+  // automatic axis starts at 0 for data that are all positive, as totals are.
   bool y_auto = false;
   double y_min = 0.0;
   double y_max = 1.0;
-  bool log_x = false;  // points with x <= 0 are then left out, as are y <= 0 with log_y
-  bool log_y = false;
   std::string legend_title;  // names the parameter that varies between the curves
   std::vector<ChartSeries> series;
   std::optional<double> target;  // a dashed horizontal line, e.g. at the target power
@@ -55,14 +53,10 @@ struct Chart {
   double png_scale = 2.0;
 };
 
-// Draws chart into path. Points with a non-finite coordinate are left out and break
-// their curve. On failure the message names the file, and nothing is left at path
-// other than what was there before.
-WriteResult write_chart(const Chart& chart, const std::string& path);
-
-// Draws chart into file, in the format of file.path(), without committing it: for a
-// caller that opened the file before a long computation to learn early that the folder
-// does not exist. On failure the caller discards the file.
+// Draws chart into file, in the format of file.path(), without committing it: the caller
+// opens the file before a long computation to learn early that the folder does not
+// exist. Points with a non-finite coordinate are left out and break their curve. On
+// failure the message names the file, and the caller discards the file.
 WriteResult write_chart(const Chart& chart, AtomicFile& file);
 
 // Frees the fonts and caches that Cairo and fontconfig keep for the whole process. For

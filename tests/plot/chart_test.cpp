@@ -42,6 +42,13 @@ Chart small_power_chart() {
   return chart;
 }
 
+// The chart into a file of its own, opened, drawn and committed as the planning tool does.
+WriteResult write_chart_file(const Chart& chart, const std::string& path) {
+  AtomicFile file(path);
+  const WriteResult drawn = write_chart(chart, file);
+  return drawn.ok ? file.commit() : drawn;
+}
+
 // Leaves the process as the planning tool does, for the leak checker of the sanitizer
 // builds.
 class ChartResources : public ::testing::Environment {
@@ -54,7 +61,7 @@ TEST(WriteChart, PngHasTheChosenSizeAndShowsCurvesAndSparseRegion) {
   ScratchDir dir;
   const std::string path = dir.file("power.png");
 
-  const WriteResult result = write_chart(small_power_chart(), path);
+  const WriteResult result = write_chart_file(small_power_chart(), path);
 
   ASSERT_TRUE(result.ok) << result.message;
   cairo_surface_t* image = check_png(path, 960, 600);  // 640 x 400 at a scale of 1.5
@@ -71,7 +78,7 @@ TEST(WriteChart, SvgIsWellFormedXmlWithTheChosenSize) {
   ScratchDir dir;
   const std::string path = dir.file("power.svg");
 
-  const WriteResult result = write_chart(small_power_chart(), path);
+  const WriteResult result = write_chart_file(small_power_chart(), path);
 
   ASSERT_TRUE(result.ok) << result.message;
   const std::string text = read_file(path);
@@ -99,11 +106,11 @@ TEST(ChartFormat, ComesFromTheEndingInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(chart_format(c.path), c.format) << c.path;
 }
 
-TEST(WriteChart, UnknownEndingIsRefusedBeforeAnyFileIsMade) {
+TEST(WriteChart, UnknownEndingIsRefusedAndLeavesNoFile) {
   ScratchDir dir;
   const std::string path = dir.file("power.pdf");
 
-  const WriteResult result = write_chart(small_power_chart(), path);
+  const WriteResult result = write_chart_file(small_power_chart(), path);
 
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "cannot write '" + path +
@@ -116,7 +123,7 @@ TEST(WriteChart, FolderThatDoesNotExistIsReportedWithTheFileName) {
   ScratchDir dir;
   const std::string path = dir.file("missing/power.svg");
 
-  const WriteResult result = write_chart(small_power_chart(), path);
+  const WriteResult result = write_chart_file(small_power_chart(), path);
 
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "cannot write '" + path + "': No such file or directory");
@@ -133,7 +140,7 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
   no_scale.png_scale = std::numeric_limits<double>::quiet_NaN();
 
   for (const Chart& chart : {tiny, huge_png, no_scale}) {
-    const WriteResult result = write_chart(chart, dir.file("c.png"));
+    const WriteResult result = write_chart_file(chart, dir.file("c.png"));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message,
               "cannot write '" + dir.file("c.png") + "': the chart's size is out of range");
@@ -142,7 +149,7 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
 }
 
 // Data a table can produce at its edges: nothing computable, a single row, rows whose
-// power could not be computed, values off the fixed range, a log axis with a zero.
+// power could not be computed, values off the fixed range, values far off any scale.
 TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -158,8 +165,6 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   charts[3].series = {{"off range", {{100, -0.5, false}, {200, 1.7, true}}}};
   charts[3].target = 3.0;
   charts[4].series = {{"", {{0, 10, false}, {10, 20000, false}, {1000, 30000, true}}}};
-  charts[4].log_x = true;
-  charts[4].log_y = true;
   charts[4].y_auto = true;
   charts[5].series = {{"all equal", {{7, 1234, false}, {7, 1234, false}}}};
   charts[5].y_auto = true;
@@ -167,7 +172,6 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   charts[6].legend_title = "a legend title long enough to need to be wrapped over lines";
   charts[7].series = {{"huge", {{-1e300, 1e300, false}, {1e300, -1e300, false}, {1, 0.5, false}}},
                       {"tiny", {{1e-300, 1e-300, true}, {2e-300, 4e-300, false}}}};
-  charts[7].log_x = true;
   charts[8].subtitle.clear();
   for (int i = 0; i < 200; ++i) charts[8].subtitle += "many words ";
   charts[8].y_min = 1.0;  // a fixed range that is no range: the data's instead
@@ -176,13 +180,13 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   ScratchDir dir;
   for (std::size_t i = 0; i < charts.size(); ++i) {
     const std::string png = dir.file("c" + std::to_string(i) + ".png");
-    const WriteResult result = write_chart(charts[i], png);
+    const WriteResult result = write_chart_file(charts[i], png);
     ASSERT_TRUE(result.ok) << i << ": " << result.message;
     cairo_surface_t* image = check_png(png, 960, 600);
     cairo_surface_destroy(image);
 
     const std::string svg = dir.file("c" + std::to_string(i) + ".svg");
-    ASSERT_TRUE(write_chart(charts[i], svg).ok) << i;
+    ASSERT_TRUE(write_chart_file(charts[i], svg).ok) << i;
     EXPECT_TRUE(parse_svg(read_file(svg)).parsed) << i;
   }
 }
@@ -196,7 +200,7 @@ TEST(WriteChart, MalformedUtf8InTextsStillGivesAChart) {
   chart.x_label = "trailing \xe2";
 
   for (const char* name : {"c.svg", "c.png"}) {
-    const WriteResult result = write_chart(chart, dir.file(name));
+    const WriteResult result = write_chart_file(chart, dir.file(name));
     EXPECT_TRUE(result.ok) << result.message;
   }
   EXPECT_TRUE(parse_svg(read_file(dir.file("c.svg"))).parsed);
