@@ -96,22 +96,13 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds, s
 }
 
 Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing)
-    : Progress(total, out, draws_on(out), timing) {}
-
-Progress::Progress(std::size_t total, std::FILE* out, bool is_terminal, ProgressTiming timing)
     : total_(total), out_(out), timing_(timing), start_(std::chrono::steady_clock::now()) {
-  if (is_terminal && out_ != nullptr) ticker_ = std::thread([this] { tick(); });
+  if (draws_on(out_)) ticker_ = std::thread([this] { tick(); });
 }
 
 Progress::~Progress() { finish(); }
 
 void Progress::advance(std::size_t rows) { done_.fetch_add(rows); }
-
-void Progress::update(std::size_t rows_done) {
-  std::size_t current = done_.load();
-  while (current < rows_done && !done_.compare_exchange_weak(current, rows_done)) {
-  }
-}
 
 void Progress::tick() {
   std::unique_lock<std::mutex> lock(mutex_);

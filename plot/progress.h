@@ -34,16 +34,12 @@ class Progress {
  public:
   // Draws on out when isatty(fileno(out)) and TERM is not "dumb".
   Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {});
-  // is_terminal given by the caller, for a stream whose descriptor says nothing.
-  Progress(std::size_t total, std::FILE* out, bool is_terminal, ProgressTiming timing = {});
   ~Progress();  // finish()
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Thread-safe. advance() counts one more finished row; update() sets the count of
-  // finished rows for a caller that keeps it itself (a smaller count is ignored).
+  // Thread-safe. Counts more finished rows, one by default.
   void advance(std::size_t rows = 1);
-  void update(std::size_t rows_done);
 
   // Thread-safe. pause() erases the bar if it is drawn and keeps it away until resume(),
   // so that a table going to the same terminal is not written into the bar's line.

@@ -105,7 +105,7 @@ TEST_F(ProgressOnATerminal, BarIsDrawnInPlaceAndErasedAtTheEnd) {
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
 
-  progress.update(1);
+  progress.advance();
   terminal.read_until("1/4 rows", kPatience);
   progress.advance();
   terminal.read_until("2/4 rows", kPatience);
@@ -130,12 +130,12 @@ TEST_F(ProgressOnATerminal, PauseErasesTheBarUntilResume) {
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
-  progress.update(1);
+  progress.advance();
   terminal.read_until("1/4 rows", kPatience);
 
   progress.pause();
   const std::size_t paused_at = terminal.read_available().size();
-  progress.update(2);
+  progress.advance();
   std::this_thread::sleep_for(50ms);  // ten redraw periods
   const std::string while_paused = terminal.read_available();
   progress.resume();
@@ -151,7 +151,7 @@ TEST_F(ProgressOnATerminal, BarFitsTheTerminalWidth) {
   PseudoTerminal terminal(50);
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
-  progress.update(3);
+  progress.advance(3);
   const std::string screen = terminal.read_until("3/4 rows", kPatience);
   progress.finish();
   EXPECT_LT(visible_line(screen).size(), 50u);
@@ -179,7 +179,7 @@ TEST(Progress, NothingReachesAStreamThatIsNotATerminal) {
   ASSERT_NE(out, nullptr);
   {
     Progress progress(4, out, kEager);
-    progress.update(2);
+    progress.advance(2);
     std::this_thread::sleep_for(50ms);  // ten redraw periods
   }
   std::fclose(out);
@@ -193,7 +193,7 @@ TEST_F(ProgressOnATerminal, RunShorterThanTheDelayShowsNothing) {
   ASSERT_TRUE(terminal.ok());
   {
     Progress progress(4, terminal.program_side(), ProgressTiming{1h, 5ms});
-    progress.update(4);
+    progress.advance(4);
   }
   EXPECT_EQ(terminal.read_available(), "");
 }
@@ -210,7 +210,7 @@ TEST_F(ProgressOnATerminal, DumbTerminalGetsNoBar) {
   ASSERT_TRUE(terminal.ok());
   {
     Progress progress(4, terminal.program_side(), kEager);
-    progress.update(2);
+    progress.advance(2);
     std::this_thread::sleep_for(50ms);  // ten redraw periods
   }
   EXPECT_EQ(terminal.read_available(), "");
