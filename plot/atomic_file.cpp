@@ -83,7 +83,7 @@ AtomicFile::~AtomicFile() { discard(); }
 bool AtomicFile::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
 bool AtomicFile::write(const void* data, std::size_t size) {
-  if (!ok() || finished_) return false;
+  if (!ok() || prepared_ || finished_) return false;
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     if (buffered_ == buffer_.size() && !flush_buffer()) return false;
@@ -121,8 +121,8 @@ void AtomicFile::fail(int error_number) {
   if (error_.empty()) error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
 }
 
-WriteResult AtomicFile::commit() {
-  if (finished_) return result_;
+WriteResult AtomicFile::prepare() {
+  if (finished_ || prepared_) return result_;
   if (ok()) flush_buffer();
   // Some file systems report a full disk only when the data reach the disk. A device
   // has no disk behind it to wait for, and most refuse fsync.
@@ -131,7 +131,22 @@ WriteResult AtomicFile::commit() {
     if (close(fd_) != 0) fail(errno);
     fd_ = -1;
   }
-  if (ok() && !in_place_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  if (!ok()) return finish();
+  prepared_ = true;
+  result_ = WriteResult{true, {}};
+  return result_;
+}
+
+WriteResult AtomicFile::publish() {
+  if (finished_) return result_;
+  if (!prepare().ok) return result_;
+  if (!in_place_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+  return finish();
+}
+
+WriteResult AtomicFile::commit() { return publish(); }
+
+WriteResult AtomicFile::finish() {
   if (!ok()) {
     remove_temporary();
   } else {

@@ -2,7 +2,7 @@
 // Writing a file so that it is either complete or absent: the bytes go to a temporary
 // beside the file ("<path>.tmp.XXXXXX", so the final rename stays on one file system),
 // which is flushed to the disk and renamed over the file only when every write, the
-// flush and the close succeeded. On any failure, on destruction before commit, and on a
+// flush and the close succeeded. On any failure, on destruction before publish, and on a
 // second Ctrl-C (plot/interrupt.h) the temporary is removed, and an existing file of
 // that name is left as it was.
 //
@@ -46,8 +46,15 @@ class AtomicFile {
   // The first failure, in the form of WriteResult::message; empty while ok().
   const std::string& error() const { return error_; }
 
-  // Renames the temporary over the file, or removes it and reports the first failure.
-  // Only the first call does anything; later ones return its result again.
+  // Two steps, so that several files can all be made ready before any of them replaces
+  // its file: prepare() flushes the bytes to the disk and closes the temporary, where a
+  // full disk shows even for a file small enough to stay in the buffer until then;
+  // publish() renames the temporary over the file. A failure of either removes the
+  // temporary and is reported; publish() prepares first if prepare() was not called.
+  // Each step acts once; later calls return its result again.
+  WriteResult prepare();
+  WriteResult publish();
+  // prepare() and publish() at once.
   WriteResult commit();
   // Removes the temporary without touching the file.
   void discard();
@@ -59,6 +66,8 @@ class AtomicFile {
 
  private:
   bool flush_buffer();
+  // Removes the temporary on a failure, or lets it go as the file once renamed.
+  WriteResult finish();
   void fail(int error_number);
   void remove_temporary();
 
@@ -69,6 +78,7 @@ class AtomicFile {
   int fd_ = -1;
   int slot_ = -1;
   bool in_place_ = false;
+  bool prepared_ = false;
   bool finished_ = false;
   std::string error_;
   WriteResult result_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -437,13 +438,18 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   // Ctrl-C during the last rows' writing or the drawing still leaves no file.
   if (interrupted()) return kInterruptedStatus;
-  if (output_file) {
-    const WriteResult committed = output_file->commit();
-    if (!committed.ok) return fail(committed.message);
+  // Both files are made ready before either replaces its file: a small chart meets a full
+  // disk only here, and the table must not be left in place when it does. The files
+  // still unpublished are discarded when they go out of scope.
+  for (AtomicFile* file : {output_file.get(), plot_file.get()}) {
+    if (file == nullptr) continue;
+    const WriteResult prepared = file->prepare();
+    if (!prepared.ok) return fail(prepared.message);
   }
-  if (plot_file) {
-    const WriteResult committed = plot_file->commit();
-    if (!committed.ok) return fail(committed.message);
+  for (AtomicFile* file : {output_file.get(), plot_file.get()}) {
+    if (file == nullptr) continue;
+    const WriteResult published = file->publish();
+    if (!published.ok) return fail(published.message);
   }
   return 0;
 }

@@ -75,6 +75,57 @@ TEST(AtomicFile, FolderThatDoesNotExistIsReportedWithTheFileName) {
   EXPECT_TRUE(dir.names().empty());
 }
 
+TEST(AtomicFile, PrepareLeavesTheOldFileUntilPublishReplacesIt) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  write_plain_file(path, "old\n");
+
+  AtomicFile file(path);
+  file.write("new\n");
+  ASSERT_TRUE(file.prepare().ok);
+  EXPECT_FALSE(file.write("late\n"));  // the temporary is closed
+  EXPECT_EQ(read_file(path), "old\n");
+  EXPECT_EQ(dir.names().size(), 2u);  // the file and its temporary
+
+  ASSERT_TRUE(file.publish().ok);
+  EXPECT_EQ(read_file(path), "new\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+}
+
+// A file small enough to stay in the buffer meets the full disk only when prepared.
+TEST(AtomicFile, FailedPrepareRemovesTheTemporaryAndPublishReportsTheSameFailure) {
+  ScratchDir dir;
+  const std::string path = dir.file("chart.svg");
+  write_plain_file(path, "old");
+
+  AtomicFile file(path, write_to_dev_full);
+  EXPECT_TRUE(file.write("<svg/>"));
+  const WriteResult prepared = file.prepare();
+  const WriteResult published = file.publish();
+
+  EXPECT_FALSE(prepared.ok);
+  EXPECT_EQ(prepared.message, "cannot write '" + path + "': No space left on device");
+  EXPECT_FALSE(published.ok);
+  EXPECT_EQ(published.message, prepared.message);
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"chart.svg"});
+}
+
+TEST(AtomicFile, DiscardAfterPrepareLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  write_plain_file(path, "old");
+
+  AtomicFile file(path);
+  file.write("new");
+  ASSERT_TRUE(file.prepare().ok);
+  file.discard();
+
+  EXPECT_FALSE(file.publish().ok);
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+}
+
 TEST(AtomicFile, FullDiskLeavesTheOldFileAndNoTemporary) {
   ScratchDir dir;
   const std::string path = dir.file("table.txt");

@@ -5,12 +5,15 @@
 #include "table/run_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +250,63 @@ TEST(RunTable, OutputAndPlotFilesAreWrittenWholeAndNothingGoesToStandardOutput) 
   // The target power only marks the chart: the table is the one of --ncases and --ror.
   EXPECT_EQ(read_file(dir.file("table.csv")), table(design({args[0], args[1], args[3]})).out);
   EXPECT_EQ(read_file(dir.file("chart.svg")).rfind("<?xml", 0), 0u);
+}
+
+// Sets the largest file this process may write for the life of the object. A write beyond
+// it fails with EFBIG as on a full disk, once SIGXFSZ no longer ends the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+// The files hand their bytes to the disk 64 KiB at a time, the last part only once the
+// table is complete. Limited to one such part, the chart fails only at the end, after the
+// table was written whole: neither may be left in place.
+TEST(RunTable, AChartThatFailsAtTheEndLeavesNeitherFileBehind) {
+  constexpr std::uintmax_t kBufferBytes = 65536;
+  ScratchDir dir;
+  const Args args = {{"--ror", "1.5,2"}, {"--ncases", "250,500"}, {"--format", "csv"}};
+  Args to_files = args;
+  to_files.push_back({"--output", dir.file("table.csv")});
+  to_files.push_back({"--plot", dir.file("chart.svg")});
+  ASSERT_EQ(table(design(to_files)).status, 0);
+  const std::uintmax_t table_size = std::filesystem::file_size(dir.file("table.csv"));
+  const std::uintmax_t chart_size = std::filesystem::file_size(dir.file("chart.svg"));
+  // Beyond two parts the chart would fail while it is drawn, before the table is done.
+  ASSERT_LE(table_size, kBufferBytes);
+  ASSERT_GT(chart_size, kBufferBytes);
+  ASSERT_LE(chart_size, 2 * kBufferBytes);
+  std::filesystem::remove(dir.file("table.csv"));
+  std::filesystem::remove(dir.file("chart.svg"));
+
+  Outcome o{};
+  {
+    const FileSizeLimit limit(kBufferBytes);
+    ASSERT_TRUE(limit.set());
+    o = table(design(to_files));
+  }
+  EXPECT_EQ(o.status, kWriteStatus);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "gxeplan-table: cannot write '" + dir.file("chart.svg") + "': File too large\n");
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(RunTable, OutputIsTheSameForOneThreadAndForFour) {
