@@ -1,11 +1,14 @@
 #include "table/run_table.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -205,6 +208,35 @@ std::string write_failure(std::ostream& out, const AtomicFile* output) {
   return message;
 }
 
+// The folder of path resolved, followed by the file name: a name for a file that may not
+// exist yet. Empty when the folder cannot be resolved.
+std::string resolved_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string name = resolved;
+  std::free(resolved);
+  return name + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Whether two paths lead to one file, however they are written: through ./, a symbolic
+// link or a second hard link. Written to both, the later rename would replace the other.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat first {};
+  struct stat second {};
+  const bool first_exists = stat(a.c_str(), &first) == 0;
+  const bool second_exists = stat(b.c_str(), &second) == 0;
+  if (first_exists && second_exists) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  if (first_exists || second_exists) return false;
+  const std::string resolved = resolved_name(a);
+  return !resolved.empty() && resolved == resolved_name(b);
+}
+
 }  // namespace
 
 int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -355,7 +387,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     if (chart_format(options.plot) == ChartFormat::unknown) {
       return usage("--plot: '" + options.plot + "' does not end in .svg or .png");
     }
-    if (to_file && options.plot == options.output) {
+    if (to_file && same_file(options.plot, options.output)) {
       return usage("--plot and --output name the same file '" + options.plot + "'");
     }
     const ChartPlan plan = plan_chart(grid, settings.solve);

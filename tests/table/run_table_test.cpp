@@ -211,6 +211,7 @@ TEST(RunTable, AGoodTableExitsWithStatusZeroAndNothingOnStandardError) {
 
 using testing_support::read_file;
 using testing_support::ScratchDir;
+using testing_support::write_plain_file;
 
 // A chart drawn in process leaves Cairo's and fontconfig's caches behind, which the leak
 // checker of the sanitizer builds would report.
@@ -233,6 +234,26 @@ TEST(RunTable, AFolderThatDoesNotExistIsReportedAtOnceWithStatusOneAndNoOutput) 
     EXPECT_EQ(o.err, "gxeplan-table: cannot write '" + path + "': No such file or directory\n");
   }
   EXPECT_TRUE(dir.names().empty());
+}
+
+// Written to both, the second rename would replace the table with the chart.
+TEST(RunTable, PlotAndOutputNamingOneFileInTwoWaysAreRefusedWithStatusTwo) {
+  ScratchDir dir;
+  write_plain_file(dir.file("old.svg"), "old");
+  ASSERT_EQ(symlink("old.svg", dir.file("link.svg").c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.file("new.svg"), dir.file("./new.svg")},  // a file still to be made
+      {dir.file("old.svg"), dir.file("link.svg")},   // an existing file and a link to it
+  };
+  for (const auto& [output, plot] : cases) {
+    const Outcome o = table(
+        design({{"--ror", "2"}, {"--ncases", "500"}, {"--output", output}, {"--plot", plot}}));
+    EXPECT_EQ(o.status, kUsageStatus) << plot;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "gxeplan-table: --plot and --output name the same file '" + plot + "'\n");
+  }
+  EXPECT_EQ(read_file(dir.file("old.svg")), "old");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.svg", "old.svg"}));
 }
 
 TEST(RunTable, OutputAndPlotFilesAreWrittenWholeAndNothingGoesToStandardOutput) {
