@@ -337,10 +337,14 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     const ValueList a = parse_value_list(options.alpha);
     if (!a.error.empty()) return usage("--alpha: " + a.error);
     if (a.values.size() != 1) return usage("--alpha takes one value");
-    if (!critical_value(a.values[0], settings.zalpha)) {
-      return usage("--alpha: " + shortest(a.values[0]) + " is not a valid value (0 < alpha < 1)");
+    const double v = a.values[0];
+    if (!critical_value(v, settings.zalpha)) {
+      // Inside (0, 1) the quantile fails only where alpha/2 underflows to 0.
+      const bool inside = v > 0.0 && v < 1.0;
+      return usage("--alpha: " + shortest(v) + " is not a valid value " +
+                   (inside ? "(alpha too small for a finite critical value)" : "(0 < alpha < 1)"));
     }
-    level = a.values[0];
+    level = v;
   }
   settings.sides = options.two_sided ? Sides::two : Sides::one;
   Format format = Format::text;

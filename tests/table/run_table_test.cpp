@@ -104,6 +104,10 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
        "gxeplan-table: --power: 1 is not a valid value (0 < power < 1)\n"},
       {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "0"}}),
        "gxeplan-table: --alpha: 0 is not a valid value (0 < alpha < 1)\n"},
+      // Half of it underflows to 0, whose quantile is infinite.
+      {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "5e-324"}}),
+       "gxeplan-table: --alpha: 5e-324 is not a valid value (alpha too small for a finite "
+       "critical value)\n"},
       {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "0.01,0.05"}}),
        "gxeplan-table: --alpha takes one value\n"},
       {design({{"--ror", "2"}, {"--ncases", "abc"}}),
