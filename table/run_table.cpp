@@ -386,6 +386,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     return usage("the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values");
   }
 
+  if (to_file && options.output.empty()) return usage("--output: the file name is empty");
   std::optional<TableChart> chart;
   if (plotting) {
     if (chart_format(options.plot) == ChartFormat::unknown) {

@@ -135,7 +135,16 @@ TEST(RunTable, RefusesUnusableChartSimulationAndThreadOptionsWithStatusTwoAndNoO
     all.insert(all.end(), more.begin(), more.end());
     return design(all);
   };
+  // design() reads an empty value as a flag.
+  auto with_empty = [&](const std::string& name, const Args& more) {
+    std::vector<std::string> args = with(more);
+    args.insert(args.end(), {name, ""});
+    return args;
+  };
   const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {with_empty("--output", {}), "gxeplan-table: --output: the file name is empty\n"},
+      {with_empty("-o", {{"--plot", "chart.svg"}}),
+       "gxeplan-table: --output: the file name is empty\n"},
       {with({{"--plot", "chart.pdf"}}),
        "gxeplan-table: --plot: 'chart.pdf' does not end in .svg or .png\n"},
       {with({{"--plot", "same.svg"}, {"--output", "same.svg"}}),
