@@ -475,18 +475,10 @@ class ChartPainter {
  private:
   bool shows_target() const { return chart_.target && y_.shows(*chart_.target); }
 
-  bool sparse_markers_shown() const {
+  // A sparse point on any curve, or on a curve drawn with markers, where it shows hollow.
+  bool any_sparse(bool marked_curves_only = false) const {
     for (const Curve& curve : curves_) {
-      if (!with_markers(curve)) continue;
-      for (const ChartPoint& p : curve.points) {
-        if (p.sparse) return true;
-      }
-    }
-    return false;
-  }
-
-  bool any_sparse() const {
-    for (const Curve& curve : curves_) {
+      if (marked_curves_only && !with_markers(curve)) continue;
       for (const ChartPoint& p : curve.points) {
         if (p.sparse) return true;
       }
@@ -769,7 +761,7 @@ class ChartPainter {
           set_colour(cr_, kSparseBand);
           cairo_rectangle(cr_, left, y + 1.0, kLegendSample, line_height - 2.0);
           cairo_fill(cr_);
-          if (sparse_markers_shown()) {
+          if (any_sparse(/*marked_curves_only=*/true)) {
             draw_marker(cr_, 0, kFrame, left + kLegendSample / 2.0, middle, true);
           }
           break;
