@@ -18,7 +18,8 @@ constexpr int kTextRorDigits = 6;
 // A power is at most "1.00000"; a count of the search at most 2147483647.
 constexpr std::size_t kPowerWidth = 7;
 constexpr std::size_t kCountWidth = 10;
-// The widest a six-digit ROR up to 1e6 can be, as "1.23457" or "123457.".
+// The widest a six-digit ROR up to 1e6 can be, as "1.23457": to_chars writes "123457"
+// without a point and 1e6 as "1e+06", both narrower.
 constexpr std::size_t kTextRorWidth = 7;
 
 enum Column : std::size_t {
