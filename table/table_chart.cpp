@@ -1,6 +1,5 @@
 #include "table/table_chart.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -186,13 +185,7 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
   chart_.series[curve].points.push_back(point);
 }
 
-Chart TableChart::chart() const {
-  Chart chart = chart_;
-  for (ChartSeries& series : chart.series) {
-    std::stable_sort(series.points.begin(), series.points.end(),
-                     [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
-  }
-  return chart;
-}
+// The drawing puts each curve's points in order of x.
+const Chart& TableChart::chart() const { return chart_; }
 
 }  // namespace gxeplan::table

@@ -52,8 +52,8 @@ class TableChart {
   // curve.
   void add(std::size_t index, const DesignRow& row, const RowResult& result);
 
-  // The chart, each curve's points in order of x.
-  Chart chart() const;
+  // The chart, each curve's points in the order of the rows.
+  const Chart& chart() const;
 
  private:
   Chart chart_;

@@ -108,8 +108,9 @@ RowResult ok_power(double power, bool sparse) {
 }
 
 // The curves' parameter (ror) varies slower than x (ncases), whose values are not in
-// order; a row that is not ok leaves a gap.
-TEST(TableChart, RowsFallOnTheirCurveInOrderOfXWithGapsForRowsWithoutAResult) {
+// order: they stay in the order of the rows, which the drawing sorts. A row that is not
+// ok leaves a gap.
+TEST(TableChart, RowsFallOnTheirCurveInTheirOrderWithGapsForRowsWithoutAResult) {
   const Grid grid = grid_of({{Param::orintb, {1.5, 2}}, {Param::ncases, {400, 100, 200}}});
   const ChartPlan plan = plan_chart(grid, Solve::power);
   TableChart chart(grid, Solve::power, plan.layout, {"one-sided test, alpha = 0.05", 0.8});
@@ -140,16 +141,16 @@ TEST(TableChart, RowsFallOnTheirCurveInOrderOfXWithGapsForRowsWithoutAResult) {
   const std::vector<ChartPoint>& second = drawn.series[1].points;
   ASSERT_EQ(first.size(), 3u);
   ASSERT_EQ(second.size(), 3u);
-  EXPECT_EQ(first[0].x, 100);
-  EXPECT_EQ(first[0].y, 0.1);
-  EXPECT_TRUE(first[0].sparse);
-  EXPECT_EQ(first[2].x, 400);
-  EXPECT_EQ(first[2].y, 0.4);
-  EXPECT_EQ(second[0].y, 0.3);
-  EXPECT_EQ(second[1].x, 200);
-  EXPECT_TRUE(std::isnan(second[1].y));
-  EXPECT_FALSE(second[1].sparse);
-  EXPECT_EQ(second[2].y, 0.7);
+  EXPECT_EQ(first[1].x, 100);
+  EXPECT_EQ(first[1].y, 0.1);
+  EXPECT_TRUE(first[1].sparse);
+  EXPECT_EQ(first[0].x, 400);
+  EXPECT_EQ(first[0].y, 0.4);
+  EXPECT_EQ(second[1].y, 0.3);
+  EXPECT_EQ(second[2].x, 200);
+  EXPECT_TRUE(std::isnan(second[2].y));
+  EXPECT_FALSE(second[2].sparse);
+  EXPECT_EQ(second[0].y, 0.7);
 }
 
 // The curves' parameter (the target power) varies faster than x (ncases): its rows
