@@ -198,12 +198,6 @@ TEST_F(ProgressOnATerminal, RunShorterThanTheDelayShowsNothing) {
   EXPECT_EQ(terminal.read_available(), "");
 }
 
-}  // namespace
-}  // namespace gxeplan
-
-namespace gxeplan {
-namespace {
-
 TEST_F(ProgressOnATerminal, DumbTerminalGetsNoBar) {
   setenv("TERM", "dumb", 1);
   PseudoTerminal terminal;
