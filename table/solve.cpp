@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
+#include <exception>
 #include <utility>
 
 #include "engine/cell_model.h"
@@ -15,6 +15,10 @@
 
 namespace gxeplan::table {
 namespace {
+
+// Thrown out of a root search when an evaluation cannot be trusted. Boost's own
+// evaluation_error ends the search the same way: the row is not computable.
+struct NotComputable : std::exception {};
 
 RowStatus status_of(SearchStatus status) {
   switch (status) {
@@ -119,8 +123,7 @@ void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, S
   run.state.ntot = ntot;
   run.state.powerprev = run.study.power0;
   build_cell_model(run.study, run.state.model);
-  run.summary = search_sample_size(run.study, run.state,
-                                   sides == Sides::one ? evaluate_power : evaluate_two_sided_power);
+  run.summary = search_sample_size(run.study, run.state, evaluation_for(sides));
 }
 
 // A total whose power lies close to power0, from which the secant search converges at
@@ -130,6 +133,9 @@ void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, S
 // does not change with the total, or one that falls), too_large when it still rises at the
 // largest total the counts can hold.
 constexpr double kStartLogTolerance = 1e-6;
+// At most this many steps of the root search for the start; far more than TOMS 748 needs
+// to reach kStartLogTolerance from any bracket of the doubling.
+constexpr std::uintmax_t kStartMaxIterations = 100;
 // Relative gain in power from the start to the largest total that counts as rising: far
 // above the rounding noise of a power that does not depend on the total (ROR 1).
 constexpr double kRisingMargin = 1e-6;
@@ -140,7 +146,6 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
   EngineState state{};
   state.zalpha = zalpha;
   build_cell_model(study, state.model);
-  struct NotComputable {};
   auto excess = [&](double log_ntot) {
     ++evaluations;
     if (!evaluate_sided_power(sides, state.model, zalpha, std::exp(log_ntot), state.counts,
@@ -179,12 +184,10 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
       std::swap(fa, fb);
     }
     auto close_enough = [](double x, double y) { return std::fabs(y - x) <= kStartLogTolerance; };
-    std::uintmax_t iterations = kRorMaxIterations;
+    std::uintmax_t iterations = kStartMaxIterations;
     const std::pair<double, double> bracket =
         boost::math::tools::toms748_solve(excess, a, b, fa, fb, close_enough, iterations);
     ntot = std::exp(0.5 * (bracket.first + bracket.second));
-  } catch (const NotComputable&) {
-    return RowStatus::not_computable;
   } catch (const std::exception&) {
     return RowStatus::not_computable;
   }
@@ -273,7 +276,6 @@ RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides)
   }
   if (power_hi == target) return finish(RowStatus::ok, hi);
 
-  struct NotComputable {};
   auto excess = [&](double log_ror) {
     if (!power_at.evaluate(log_ror)) throw NotComputable{};
     return power_at.power() - target;
@@ -284,10 +286,7 @@ RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides)
   try {
     bracket = boost::math::tools::toms748_solve(excess, lo, hi, power_lo - target,
                                                 power_hi - target, close_enough, iterations);
-  } catch (const NotComputable&) {
-    return finish(RowStatus::not_computable, 0.0);
   } catch (const std::exception&) {
-    // Boost's evaluation_error; the bracket is known to change sign, so not expected.
     return finish(RowStatus::not_computable, 0.0);
   }
   return finish(RowStatus::ok, bracket.second);

@@ -23,10 +23,13 @@ bool evaluate_two_sided_power(const CellModel& model, double zalpha, double ntot
   return true;
 }
 
+PowerEvaluation evaluation_for(Sides sides) {
+  return sides == Sides::two ? evaluate_two_sided_power : evaluate_power;
+}
+
 bool evaluate_sided_power(Sides sides, const CellModel& model, double zalpha, double ntot,
                           ExpectedCounts& counts, PowerValues& values) {
-  if (sides == Sides::two) return evaluate_two_sided_power(model, zalpha, ntot, counts, values);
-  return evaluate_power(model, zalpha, ntot, counts, values);
+  return evaluation_for(sides)(model, zalpha, ntot, counts, values);
 }
 
 }  // namespace gxeplan::table

@@ -1,6 +1,7 @@
 #pragma once
 // The power of the interaction test with both rejection regions.
 
+#include "engine/sample_size_search.h"
 #include "engine/state/engine_state.h"
 
 namespace gxeplan::table {
@@ -14,7 +15,10 @@ enum class Sides { one, two };
 bool evaluate_two_sided_power(const CellModel& model, double zalpha, double ntot,
                               ExpectedCounts& counts, PowerValues& values);
 
-// evaluate_power or evaluate_two_sided_power.
+// The evaluation that counts the given regions: evaluate_power or evaluate_two_sided_power.
+PowerEvaluation evaluation_for(Sides sides);
+
+// evaluation_for(sides) run once.
 bool evaluate_sided_power(Sides sides, const CellModel& model, double zalpha, double ntot,
                           ExpectedCounts& counts, PowerValues& values);
 
