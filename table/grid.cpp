@@ -111,6 +111,28 @@ DesignRow Grid::row(std::size_t index) const {
   return row;
 }
 
+double value_of(const DesignRow& row, Param p) {
+  switch (p) {
+    case Param::k:
+      return row.k;
+    case Param::probg:
+      return row.probg;
+    case Param::c:
+      return row.c;
+    case Param::oretb:
+      return row.oretb;
+    case Param::orgtb:
+      return row.orgtb;
+    case Param::orintb:
+      return row.orintb;
+    case Param::ncases:
+      return row.ncases;
+    case Param::power0:
+      return row.power0;
+  }
+  return 0.0;
+}
+
 StudyInput study_of(const DesignRow& row, char ans) {
   StudyInput study;
   study.ans = ans;

@@ -16,6 +16,11 @@ namespace gxeplan::table {
 // The parameters in the order of the rows: the first varies slowest, the last fastest.
 enum class Param { k, probg, c, oretb, orgtb, orintb, ncases, power0 };
 inline constexpr std::size_t kParamCount = 8;
+// Every parameter, in the order of the enumeration: the order of the options in the help,
+// and of the grid, the first varying slowest.
+inline constexpr std::array<Param, kParamCount> kParamOrder = {
+    Param::k,     Param::probg,  Param::c,      Param::oretb,
+    Param::orgtb, Param::orintb, Param::ncases, Param::power0};
 
 // The option that sets the parameter, without its dashes: "k", "probg", "c", "or-e",
 // "or-g", "ror", "ncases", "power".
@@ -37,6 +42,9 @@ struct DesignRow {
   std::int32_t ncases = 0;
   double power0 = 0.0;
 };
+
+// The row's value of p (ncases as a real).
+double value_of(const DesignRow& row, Param p);
 
 // The calculator's record of the same answers, in the mode ans.
 StudyInput study_of(const DesignRow& row, char ans);

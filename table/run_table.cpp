@@ -122,10 +122,6 @@ constexpr std::string_view kHelp =
     "could not be written (a message naming it on standard error); 2 the options\n"
     "could not be used (a message on standard error, nothing written); 130 Ctrl-C.\n";
 
-constexpr std::array<Param, kParamCount> kParams = {Param::k,      Param::probg, Param::c,
-                                                    Param::oretb,  Param::orgtb, Param::orintb,
-                                                    Param::ncases, Param::power0};
-
 // The options as given on the command line, before their values are read.
 struct Options {
   std::array<std::string, kParamCount> text{};
@@ -248,7 +244,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   app.set_version_flag("--version", std::string(kProgram) + " " + GXEPLAN_VERSION);
   std::array<CLI::Option*, kParamCount> registered{};
   for (std::size_t n = 0; n < kParamCount; ++n) {
-    registered[n] = app.add_option(option(kParams[n]), options.text[n]);
+    registered[n] = app.add_option(option(kParamOrder[n]), options.text[n]);
   }
   CLI::Option* alpha = app.add_option("--alpha", options.alpha);
   app.add_flag("--two-sided", options.two_sided);
@@ -284,7 +280,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   const bool simulating = simulate_option->count() > 0;
 
   for (std::size_t n = 0; n <= static_cast<std::size_t>(Param::orgtb); ++n) {
-    if (!options.given[n]) return usage(option(kParams[n]) + " is required");
+    if (!options.given[n]) return usage(option(kParamOrder[n]) + " is required");
   }
   const bool has_ror = options.given[static_cast<std::size_t>(Param::orintb)];
   const bool has_ncases = options.given[static_cast<std::size_t>(Param::ncases)];
@@ -311,7 +307,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::optional<double> target;
   for (std::size_t n = 0; n < kParamCount; ++n) {
     if (!options.given[n]) continue;
-    const Param p = kParams[n];
+    const Param p = kParamOrder[n];
     ValueList list = parse_value_list(options.text[n]);
     if (!list.error.empty()) return usage(option(p) + ": " + list.error);
     for (double v : list.values) {

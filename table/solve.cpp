@@ -3,8 +3,8 @@
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "engine/cell_model.h"

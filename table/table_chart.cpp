@@ -9,10 +9,6 @@
 namespace gxeplan::table {
 namespace {
 
-constexpr std::array<Param, kParamCount> kRowOrder = {Param::k,      Param::probg, Param::c,
-                                                      Param::oretb,  Param::orgtb, Param::orintb,
-                                                      Param::ncases, Param::power0};
-
 struct ParamText {
   const char* symbol;  // in "symbol = value" among the fixed parameters
   const char* legend;  // the legend's title when the parameter tells the curves apart
@@ -42,28 +38,6 @@ ParamText text_of(Param p) {
   return {"", "", ""};
 }
 
-double value_of(const DesignRow& row, Param p) {
-  switch (p) {
-    case Param::k:
-      return row.k;
-    case Param::probg:
-      return row.probg;
-    case Param::c:
-      return row.c;
-    case Param::oretb:
-      return row.oretb;
-    case Param::orgtb:
-      return row.orgtb;
-    case Param::orintb:
-      return row.orintb;
-    case Param::ncases:
-      return row.ncases;
-    case Param::power0:
-      return row.power0;
-  }
-  return 0.0;
-}
-
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 
 }  // namespace
@@ -71,7 +45,7 @@ bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 ChartPlan plan_chart(const Grid& grid, Solve solve) {
   ChartPlan plan;
   std::vector<Param> varying;
-  for (Param p : kRowOrder) {
+  for (Param p : kParamOrder) {
     if (varies(grid, p)) varying.push_back(p);
   }
   if (varying.size() > 2) {
@@ -138,7 +112,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   chart_.x_label = text_of(layout.x).axis;
 
   std::string fixed;
-  for (Param p : kRowOrder) {
+  for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + shortest(grid.values(p).front());
@@ -154,7 +128,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
     // Row indices are mixed-radix numbers whose last digit is the last parameter with
     // values: the curves' digit moves once every product of the later counts.
     bool later = false;
-    for (Param p : kRowOrder) {
+    for (Param p : kParamOrder) {
       if (later && grid.has(p)) curve_stride_ *= grid.values(p).size();
       if (p == *layout.curves) later = true;
     }
