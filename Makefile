@@ -1,21 +1,30 @@
 # Thin wrapper over the CMake presets.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# make run builds the calculator alone and keeps the build's chatter out of the terminal.
+RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install clean
+.PHONY: all deps build run test test-asan bench install package clean
 
 all: build
 
 # Installs the Debian packages the build needs when some are missing (as root or with sudo).
 deps:
-	@tools/install-deps
+	@tools/install-deps all
 
 build: deps
 	@test -f build/release/CMakeCache.txt || cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-run: build
-	./build/release/gxeplan
+# Only what the calculator needs: a compiler, CMake and make; then the dialogue.
+run:
+	@tools/install-deps calculator
+	@mkdir -p build/calculator
+	@echo "Building the calculator (build log: $(RUN_LOG))"
+	@{ test -f build/calculator/CMakeCache.txt || cmake --preset calculator; } >$(RUN_LOG) 2>&1 \
+	  && env -u MAKELEVEL -u MAKEFLAGS cmake --build --preset calculator --target gxeplan -j $(JOBS) >>$(RUN_LOG) 2>&1 \
+	  || { tail -n 30 $(RUN_LOG) >&2; echo "The build failed; the whole log is $(RUN_LOG)" >&2; exit 1; }
+	@./build/calculator/gxeplan
 
 test: build
 	ctest --preset release -j $(JOBS)
@@ -25,15 +34,17 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-bench: build
-	./build/release/bench/gxeplan_bench
+bench: deps
+	@test -f build/bench/CMakeCache.txt || cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	./build/bench/bench/gxeplan_bench
+	./build/bench/bench/table/gxeplan_table_bench
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
 
-clean:
-	rm -rf build
-
-.PHONY: package
 package: build
 	cmake --build --preset release --target package
+
+clean:
+	rm -rf build

@@ -4,10 +4,7 @@
 #include <string_view>
 
 #include "app/program.h"
-
-#ifndef GXEPLAN_VERSION
-#error "GXEPLAN_VERSION must be defined by the build"
-#endif
+#include "gxeplan/version.h"
 
 namespace gxeplan {
 namespace {
@@ -40,7 +37,7 @@ int run_command_line(int argc, const char* const* argv, std::istream& in, std::o
     return 0;
   }
   if (argc == 2 && arg == "--version") {
-    out << "gxeplan " << GXEPLAN_VERSION << '\n' << std::flush;
+    out << "gxeplan " << kVersion << '\n' << std::flush;
     return 0;
   }
   const std::string_view bad = (arg == "--help" || arg == "--version") ? argv[2] : arg;

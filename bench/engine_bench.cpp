@@ -9,7 +9,7 @@
 #include "engine/sample_size_search.h"
 #include "engine/state/engine_state.h"
 #include "engine/state/study_input.h"
-#include "tests/engine/literal_power.h"
+#include "tests/support/literal_power.h"
 
 namespace gxeplan {
 namespace {

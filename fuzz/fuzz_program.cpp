@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "fuzz/output_checks.h"
+#include "tests/support/output_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

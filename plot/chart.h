@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/atomic_file.h"
+#include "batch/atomic_file.h"
 
 namespace gxeplan {
 

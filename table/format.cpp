@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "table/value_list.h"
+#include "solve/value_list.h"
 
 namespace gxeplan::table {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "table/grid.h"
-#include "table/simulate_row.h"
-#include "table/solve.h"
+#include "solve/grid.h"
+#include "solve/simulate_row.h"
+#include "solve/solve.h"
 
 namespace gxeplan::table {
 

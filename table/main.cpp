@@ -5,9 +5,9 @@
 #include <iostream>
 #include <ostream>
 
+#include "batch/interrupt.h"
+#include "batch/output_stream.h"
 #include "plot/chart.h"
-#include "plot/interrupt.h"
-#include "table/output_stream.h"
 #include "table/run_table.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   int status = gxeplan::table::kWriteStatus;
   {
     // Standard output through a buffer that keeps the reason a write failed (a full disk).
-    gxeplan::table::DescriptorOutput standard_output(STDOUT_FILENO);
+    gxeplan::DescriptorOutput standard_output(STDOUT_FILENO);
     std::ostream out(&standard_output);
     gxeplan::table::Terminal terminal;
     terminal.progress = stderr;

@@ -18,23 +18,21 @@
 #include <string_view>
 #include <vector>
 
-#include "plot/atomic_file.h"
+#include "batch/atomic_file.h"
+#include "batch/interrupt.h"
+#include "batch/output_stream.h"
+#include "batch/parallel_rows.h"
+#include "batch/progress.h"
+#include "gxeplan/version.h"
 #include "plot/chart.h"
-#include "plot/interrupt.h"
-#include "plot/parallel_rows.h"
-#include "plot/progress.h"
-#include "table/critical_value.h"
+#include "sim/row_seed.h"
+#include "solve/critical_value.h"
+#include "solve/grid.h"
+#include "solve/simulate_row.h"
+#include "solve/solve.h"
+#include "solve/value_list.h"
 #include "table/format.h"
-#include "table/grid.h"
-#include "table/output_stream.h"
-#include "table/simulate_row.h"
-#include "table/solve.h"
 #include "table/table_chart.h"
-#include "table/value_list.h"
-
-#ifndef GXEPLAN_VERSION
-#error "GXEPLAN_VERSION must be defined by the build"
-#endif
 
 namespace gxeplan::table {
 namespace {
@@ -241,7 +239,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   Options options;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
-  app.set_version_flag("--version", std::string(kProgram) + " " + GXEPLAN_VERSION);
+  app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
   std::array<CLI::Option*, kParamCount> registered{};
   for (std::size_t n = 0; n < kParamCount; ++n) {
     registered[n] = app.add_option(option(kParamOrder[n]), options.text[n]);
@@ -441,7 +439,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
       results[n] = solve_row(row, settings);
       if (simulating) {
         simulations[n] = simulate_row(row, results[n], settings.solve, studies, settings.zalpha,
-                                      row_seed(seed, first + n));
+                                      row_seed(seed, first + n), interrupted);
       }
       progress.advance();
     });

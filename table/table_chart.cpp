@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "table/value_list.h"
+#include "solve/value_list.h"
 
 namespace gxeplan::table {
 namespace {

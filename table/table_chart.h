@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plot/chart.h"
-#include "table/grid.h"
-#include "table/solve.h"
+#include "solve/grid.h"
+#include "solve/solve.h"
 
 namespace gxeplan::table {
 

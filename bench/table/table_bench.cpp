@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "table/critical_value.h"
-#include "table/grid.h"
+#include "solve/critical_value.h"
+#include "solve/grid.h"
+#include "solve/solve.h"
+#include "solve/value_list.h"
 #include "table/run_table.h"
-#include "table/solve.h"
-#include "table/value_list.h"
 
 namespace {
 
@@ -77,27 +77,26 @@ void BM_PowerTable100kJson(benchmark::State& state) { run_whole_table(state, kPo
 void BM_PowerTable100kCsv(benchmark::State& state) { run_whole_table(state, kPowerSolve, "csv"); }
 
 // The solves alone, without the options and the output.
-gxeplan::table::Grid grid_of(gxeplan::table::Param last, const std::string& values) {
-  using gxeplan::table::Param;
-  gxeplan::table::Grid grid;
+gxeplan::Grid grid_of(gxeplan::Param last, const std::string& values) {
+  using gxeplan::Param;
+  gxeplan::Grid grid;
   const Param params[] = {Param::k,     Param::probg, Param::c,
                           Param::oretb, Param::orgtb, Param::orintb};
   for (std::size_t n = 0; n < std::size(params); ++n) {
-    grid.set(params[n], gxeplan::table::parse_value_list(kDesign[2 * n + 1]).values);
+    grid.set(params[n], gxeplan::parse_value_list(kDesign[2 * n + 1]).values);
   }
-  grid.set(last, gxeplan::table::parse_value_list(values).values);
+  grid.set(last, gxeplan::parse_value_list(values).values);
   return grid;
 }
 
-void solve_grid(benchmark::State& state, const gxeplan::table::Grid& grid,
-                gxeplan::table::Solve solve) {
-  gxeplan::table::SolveSettings settings;
+void solve_grid(benchmark::State& state, const gxeplan::Grid& grid, gxeplan::Solve solve) {
+  gxeplan::SolveSettings settings;
   settings.solve = solve;
   long evaluations = 0;
   for (auto _ : state) {
     evaluations = 0;
     for (std::size_t i = 0; i < grid.rows(); ++i) {
-      const gxeplan::table::RowResult r = gxeplan::table::solve_row(grid.row(i), settings);
+      const gxeplan::RowResult r = gxeplan::solve_row(grid.row(i), settings);
       evaluations += r.evaluations;
       benchmark::DoNotOptimize(r.power);
     }
@@ -108,26 +107,25 @@ void solve_grid(benchmark::State& state, const gxeplan::table::Grid& grid,
 }
 
 void BM_PowerSolves100k(benchmark::State& state) {
-  solve_grid(state, grid_of(gxeplan::table::Param::ncases, kPowerSolve.second),
-             gxeplan::table::Solve::power);
+  solve_grid(state, grid_of(gxeplan::Param::ncases, kPowerSolve.second), gxeplan::Solve::power);
 }
 void BM_SampleSizeSolves100k(benchmark::State& state) {
-  solve_grid(state, grid_of(gxeplan::table::Param::power0, kSampleSizeSolve.second),
-             gxeplan::table::Solve::sample_size);
+  solve_grid(state, grid_of(gxeplan::Param::power0, kSampleSizeSolve.second),
+             gxeplan::Solve::sample_size);
 }
 
 // The detectable ROR: the 400 designs of the table above without their ROR, at 10 numbers
 // of cases each, for a power of 0.8.
 void BM_DetectableRorSolves4k(benchmark::State& state) {
-  using gxeplan::table::Param;
-  gxeplan::table::Grid grid;
+  using gxeplan::Param;
+  gxeplan::Grid grid;
   const Param params[] = {Param::k, Param::probg, Param::c, Param::oretb, Param::orgtb};
   for (std::size_t n = 0; n < std::size(params); ++n) {
-    grid.set(params[n], gxeplan::table::parse_value_list(kDesign[2 * n + 1]).values);
+    grid.set(params[n], gxeplan::parse_value_list(kDesign[2 * n + 1]).values);
   }
-  grid.set(Param::ncases, gxeplan::table::parse_value_list("250:2500:250").values);
-  grid.set(Param::power0, gxeplan::table::parse_value_list("0.8").values);
-  solve_grid(state, grid, gxeplan::table::Solve::detectable_ror);
+  grid.set(Param::ncases, gxeplan::parse_value_list("250:2500:250").values);
+  grid.set(Param::power0, gxeplan::parse_value_list("0.8").values);
+  solve_grid(state, grid, gxeplan::Solve::detectable_ror);
 }
 
 }  // namespace

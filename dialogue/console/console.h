@@ -18,8 +18,8 @@ struct ProgramEnd {
 };
 
 struct Console {
-  Console(std::istream& in, std::ostream& out, std::ostream& err)
-      : reader(in), out(out), err(err) {}
+  Console(std::istream& input, std::ostream& output, std::ostream& errors)
+      : reader(input), out(output), err(errors) {}
 
   LineReader reader;
   std::ostream& out;

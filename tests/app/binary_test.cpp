@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/app/transcript.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

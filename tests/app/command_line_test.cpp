@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/transcript.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

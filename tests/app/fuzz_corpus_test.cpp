@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz/output_checks.h"
-#include "tests/app/transcript.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

@@ -1,13 +1,13 @@
 // The soundness check that the fuzz target and the property tests apply to every run must
 // itself catch each kind of unsound output.
 
-#include "fuzz/output_checks.h"
+#include "tests/support/output_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/app/transcript.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

@@ -16,8 +16,8 @@
 #include "engine/evaluate_power.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
-#include "fuzz/output_checks.h"
-#include "tests/app/transcript.h"
+#include "tests/support/output_checks.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

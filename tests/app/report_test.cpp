@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/app/transcript.h"
+#include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
 namespace {

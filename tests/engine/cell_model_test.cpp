@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/engine/study_builder.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

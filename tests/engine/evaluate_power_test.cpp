@@ -14,8 +14,8 @@
 #include <random>
 
 #include "engine/interaction_power.h"
-#include "tests/engine/literal_power.h"
-#include "tests/engine/study_builder.h"
+#include "tests/support/literal_power.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

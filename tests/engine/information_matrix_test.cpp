@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/expected_counts.h"
-#include "tests/engine/study_builder.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

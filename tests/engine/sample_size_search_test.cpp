@@ -14,7 +14,7 @@
 
 #include "engine/evaluate_power.h"
 #include "engine/sparse_cell_check.h"
-#include "tests/engine/study_builder.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

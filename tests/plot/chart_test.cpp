@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "tests/plot/chart_files.h"
-#include "tests/plot/scratch_dir.h"
+#include "tests/support/chart_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace gxeplan {
 namespace {

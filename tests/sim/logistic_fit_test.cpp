@@ -7,7 +7,7 @@
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
-#include "tests/engine/study_builder.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

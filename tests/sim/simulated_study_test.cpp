@@ -9,7 +9,7 @@
 
 #include "engine/cell_model.h"
 #include "engine/expected_counts.h"
-#include "tests/engine/study_builder.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/program.h"
 #include "table/run_table.h"
-#include "tests/table/random_design.h"
+#include "tests/support/random_design.h"
 
 namespace gxeplan::table {
 namespace {

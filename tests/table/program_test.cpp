@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/plot/chart_files.h"
-#include "tests/plot/pseudo_terminal.h"
-#include "tests/plot/scratch_dir.h"
+#include "tests/support/chart_files.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "plot/chart.h"
-#include "tests/plot/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace gxeplan::table {
 namespace {

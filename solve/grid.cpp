@@ -1,0 +1,150 @@
+#include "solve/grid.h"
+
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+#include "solve/value_list.h"
+
+namespace gxeplan {
+namespace {
+
+// The tables of the engine hold this many exposure levels.
+constexpr double kMaxQuantiles = 100.0;
+// 2^31: the number of cases is a signed 32-bit count.
+constexpr double kCasesBound = 2147483648.0;
+
+bool whole(double v) { return v - std::trunc(v) == 0.0; }
+
+std::size_t index_of(Param p) { return static_cast<std::size_t>(p); }
+
+}  // namespace
+
+std::string_view option_name(Param p) {
+  switch (p) {
+    case Param::k:
+      return "k";
+    case Param::probg:
+      return "probg";
+    case Param::c:
+      return "c";
+    case Param::oretb:
+      return "or-e";
+    case Param::orgtb:
+      return "or-g";
+    case Param::orintb:
+      return "ror";
+    case Param::ncases:
+      return "ncases";
+    case Param::power0:
+      return "power";
+  }
+  return "";
+}
+
+// Written as "not x > bound" where the calculator writes it so, which also refuses a value
+// that does not compare.
+std::string value_rule(Param p, double v) {
+  switch (p) {
+    case Param::k:
+      if (!(v > 1.0) || !whole(v) || v > kMaxQuantiles) return "(k a whole number from 2 to 100)";
+      return "";
+    case Param::probg:
+      if (v >= 1.0 || !(v > 0.0)) return "(0 < probg < 1)";
+      return "";
+    case Param::c:
+      if (!(v > 0.0)) return "(c > 0)";
+      return "";
+    case Param::oretb:
+      if (!(v > 0.0)) return "(or-e > 0)";
+      return "";
+    case Param::orgtb:
+      if (!(v > 0.0)) return "(or-g > 0)";
+      return "";
+    case Param::orintb:
+      if (!(v > 0.0)) return "(ror > 0)";
+      return "";
+    case Param::ncases:
+      if (!(v > 1.0) || !whole(v) || !(v < kCasesBound)) {
+        return "(ncases a whole number from 2 to 2147483647)";
+      }
+      return "";
+    case Param::power0:
+      if (v >= 1.0 || !(v > 0.0)) return "(0 < power < 1)";
+      return "";
+  }
+  return "";
+}
+
+void Grid::set(Param p, std::vector<double> values) { values_[index_of(p)] = std::move(values); }
+
+const std::vector<double>& Grid::values(Param p) const { return values_[index_of(p)]; }
+
+std::size_t Grid::rows() const {
+  std::size_t rows = 1;
+  for (const std::vector<double>& v : values_) {
+    if (v.empty()) continue;
+    if (v.size() > kMaxRows || rows > kMaxRows / v.size()) return kMaxRows + 1;
+    rows *= v.size();
+  }
+  return rows;
+}
+
+DesignRow Grid::row(std::size_t index) const {
+  assert(index < rows());
+  std::array<double, kParamCount> value{};
+  for (std::size_t p = kParamCount; p-- > 0;) {
+    const std::vector<double>& v = values_[p];
+    if (v.empty()) continue;
+    value[p] = v[index % v.size()];
+    index /= v.size();
+  }
+  DesignRow row;
+  row.k = value[index_of(Param::k)];
+  row.probg = value[index_of(Param::probg)];
+  row.c = value[index_of(Param::c)];
+  row.oretb = value[index_of(Param::oretb)];
+  row.orgtb = value[index_of(Param::orgtb)];
+  row.orintb = value[index_of(Param::orintb)];
+  row.ncases = static_cast<std::int32_t>(value[index_of(Param::ncases)]);
+  row.power0 = value[index_of(Param::power0)];
+  return row;
+}
+
+double value_of(const DesignRow& row, Param p) {
+  switch (p) {
+    case Param::k:
+      return row.k;
+    case Param::probg:
+      return row.probg;
+    case Param::c:
+      return row.c;
+    case Param::oretb:
+      return row.oretb;
+    case Param::orgtb:
+      return row.orgtb;
+    case Param::orintb:
+      return row.orintb;
+    case Param::ncases:
+      return row.ncases;
+    case Param::power0:
+      return row.power0;
+  }
+  return 0.0;
+}
+
+StudyInput study_of(const DesignRow& row, char ans) {
+  StudyInput study;
+  study.ans = ans;
+  study.k = row.k;
+  study.probg = row.probg;
+  study.c = row.c;
+  study.ncases = row.ncases;
+  study.oretb = row.oretb;
+  study.orgtb = row.orgtb;
+  study.orintb = row.orintb;
+  study.power0 = row.power0;
+  return study;
+}
+
+}  // namespace gxeplan

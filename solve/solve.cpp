@@ -1,0 +1,307 @@
+#include "solve/solve.h"
+
+#include <boost/math/tools/toms748_solve.hpp>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "engine/cell_model.h"
+#include "engine/evaluate_power.h"
+#include "engine/sample_size_search.h"
+#include "engine/sparse_cell_check.h"
+#include "engine/state/study_input.h"
+
+namespace gxeplan {
+namespace {
+
+// Thrown out of a root search when an evaluation cannot be trusted. Boost's own
+// evaluation_error ends the search the same way: the row is not computable.
+struct NotComputable : std::exception {};
+
+RowStatus status_of(SearchStatus status) {
+  switch (status) {
+    case SearchStatus::converged:
+      return RowStatus::ok;
+    case SearchStatus::unreachable:
+      return RowStatus::unreachable;
+    case SearchStatus::too_large:
+      return RowStatus::too_large;
+    case SearchStatus::not_computable:
+      break;
+  }
+  return RowStatus::not_computable;
+}
+
+// The power at a given number of cases as a function of log ROR, each call building the
+// cell model afresh for ROR = exp(log ROR).
+class PowerAtRor {
+ public:
+  PowerAtRor(const DesignRow& row, double zalpha, Sides sides)
+      : study_(study_of(row, 'p')), sides_(sides), ntot_((row.c + 1.0) * row.ncases) {
+    state_.zalpha = zalpha;
+  }
+
+  // False when the variances at this ROR cannot be trusted.
+  bool evaluate(double log_ror) {
+    study_.orintb = std::exp(log_ror);
+    build_cell_model(study_, state_.model);
+    ++evaluations_;
+    return evaluate_sided_power(sides_, state_.model, state_.zalpha, ntot_, state_.counts,
+                                state_.values);
+  }
+
+  double ror() const { return study_.orintb; }
+  double power() const { return state_.values.power; }
+  bool sparse() const { return sparse_cell_check(state_.model, state_.counts); }
+  int evaluations() const { return evaluations_; }
+
+ private:
+  StudyInput study_;
+  Sides sides_;
+  double ntot_;
+  EngineState state_{};
+  int evaluations_ = 0;
+};
+
+}  // namespace
+
+std::string_view status_name(RowStatus status) {
+  switch (status) {
+    case RowStatus::ok:
+      return "ok";
+    case RowStatus::not_computable:
+      return "not computable";
+    case RowStatus::unreachable:
+      return "unreachable";
+    case RowStatus::too_large:
+      return "too large";
+  }
+  return "";
+}
+
+// The hand-over of the calculator: c + 1 is formed first, then multiplied by the cases.
+RowResult solve_power(const DesignRow& row, double zalpha, Sides sides) {
+  const StudyInput study = study_of(row, 'p');
+  EngineState state{};
+  state.zalpha = zalpha;
+  state.ntot = (study.c + 1.0) * study.ncases;
+  build_cell_model(study, state.model);
+
+  RowResult result;
+  result.orintb = row.orintb;
+  result.ncases = row.ncases;
+  result.ncontrols = row.c * row.ncases;
+  result.total = state.ntot;
+  result.evaluations = 1;
+  if (!evaluate_sided_power(sides, state.model, state.zalpha, state.ntot, state.counts,
+                            state.values)) {
+    result.status = RowStatus::not_computable;
+    return result;
+  }
+  result.power = state.values.power;
+  result.sparse = sparse_cell_check(state.model, state.counts);
+  return result;
+}
+
+namespace {
+
+// The search from the total ntot with the calculator's start values: powerprev = power0
+// and no cases or controls yet, so that the first step is the ratio step.
+struct SearchRun {
+  StudyInput study;
+  EngineState state{};
+  SearchSummary summary;
+};
+
+void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, SearchRun& run) {
+  run.study = study_of(row, 's');
+  run.study.ncases = 0;
+  run.study.ncontrols = 0;
+  run.state.zalpha = zalpha;
+  run.state.ntot = ntot;
+  run.state.powerprev = run.study.power0;
+  build_cell_model(run.study, run.state.model);
+  run.summary = search_sample_size(run.study, run.state, evaluation_for(sides));
+}
+
+// A total whose power lies close to power0, from which the secant search converges at
+// once: doubling (or halving) from the calculator's start until the power crosses power0,
+// then TOMS 748 on log ntot to kStartLogTolerance. RowStatus::ok with the total in ntot,
+// or why no start exists: unreachable when the power never crosses power0 (a power that
+// does not change with the total, or one that falls), too_large when it still rises at the
+// largest total the counts can hold.
+constexpr double kStartLogTolerance = 1e-6;
+// At most this many steps of the root search for the start; far more than TOMS 748 needs
+// to reach kStartLogTolerance from any bracket of the doubling.
+constexpr std::uintmax_t kStartMaxIterations = 100;
+// Relative gain in power from the start to the largest total that counts as rising: far
+// above the rounding noise of a power that does not depend on the total (ROR 1).
+constexpr double kRisingMargin = 1e-6;
+
+RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int& evaluations,
+                          double& ntot) {
+  StudyInput study = study_of(row, 's');
+  EngineState state{};
+  state.zalpha = zalpha;
+  build_cell_model(study, state.model);
+  auto excess = [&](double log_ntot) {
+    ++evaluations;
+    if (!evaluate_sided_power(sides, state.model, zalpha, std::exp(log_ntot), state.counts,
+                              state.values)) {
+      throw NotComputable{};
+    }
+    return state.values.power - row.power0;
+  };
+  // At least 2 cases, and no more than the signed 32-bit counts hold.
+  const double lowest = std::log((row.c + 1.0) * 2.0);
+  const double highest = std::log((row.c + 1.0) * 2147483647.0);
+  const double first = std::log((row.c + 1.0) * 100.0);
+  try {
+    double a = first;
+    double fa = excess(a);
+    const double start_excess = fa;
+    const double step = fa < 0.0 ? std::log(2.0) : -std::log(2.0);
+    double b = a;
+    double fb = fa;
+    while ((fb < 0.0) == (fa < 0.0) && fb != 0.0) {
+      a = b;
+      fa = fb;
+      if (b == (step > 0.0 ? highest : lowest)) {
+        const bool rising = fb - start_excess > kRisingMargin * (start_excess + row.power0);
+        return step > 0.0 && rising ? RowStatus::too_large : RowStatus::unreachable;
+      }
+      b = step > 0.0 ? std::fmin(b + step, highest) : std::fmax(b + step, lowest);
+      fb = excess(b);
+    }
+    if (fb == 0.0) {
+      ntot = std::exp(b);
+      return RowStatus::ok;
+    }
+    if (a > b) {
+      std::swap(a, b);
+      std::swap(fa, fb);
+    }
+    auto close_enough = [](double x, double y) { return std::fabs(y - x) <= kStartLogTolerance; };
+    std::uintmax_t iterations = kStartMaxIterations;
+    const std::pair<double, double> bracket =
+        boost::math::tools::toms748_solve(excess, a, b, fa, fb, close_enough, iterations);
+    ntot = std::exp(0.5 * (bracket.first + bracket.second));
+  } catch (const std::exception&) {
+    return RowStatus::not_computable;
+  }
+  return RowStatus::ok;
+}
+
+}  // namespace
+
+// The start of the calculator's sample-size mode: 100 cases preset and ntot formed from
+// them, c + 1 first. At the calculator's own test (one tail, kZalpha) its answer is
+// kept, failures included, so that the table says what the calculator says. At any other
+// level, or with both tails, a search that fails from 100 cases (at a GWAS level the power
+// there is about 1e-6, and the ratio step overshoots to a total of tens of millions) is
+// run again, step for step the same, from a total near the answer.
+RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
+  auto run = std::make_unique<SearchRun>();
+  run_search(row, zalpha, sides, (row.c + 1.0) * 100, *run);
+  int evaluations = run->summary.evaluations;
+  RowStatus status = status_of(run->summary.status);
+  const bool calculator_test = sides == Sides::one && zalpha == kZalpha;
+  if (!calculator_test &&
+      (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
+    double ntot = 0.0;
+    status = bracketed_start(row, zalpha, sides, evaluations, ntot);
+    if (status == RowStatus::ok) {
+      run_search(row, zalpha, sides, ntot, *run);
+      evaluations += run->summary.evaluations;
+      status = status_of(run->summary.status);
+    }
+  }
+
+  RowResult result;
+  result.orintb = row.orintb;
+  result.status = status;
+  result.evaluations = evaluations;
+  if (result.status != RowStatus::ok) return result;
+  result.ncases = run->study.ncases;
+  result.ncontrols = run->study.ncontrols;
+  result.total = static_cast<double>(std::int64_t{run->study.ncases} + run->study.ncontrols);
+  result.power = run->state.values.power;
+  result.sparse = run->state.sparse;
+  return result;
+}
+
+// Bracketing by doubling log ROR, then Alefeld, Potra and Shi's TOMS 748 (Boost.Math's
+// tools::toms748_solve) on power(log ROR) - power0 to kRorLogTolerance. The upper end of
+// the last bracket is reported: its power reaches the target, the lower end's does not.
+RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides) {
+  RowResult result;
+  result.ncases = row.ncases;
+  result.ncontrols = row.c * row.ncases;
+  result.total = (row.c + 1.0) * row.ncases;
+
+  PowerAtRor power_at(row, zalpha, sides);
+  const double target = row.power0;
+  const double log_cap = std::log(kRorCap);
+  auto finish = [&](RowStatus status, double log_ror) {
+    result.status = status;
+    if (status == RowStatus::ok) {
+      if (!power_at.evaluate(log_ror)) {
+        result.status = RowStatus::not_computable;
+      } else {
+        result.orintb = power_at.ror();
+        result.power = power_at.power();
+        result.sparse = power_at.sparse();
+      }
+    }
+    result.evaluations = power_at.evaluations();
+    return result;
+  };
+
+  if (!power_at.evaluate(0.0)) return finish(RowStatus::not_computable, 0.0);
+  double lo = 0.0;
+  double power_lo = power_at.power();
+  if (power_lo >= target) return finish(RowStatus::ok, 0.0);
+  double hi = kRorLogStart;
+  double power_hi = 0.0;
+  for (;;) {
+    if (!power_at.evaluate(hi)) return finish(RowStatus::not_computable, 0.0);
+    power_hi = power_at.power();
+    if (power_hi >= target) break;
+    if (hi == log_cap) return finish(RowStatus::unreachable, 0.0);
+    lo = hi;
+    power_lo = power_hi;
+    hi = std::fmin(2.0 * hi, log_cap);
+  }
+  if (power_hi == target) return finish(RowStatus::ok, hi);
+
+  auto excess = [&](double log_ror) {
+    if (!power_at.evaluate(log_ror)) throw NotComputable{};
+    return power_at.power() - target;
+  };
+  auto close_enough = [](double a, double b) { return std::fabs(b - a) <= kRorLogTolerance; };
+  std::uintmax_t iterations = kRorMaxIterations;
+  std::pair<double, double> bracket{lo, hi};
+  try {
+    bracket = boost::math::tools::toms748_solve(excess, lo, hi, power_lo - target,
+                                                power_hi - target, close_enough, iterations);
+  } catch (const std::exception&) {
+    return finish(RowStatus::not_computable, 0.0);
+  }
+  return finish(RowStatus::ok, bracket.second);
+}
+
+RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
+  switch (settings.solve) {
+    case Solve::power:
+      return solve_power(row, settings.zalpha, settings.sides);
+    case Solve::sample_size:
+      return solve_sample_size(row, settings.zalpha, settings.sides);
+    case Solve::detectable_ror:
+      break;
+  }
+  return solve_detectable_ror(row, settings.zalpha, settings.sides);
+}
+
+}  // namespace gxeplan

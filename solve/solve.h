@@ -1,0 +1,67 @@
+#pragma once
+// The three solves of a planning table, one row at a time.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/sided_power.h"
+#include "engine/state/engine_state.h"
+#include "solve/grid.h"
+
+namespace gxeplan {
+
+// Chosen by the options given: --ncases and --ror give the power, --power and --ror the
+// sample size, --ncases and --power the detectable interaction.
+enum class Solve { power, sample_size, detectable_ror };
+
+// ok, or the reason a row has no result, where the calculator writes its messages
+// "Power cannot be computed for these values !", "The power to be achieved cannot be
+// reached with these values !" and "The sample size is too large to compute !".
+enum class RowStatus { ok, not_computable, unreachable, too_large };
+
+// "ok", "not computable", "unreachable", "too large".
+std::string_view status_name(RowStatus status);
+
+// The detectable ROR: the bracket starts at log ROR = 1/128 (exactly representable, so
+// that the doublings are exact) and never goes beyond ROR = kRorCap; the root is found to
+// kRorLogTolerance on log ROR.
+inline constexpr double kRorLogStart = 1.0 / 128.0;
+inline constexpr double kRorCap = 1e6;
+inline constexpr double kRorLogTolerance = 1e-10;
+inline constexpr int kRorMaxIterations = 100;
+
+struct SolveSettings {
+  Solve solve = Solve::power;
+  double zalpha = kZalpha;
+  Sides sides = Sides::one;
+};
+
+// The answer for one row. Which fields are results and which restate the design depends
+// on the solve; when status is not ok the results are not set.
+struct RowResult {
+  RowStatus status = RowStatus::ok;
+  double orintb = 0.0;      // ROR: given, or found by the detectable-ROR solve
+  std::int64_t ncases = 0;  // given, or found by the sample-size search
+  double ncontrols = 0.0;   // c·ncases for given cases; the rounded controls of a search
+  double total = 0.0;       // (c + 1)·ncases, the total evaluated; ncases + ncontrols of a search
+  double power = 0.0;       // the power at the design; the last power of a search
+  bool sparse = false;      // some expected cell count below 5
+  int evaluations = 0;      // evaluations of the power made for the row
+};
+
+// The calculator's power mode: ntot = (c + 1)·ncases, build_cell_model, one evaluation and
+// the sparse-cell check.
+RowResult solve_power(const DesignRow& row, double zalpha, Sides sides);
+
+// The calculator's sample-size mode: the search from ntot = (c + 1)·100 with
+// powerprev = power0 and no cases or controls yet.
+RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides);
+
+// The smallest ROR above 1 whose power at row.ncases reaches row.power0, with the power
+// and sparse-cell check at the ROR reported. ROR 1 itself when its power already reaches
+// the target; unreachable when no ROR up to kRorCap does.
+RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides);
+
+RowResult solve_row(const DesignRow& row, const SolveSettings& settings);
+
+}  // namespace gxeplan

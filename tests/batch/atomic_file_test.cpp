@@ -1,0 +1,257 @@
+#include "batch/atomic_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace gxeplan {
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_plain_file;
+
+// Forwards every write to /dev/full, whose writes fail as on a full disk (ENOSPC).
+ssize_t write_to_dev_full(int, const void* data, std::size_t size) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) return ::write(-1, data, size);  // EBADF: a failure all the same
+  const ssize_t written = ::write(full, data, size);
+  const int saved = errno;
+  close(full);
+  errno = saved;
+  return written;
+}
+
+// Takes 10 bytes per call, then fails as a disk that fills up part of the way through.
+ssize_t fill_up_after_some_bytes(int fd, const void* data, std::size_t size) {
+  static thread_local std::size_t calls = 0;
+  if (++calls > 3) {
+    calls = 0;
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, data, size < 10 ? size : 10);
+}
+
+TEST(AtomicFile, CommitWritesTheWholeContentsAndLeavesNoTemporary) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  const std::string contents(200000, 'x');  // beyond one buffer's worth
+
+  EXPECT_TRUE(write_file_atomically(path, contents).ok);
+
+  EXPECT_EQ(read_file(path), contents);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+}
+
+TEST(AtomicFile, TemporaryLiesBesideTheFileUntilCommit) {
+  ScratchDir dir;
+  AtomicFile file(dir.file("chart.svg"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file.temporary_path().rfind(dir.file("chart.svg.tmp."), 0), 0u);
+  EXPECT_EQ(dir.names().size(), 1u);
+  file.write("<svg/>");
+  ASSERT_TRUE(file.commit().ok);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"chart.svg"});
+}
+
+TEST(AtomicFile, FolderThatDoesNotExistIsReportedWithTheFileName) {
+  ScratchDir dir;
+  const std::string path = dir.file("no-such-folder/chart.png");
+
+  AtomicFile file(path);
+  EXPECT_FALSE(file.ok());  // known before anything is written
+  EXPECT_FALSE(file.write("data"));
+  const WriteResult result = file.commit();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path + "': No such file or directory");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(AtomicFile, PrepareLeavesTheOldFileUntilPublishReplacesIt) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  write_plain_file(path, "old\n");
+
+  AtomicFile file(path);
+  file.write("new\n");
+  ASSERT_TRUE(file.prepare().ok);
+  EXPECT_FALSE(file.write("late\n"));  // the temporary is closed
+  EXPECT_EQ(read_file(path), "old\n");
+  EXPECT_EQ(dir.names().size(), 2u);  // the file and its temporary
+
+  ASSERT_TRUE(file.publish().ok);
+  EXPECT_EQ(read_file(path), "new\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+}
+
+// A file small enough to stay in the buffer meets the full disk only when prepared.
+TEST(AtomicFile, FailedPrepareRemovesTheTemporaryAndPublishReportsTheSameFailure) {
+  ScratchDir dir;
+  const std::string path = dir.file("chart.svg");
+  write_plain_file(path, "old");
+
+  AtomicFile file(path, write_to_dev_full);
+  EXPECT_TRUE(file.write("<svg/>"));
+  const WriteResult prepared = file.prepare();
+  const WriteResult published = file.publish();
+
+  EXPECT_FALSE(prepared.ok);
+  EXPECT_EQ(prepared.message, "cannot write '" + path + "': No space left on device");
+  EXPECT_FALSE(published.ok);
+  EXPECT_EQ(published.message, prepared.message);
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"chart.svg"});
+}
+
+TEST(AtomicFile, DiscardAfterPrepareLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  write_plain_file(path, "old");
+
+  AtomicFile file(path);
+  file.write("new");
+  ASSERT_TRUE(file.prepare().ok);
+  file.discard();
+
+  EXPECT_FALSE(file.publish().ok);
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+}
+
+TEST(AtomicFile, FullDiskLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.txt");
+  write_plain_file(path, "old table\n");
+
+  AtomicFile file(path, write_to_dev_full);
+  file.write("new table\n");
+  const WriteResult result = file.commit();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path + "': No space left on device");
+  EXPECT_EQ(read_file(path), "old table\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.txt"});
+}
+
+TEST(AtomicFile, DiskFillingUpAfterShortWritesIsReported) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.txt");
+
+  AtomicFile file(path, fill_up_after_some_bytes);
+  file.write(std::string(100, 'y'));
+  const WriteResult result = file.commit();
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path + "': No space left on device");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(AtomicFile, SuccessReplacesAnExistingFileAndKeepsItsMode) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.txt");
+  write_plain_file(path, "a much longer old table\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+  ASSERT_TRUE(write_file_atomically(path, "new\n").ok);
+
+  EXPECT_EQ(read_file(path), "new\n");
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, NewFileGetsTheModeOfAPlainCreation) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.txt");
+  const mode_t mask = umask(022);
+
+  const bool written = write_file_atomically(path, "x").ok;
+  umask(mask);
+
+  ASSERT_TRUE(written);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  // mkstemp alone would give 0600.
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~static_cast<unsigned>(mask));
+}
+
+TEST(AtomicFile, DroppingOrDiscardingBeforeCommitLeavesTheOldFile) {
+  ScratchDir dir;
+  const std::string path = dir.file("chart.png");
+  write_plain_file(path, "old");
+  {
+    AtomicFile dropped(path);
+    dropped.write("half a chart");
+  }
+  AtomicFile discarded(path);
+  discarded.write("half a chart");
+  discarded.discard();
+
+  EXPECT_FALSE(discarded.commit().ok);
+  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"chart.png"});
+}
+
+TEST(AtomicFile, FolderInPlaceOfTheFileIsReportedAndLeftAlone) {
+  ScratchDir dir;
+  const std::string path = dir.file("out");
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+
+  const WriteResult result = write_file_atomically(path, "x");
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "cannot write '" + path + "': Is a directory");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
+}
+
+TEST(AtomicFile, LinkToAFileKeepsPointingAtTheNewContents) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("data").c_str(), 0755), 0);
+  const std::string target = dir.file("data/table.csv");
+  const std::string link = dir.file("table.csv");
+  write_plain_file(target, "old\n");
+  ASSERT_EQ(symlink("data/table.csv", link.c_str()), 0);
+
+  AtomicFile file(link);
+  EXPECT_EQ(file.temporary_path().rfind(target + ".tmp.", 0), 0u) << file.temporary_path();
+  file.write("new\n");
+  ASSERT_TRUE(file.commit().ok);
+
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(read_file(target), "new\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "table.csv"}));
+}
+
+// Through links in the scratch folder, so that a fault can only ever replace the link,
+// never the device node.
+TEST(AtomicFile, DeviceIsWrittenInPlaceAndAFullOneIsReportedWithTheFileName) {
+  ScratchDir dir;
+  const std::string full = dir.file("full.png");
+  const std::string null = dir.file("null.csv");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", null.c_str()), 0);
+
+  const WriteResult to_full = write_file_atomically(full, "x");
+  const WriteResult to_null = write_file_atomically(null, "x");
+
+  EXPECT_FALSE(to_full.ok);
+  EXPECT_EQ(to_full.message, "cannot write '" + full + "': No space left on device");
+  EXPECT_TRUE(to_null.ok) << to_null.message;
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"full.png", "null.csv"}));
+  struct stat link {};
+  ASSERT_EQ(lstat(full.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+}  // namespace
+}  // namespace gxeplan

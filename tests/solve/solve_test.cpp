@@ -1,0 +1,186 @@
+// The three solves of the table, with one and with both rejection regions.
+
+#include "solve/solve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/sample_size_search.h"
+#include "solve/critical_value.h"
+
+namespace gxeplan {
+namespace {
+
+DesignRow design(double orintb = 2.0, std::int32_t ncases = 500, double power0 = 0.0) {
+  DesignRow row;
+  row.k = 4;
+  row.probg = 0.3;
+  row.c = 1;
+  row.oretb = 1.5;
+  row.orgtb = 2;
+  row.orintb = orintb;
+  row.ncases = ncases;
+  row.power0 = power0;
+  return row;
+}
+
+double zalpha_at(double alpha) {
+  double z = 0.0;
+  EXPECT_TRUE(critical_value(alpha, z));
+  return z;
+}
+
+// Without interaction both models coincide, zpow is zalpha up to one rounding, and the
+// power is the upper tail at zalpha (both tails with --two-sided), to the accuracy of the
+// engine's normal tail: measured against glibc's erfc, a relative 7e-16 at 1.96, 2e-14
+// at 3 and 1.7e-10 at 5.45; an ulp of zpow adds a relative zpow²·1.1e-16 at most.
+constexpr double kLevelRelativeTolerance = 1e-13;
+constexpr double kGwasLevelRelativeTolerance = 1e-9;
+
+TEST(SolvePower, WithoutInteractionThePowerIsTheLevelOrHalfOfItOneSided) {
+  const std::pair<double, double> levels[] = {
+      {0.05, kLevelRelativeTolerance},
+      {0.01, kLevelRelativeTolerance},
+      {5e-8, kGwasLevelRelativeTolerance},
+  };
+  for (const auto& [alpha, tolerance] : levels) {
+    const double z = zalpha_at(alpha);
+    for (std::int32_t ncases : {50, 500, 50000}) {
+      const RowResult two = solve_power(design(1.0, ncases), z, Sides::two);
+      const RowResult one = solve_power(design(1.0, ncases), z, Sides::one);
+      ASSERT_EQ(two.status, RowStatus::ok);
+      EXPECT_NEAR(two.power, alpha, alpha * tolerance) << alpha << " " << ncases;
+      EXPECT_NEAR(one.power, alpha / 2, alpha * tolerance) << alpha << " " << ncases;
+    }
+  }
+}
+
+TEST(SolvePower, AProtectiveInteractionGainsPowerWithTheCasesOnlyWithBothTails) {
+  double two_before = 0.0;
+  double one_before = 1.0;
+  for (std::int32_t ncases : {100, 1000, 10000, 100000}) {
+    const RowResult two = solve_power(design(0.5, ncases), kZalpha, Sides::two);
+    const RowResult one = solve_power(design(0.5, ncases), kZalpha, Sides::one);
+    EXPECT_GT(two.power, two_before) << ncases;
+    EXPECT_LT(one.power, one_before) << ncases;
+    two_before = two.power;
+    one_before = one.power;
+  }
+  EXPECT_GT(two_before, 0.999);
+  EXPECT_LT(one_before, 1e-6);
+}
+
+TEST(SolvePower, AnInteractionBeyondTheRangeOfDoublesIsNotComputable) {
+  const RowResult r = solve_power(design(1e300), kZalpha, Sides::one);
+  EXPECT_EQ(r.status, RowStatus::not_computable);
+  EXPECT_EQ(status_name(r.status), "not computable");
+}
+
+TEST(SolvePower, TheControlsAndTotalAreThoseThePowerIsComputedFor) {
+  DesignRow row = design(2.0, 51);
+  row.c = 1.5;
+  const RowResult r = solve_power(row, kZalpha, Sides::one);
+  EXPECT_EQ(r.ncontrols, 76.5);
+  EXPECT_EQ(r.total, 127.5);
+}
+
+TEST(SolveSampleSize, BothTailsMakeAProtectiveInteractionPlannable) {
+  const RowResult two = solve_sample_size(design(0.5, 0, 0.8), kZalpha, Sides::two);
+  ASSERT_EQ(two.status, RowStatus::ok);
+  EXPECT_LE(std::fabs(two.power - 0.8), kSearchTolerance);
+  EXPECT_EQ(two.total, static_cast<double>(two.ncases) + two.ncontrols);
+  EXPECT_GT(two.ncases, 100);
+  EXPECT_EQ(solve_sample_size(design(0.5, 0, 0.8), kZalpha, Sides::one).status,
+            RowStatus::unreachable);
+}
+
+TEST(SolveSampleSize, ReportsTheSearchFailuresAsStatuses) {
+  EXPECT_EQ(solve_sample_size(design(1.0, 0, 0.8), kZalpha, Sides::two).status,
+            RowStatus::unreachable);
+  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.9), kZalpha, Sides::one).status,
+            RowStatus::too_large);
+}
+
+// From 100 cases the power at 5e-8 is about 3e-6, and the calculator's ratio step jumps to
+// 4.7e7 subjects, where the power is 1; the search must then start again near the answer.
+// With c = 1 the total evaluated at n cases is 2n, so the cases found, rounded up from the
+// converged total, must be the fewest whose power reaches the target, give or take the
+// search's tolerance.
+TEST(SolveSampleSize, AtAGwasLevelFindsTheFewestCasesThatReachTheTarget) {
+  const double z = zalpha_at(5e-8);
+  for (Sides sides : {Sides::one, Sides::two}) {
+    for (double orintb : {1.5, 2.0, 3.0}) {
+      const RowResult found = solve_sample_size(design(orintb, 0, 0.8), z, sides);
+      ASSERT_EQ(found.status, RowStatus::ok) << orintb;
+      EXPECT_LE(std::fabs(found.power - 0.8), kSearchTolerance);
+      const double at_found =
+          solve_power(design(orintb, static_cast<std::int32_t>(found.ncases)), z, sides).power;
+      const double two_fewer =
+          solve_power(design(orintb, static_cast<std::int32_t>(found.ncases) - 2), z, sides).power;
+      EXPECT_GE(at_found, 0.8 - kSearchTolerance) << orintb;
+      EXPECT_LT(two_fewer, 0.8) << orintb;
+    }
+  }
+  EXPECT_EQ(solve_sample_size(design(1.0, 0, 0.8), z, Sides::one).status, RowStatus::unreachable);
+  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.8), z, Sides::one).status, RowStatus::too_large);
+}
+
+struct Detectable {
+  DesignRow row;
+  double alpha;
+  Sides sides;
+};
+
+// The power of a root 1e-10 on log ROR beyond the exact one exceeds the target by the
+// slope of the power in log ROR (below 10 in these designs) times 1e-10.
+constexpr double kPowerAtRootTolerance = 1e-9;
+
+TEST(SolveDetectableRor, TheRorFoundGivesTheTargetPowerAndASmallerOneDoesNot) {
+  DesignRow wide = design(0.0, 2000, 0.9);
+  wide.k = 10;
+  wide.probg = 0.05;
+  wide.c = 3;
+  const Detectable cases[] = {
+      {design(0.0, 500, 0.8), 0.05, Sides::one},
+      {design(0.0, 100, 0.5), 0.05, Sides::one},
+      {design(0.0, 5000, 0.8), 5e-8, Sides::one},
+      {design(0.0, 500, 0.8), 0.05, Sides::two},
+      {wide, 0.01, Sides::two},
+  };
+  for (const Detectable& c : cases) {
+    const double z = zalpha_at(c.alpha);
+    const RowResult found = solve_detectable_ror(c.row, z, c.sides);
+    ASSERT_EQ(found.status, RowStatus::ok) << c.row.ncases;
+    EXPECT_GT(found.orintb, 1.0);
+    EXPECT_LT(found.evaluations, 60);
+
+    DesignRow back = c.row;
+    back.orintb = found.orintb;
+    const RowResult fed_back = solve_power(back, z, c.sides);
+    EXPECT_EQ(fed_back.power, found.power);
+    EXPECT_EQ(fed_back.sparse, found.sparse);
+    EXPECT_GE(found.power, c.row.power0);
+    EXPECT_NEAR(found.power, c.row.power0, kPowerAtRootTolerance);
+
+    back.orintb = std::exp(std::log(found.orintb) - 2 * kRorLogTolerance);
+    EXPECT_LT(solve_power(back, z, c.sides).power, c.row.power0) << c.row.ncases;
+  }
+}
+
+TEST(SolveDetectableRor, ATargetBelowThePowerWithoutInteractionGivesRorOne) {
+  const RowResult r = solve_detectable_ror(design(0.0, 500, 0.01), kZalpha, Sides::one);
+  ASSERT_EQ(r.status, RowStatus::ok);
+  EXPECT_EQ(r.orintb, 1.0);
+  EXPECT_NEAR(r.power, 0.025, 0.025 * kLevelRelativeTolerance);
+}
+
+TEST(SolveDetectableRor, IsUnreachableWhenEvenTheCapFallsShort) {
+  const RowResult r = solve_detectable_ror(design(0.0, 10, 0.99), kZalpha, Sides::one);
+  EXPECT_EQ(r.status, RowStatus::unreachable);
+  EXPECT_LT(solve_power(design(kRorCap, 10), kZalpha, Sides::one).power, 0.99);
+  EXPECT_EQ(status_name(r.status), "unreachable");
+}
+
+}  // namespace
+}  // namespace gxeplan
