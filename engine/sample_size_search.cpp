@@ -14,14 +14,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "engine/sparse_cell_check.h"
 
 namespace gxeplan {
 namespace {
 
-constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+constexpr double kInt32Max = static_cast<double>(kMaxCount);
 
 bool usable_total(double ntot) { return std::isfinite(ntot) && ntot > 0.0; }
 

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "engine/state/study_input.h"
 
 namespace gxeplan {
 namespace {
@@ -56,7 +57,7 @@ std::optional<std::int32_t> controls_for_cases(double c, std::int32_t ncases) {
   if (ncases < 0 || !(c >= 0.0)) return std::nullopt;
   const double controls = c * static_cast<double>(ncases);
   // The largest int32 is exact in double, so a product below it truncates into range.
-  if (!(controls < static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0)) {
+  if (!(controls < static_cast<double>(kMaxCount) + 1.0)) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(controls);

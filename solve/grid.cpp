@@ -4,15 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/state/tables.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
 namespace {
 
-// The tables of the engine hold this many exposure levels.
-constexpr double kMaxQuantiles = 100.0;
-// 2^31: the number of cases is a signed 32-bit count.
-constexpr double kCasesBound = 2147483648.0;
+// One past the largest number of cases, exact in a double.
+constexpr double kCasesBound = static_cast<double>(kMaxCount) + 1.0;
 
 bool whole(double v) { return v - std::trunc(v) == 0.0; }
 
@@ -47,7 +46,9 @@ std::string_view option_name(Param p) {
 std::string value_rule(Param p, double v) {
   switch (p) {
     case Param::k:
-      if (!(v > 1.0) || !whole(v) || v > kMaxQuantiles) return "(k a whole number from 2 to 100)";
+      if (!(v > 1.0) || !whole(v) || v > static_cast<double>(kMaxLevels)) {
+        return "(k a whole number from 2 to " + std::to_string(kMaxLevels) + ")";
+      }
       return "";
     case Param::probg:
       if (v >= 1.0 || !(v > 0.0)) return "(0 < probg < 1)";
@@ -66,7 +67,7 @@ std::string value_rule(Param p, double v) {
       return "";
     case Param::ncases:
       if (!(v > 1.0) || !whole(v) || !(v < kCasesBound)) {
-        return "(ncases a whole number from 2 to 2147483647)";
+        return "(ncases a whole number from 2 to " + std::to_string(kMaxCount) + ")";
       }
       return "";
     case Param::power0:

@@ -1,7 +1,6 @@
 #include "solve/simulate_row.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <random>
 
@@ -17,7 +16,7 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
                            StopCheck stop) {
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
-      result.ncases > std::numeric_limits<std::int32_t>::max()) {
+      result.ncases > kMaxCount) {
     return simulation;
   }
   StudyDesign design;

@@ -156,7 +156,7 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
   };
   // At least 2 cases, and no more than the signed 32-bit counts hold.
   const double lowest = std::log((row.c + 1.0) * 2.0);
-  const double highest = std::log((row.c + 1.0) * 2147483647.0);
+  const double highest = std::log((row.c + 1.0) * static_cast<double>(kMaxCount));
   const double first = std::log((row.c + 1.0) * 100.0);
   try {
     double a = first;

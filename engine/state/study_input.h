@@ -4,8 +4,13 @@
 // value leaves the previous one in place.
 
 #include <cstdint>
+#include <limits>
 
 namespace gxeplan {
+
+// Counts of cases and controls are signed 32-bit integers, as the calculator keeps them;
+// no count, and no sum of cases and controls, may exceed this.
+inline constexpr std::int32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 struct StudyInput {
   char ans = 0;                // mode letter: p or P power mode, s or S sample-size mode
