@@ -6,6 +6,7 @@
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/state/engine_state.h"
 #include "engine/state/study_input.h"
@@ -60,11 +61,7 @@ void BM_SampleSizeSearch(benchmark::State& state) {
   int evaluations = 0;
   for (auto _ : state) {
     study = entered;
-    study.ncases = 0;
-    study.ncontrols = 0;
-    engine.ntot = (study.c + 1.0) * 100;
-    engine.powerprev = study.power0;
-    build_cell_model(study, engine.model);
+    start_search(study, engine, total_sample_size(study.c, kPresetCases));
     evaluations = search_sample_size(study, engine).evaluations;
     benchmark::DoNotOptimize(study.ncases);
   }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "dialogue/report.h"
-#include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
 
@@ -135,7 +135,7 @@ void run_calculation(Console& con, StudyInput& study, EngineState& engine) {
   ask_mode(con, study.ans);
   const bool power_mode = is_power_mode(study.ans);
   if (!power_mode) {
-    study.ncases = 100;
+    study.ncases = kPresetCases;
     study.ncontrols = 0;
     study.power0 = 0.5;
     enter(con, kPowerPrompt, study.power0, check_power0);
@@ -148,11 +148,7 @@ void run_calculation(Console& con, StudyInput& study, EngineState& engine) {
   enter(con, kGenotypeOrPrompt, study.orgtb, check_orgtb);
   enter(con, kInteractionPrompt, study.orintb, check_orintb);
 
-  // Hand-over: c + 1 is formed first, then multiplied by the number of cases.
-  engine.ntot = (study.c + 1.0) * study.ncases;
-  study.ncases = 0;
-  engine.powerprev = study.power0;
-  build_cell_model(study, engine.model);
+  hand_over(study, engine);
 
   if (power_mode) {
     if (!evaluate_power(engine.model, engine.zalpha, engine.ntot, engine.counts, engine.values)) {

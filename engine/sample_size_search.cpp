@@ -49,6 +49,8 @@ bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int
 SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEvaluation evaluate) {
   SearchSummary summary;
   const double power0 = study.power0;
+  // The one rounding of the search has been made: from then on a convergence ends it.
+  bool rounded = false;
   for (;;) {
     if (!usable_total(state.ntot) || summary.evaluations >= kMaxEvaluations) {
       summary.status = SearchStatus::unreachable;
@@ -72,7 +74,7 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEva
     if (!(std::fabs(state.powerprev - power0) <= kSearchTolerance)) continue;
 
     state.sparse = sparse_cell_check(state.model, state.counts);
-    if (static_cast<std::int64_t>(study.ncases) + study.ncontrols != 0) {
+    if (rounded) {
       summary.status = SearchStatus::converged;
       return summary;
     }
@@ -84,6 +86,7 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEva
       summary.status = SearchStatus::too_large;
       return summary;
     }
+    rounded = true;
     state.ntot = static_cast<double>(study.ncases + study.ncontrols);
   }
 }

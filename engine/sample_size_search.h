@@ -26,9 +26,10 @@ struct SearchSummary {
 };
 
 // The secant search on the total sample size, the one rounding to whole numbers of cases
-// and controls, and the resumed search. On entry state.ntot = (c + 1)·100,
-// state.powerprev = study.power0 and study.ncases = study.ncontrols = 0; state.model is
-// built. Writes study.ncases, study.ncontrols, state.counts, state.values, state.sparse.
+// and controls, and the resumed search, from the start that start_search (or the
+// calculator's hand_over) sets: state.ntot the first total, state.powerprev =
+// study.power0, state.model built. Writes study.ncases and study.ncontrols at the
+// rounding, and state.counts, state.values and state.sparse at every evaluation.
 //
 // evaluate makes each evaluation: evaluate_power, or one with its contract (values.power
 // and the counts at ntot, the result of power_computable), such as a power that counts

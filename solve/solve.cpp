@@ -9,6 +9,7 @@
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
 #include "engine/state/study_input.h"
@@ -39,7 +40,7 @@ RowStatus status_of(SearchStatus status) {
 class PowerAtRor {
  public:
   PowerAtRor(const DesignRow& row, double zalpha, Sides sides)
-      : study_(study_of(row, 'p')), sides_(sides), ntot_((row.c + 1.0) * row.ncases) {
+      : study_(study_of(row, 'p')), sides_(sides), ntot_(total_sample_size(row.c, row.ncases)) {
     state_.zalpha = zalpha;
   }
 
@@ -81,13 +82,12 @@ std::string_view status_name(RowStatus status) {
   return "";
 }
 
-// The hand-over of the calculator: c + 1 is formed first, then multiplied by the cases.
+// The calculator's power mode: its hand-over, one evaluation and the sparse-cell check.
 RowResult solve_power(const DesignRow& row, double zalpha, Sides sides) {
-  const StudyInput study = study_of(row, 'p');
+  StudyInput study = study_of(row, 'p');
   EngineState state{};
   state.zalpha = zalpha;
-  state.ntot = (study.c + 1.0) * study.ncases;
-  build_cell_model(study, state.model);
+  hand_over(study, state);
 
   RowResult result;
   result.orintb = row.orintb;
@@ -117,12 +117,8 @@ struct SearchRun {
 
 void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, SearchRun& run) {
   run.study = study_of(row, 's');
-  run.study.ncases = 0;
-  run.study.ncontrols = 0;
   run.state.zalpha = zalpha;
-  run.state.ntot = ntot;
-  run.state.powerprev = run.study.power0;
-  build_cell_model(run.study, run.state.model);
+  start_search(run.study, run.state, ntot);
   run.summary = search_sample_size(run.study, run.state, evaluation_for(sides));
 }
 
@@ -155,9 +151,9 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
     return state.values.power - row.power0;
   };
   // At least 2 cases, and no more than the signed 32-bit counts hold.
-  const double lowest = std::log((row.c + 1.0) * 2.0);
-  const double highest = std::log((row.c + 1.0) * static_cast<double>(kMaxCount));
-  const double first = std::log((row.c + 1.0) * 100.0);
+  const double lowest = std::log(total_sample_size(row.c, 2.0));
+  const double highest = std::log(total_sample_size(row.c, kMaxCount));
+  const double first = std::log(total_sample_size(row.c, kPresetCases));
   try {
     double a = first;
     double fa = excess(a);
@@ -204,7 +200,7 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
 // run again, step for step the same, from a total near the answer.
 RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
   auto run = std::make_unique<SearchRun>();
-  run_search(row, zalpha, sides, (row.c + 1.0) * 100, *run);
+  run_search(row, zalpha, sides, total_sample_size(row.c, kPresetCases), *run);
   int evaluations = run->summary.evaluations;
   RowStatus status = status_of(run->summary.status);
   const bool calculator_test = sides == Sides::one && zalpha == kZalpha;
@@ -239,7 +235,7 @@ RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides)
   RowResult result;
   result.ncases = row.ncases;
   result.ncontrols = row.c * row.ncases;
-  result.total = (row.c + 1.0) * row.ncases;
+  result.total = total_sample_size(row.c, row.ncases);
 
   PowerAtRor power_at(row, zalpha, sides);
   const double target = row.power0;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "gxeplan/version.h"
 #include "tests/support/transcript.h"
 
 namespace gxeplan::testing {
@@ -78,6 +79,31 @@ TEST_F(Binary, AnInputThatNeverEndsItsLineIsRefusedAtOnce) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, diagnostic(110, "line too long"));
   EXPECT_EQ(r.out, kModeQuestion);
+}
+
+TEST_F(Binary, HelpAndVersionAreTheseBytes) {
+  const Outcome help = run_binary("", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out,
+            "Usage: gxeplan [--help | --version]\n"
+            "\n"
+            "Plans case-control studies of gene-environment interaction: the power of the\n"
+            "interaction test for a given number of cases, or the numbers of cases and controls\n"
+            "needed for a target power.\n"
+            "\n"
+            "gxeplan takes no other arguments. It asks its questions on the terminal, one per\n"
+            "line, and reads the answers from standard input, so the answers can also be piped\n"
+            "in or read from a file:  gxeplan < answers.txt\n"
+            "The answer to the another-calculation question goes in apostrophes: 'y' or 'n'.\n"
+            "\n"
+            "Exit status:\n"
+            "  0  after \"Stop - Program terminated.\"\n"
+            "  1  an answer could not be read, or the input ended (diagnostic on standard error)\n"
+            "  2  the command line could not be used\n");
+  const Outcome version = run_binary("", "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "gxeplan " + std::string(kVersion) + "\n");
 }
 
 TEST_F(Binary, AnswersHelpAndRefusesAnUnknownArgumentWithStatusTwo) {

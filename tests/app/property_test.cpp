@@ -14,6 +14,7 @@
 #include "dialogue/report.h"
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
+#include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
 #include "tests/support/output_checks.h"
@@ -67,11 +68,11 @@ std::string dialogue(const Study& s) {
 std::string expected_result(const Study& s) {
   StudyInput study = s.input;
   EngineState engine;
-  engine.ntot = (study.c + 1.0) * (s.power_mode ? study.ncases : 100);
-  study.ncases = 0;
-  study.ncontrols = 0;
-  engine.powerprev = study.power0;
-  build_cell_model(study, engine.model);
+  if (!s.power_mode) {
+    study.ncases = kPresetCases;
+    study.ncontrols = 0;
+  }
+  hand_over(study, engine);
   std::string out;
   const std::string warning = "Power or sample-size estimate may not be valid !\r\n";
   if (s.power_mode) {

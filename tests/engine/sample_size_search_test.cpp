@@ -13,6 +13,7 @@
 #include <random>
 
 #include "engine/evaluate_power.h"
+#include "engine/hand_over.h"
 #include "engine/sparse_cell_check.h"
 #include "tests/support/study_builder.h"
 
@@ -27,20 +28,16 @@ struct SearchRun {
 
 // The start of every search as the calculation sets it up: 100 cases, powerprev = power0,
 // the sizes cleared.
-void start_search(const StudyParams& s, double power0, StudyInput& study, EngineState& state) {
+void begin_search(const StudyParams& s, double power0, StudyInput& study, EngineState& state) {
   study = make_study(s);
   study.power0 = power0;
-  study.ncases = 0;
-  study.ncontrols = 0;
   state = EngineState{};
-  state.ntot = (study.c + 1.0) * 100;
-  state.powerprev = power0;
-  build_cell_model(study, state.model);
+  start_search(study, state, total_sample_size(study.c, kPresetCases));
 }
 
 SearchRun run_search(const StudyParams& s, double power0) {
   SearchRun run;
-  start_search(s, power0, run.study, run.state);
+  begin_search(s, power0, run.study, run.state);
   run.summary = search_sample_size(run.study, run.state);
   return run;
 }
@@ -220,6 +217,27 @@ TEST(SampleSizeSearch, TargetsThatCannotBeReachedEndWithTheirReason) {
   }
 }
 
+// An evaluation whose power swings between 0.25 and 0.75 around a target of 0.5, so that
+// the secant steps stay positive and finite but never settle. Past the cap it gives the
+// target, so that a search without its cap ends (converged) instead of hanging the suite.
+int swinging_calls = 0;
+bool swinging_power(const CellModel&, double, double, ExpectedCounts&, PowerValues& values) {
+  ++swinging_calls;
+  values.power = swinging_calls > kMaxEvaluations + 10 ? 0.5 : (swinging_calls % 2 ? 0.25 : 0.75);
+  return true;
+}
+
+TEST(SampleSizeSearch, StopsAtItsEvaluationCapWhenThePowerNeverSettles) {
+  StudyInput study;
+  EngineState state;
+  begin_search({4, 0.3, 1, 1.5, 2, 2}, 0.5, study, state);
+  swinging_calls = 0;
+  const SearchSummary summary = search_sample_size(study, state, swinging_power);
+  EXPECT_EQ(summary.status, SearchStatus::unreachable);
+  EXPECT_EQ(summary.evaluations, kMaxEvaluations);
+  EXPECT_EQ(swinging_calls, kMaxEvaluations);
+}
+
 TEST(SampleSizeSearch, GuardsChangeNothingWhereThePlainSearchConverges) {
   std::mt19937_64 rng(7031);
   std::uniform_int_distribution<int> levels(2, 20);
@@ -241,7 +259,7 @@ TEST(SampleSizeSearch, GuardsChangeNothingWhereThePlainSearchConverges) {
                  << s.oretb << " " << s.orgtb << " " << s.orintb << " power0 " << power0);
     StudyInput study;
     EngineState state;
-    start_search(s, power0, study, state);
+    begin_search(s, power0, study, state);
     PlainResult plain;
     if (!plain_search(study, state, plain)) continue;
     ++compared;
