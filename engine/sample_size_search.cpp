@@ -46,9 +46,9 @@ bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int
 
 // The steps keep the order of the secant search (the quotient of the ratio step first,
 // the reciprocal of the slope first and ntotprev added last) for bit-exact results.
-SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEvaluation evaluate) {
+SearchSummary search_sample_size(double power0, double c, SecantState& state, PowerCurve& curve,
+                                 SearchResult& result) {
   SearchSummary summary;
-  const double power0 = study.power0;
   // The one rounding of the search has been made: from then on a convergence ends it.
   bool rounded = false;
   for (;;) {
@@ -57,11 +57,11 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEva
       return summary;
     }
     ++summary.evaluations;
-    if (!evaluate(state.model, state.zalpha, state.ntot, state.counts, state.values)) {
+    if (!curve.evaluate(state.ntot)) {
       summary.status = SearchStatus::not_computable;
       return summary;
     }
-    const double power = state.values.power;
+    const double power = curve.power();
     if (state.powerprev == power0) {
       state.ntotnew = (power0 / power) * state.ntot;
     } else {
@@ -73,7 +73,7 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEva
     state.powerprev = power;
     if (!(std::fabs(state.powerprev - power0) <= kSearchTolerance)) continue;
 
-    state.sparse = sparse_cell_check(state.model, state.counts);
+    result.sparse = curve.sparse();
     if (rounded) {
       summary.status = SearchStatus::converged;
       return summary;
@@ -82,13 +82,49 @@ SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEva
       summary.status = SearchStatus::unreachable;
       return summary;
     }
-    if (!round_sample_sizes(state.ntotnew, study.c, study.ncases, study.ncontrols)) {
+    if (!round_sample_sizes(state.ntotnew, c, result.ncases, result.ncontrols)) {
       summary.status = SearchStatus::too_large;
       return summary;
     }
     rounded = true;
-    state.ntot = static_cast<double>(study.ncases + study.ncontrols);
+    state.ntot = static_cast<double>(result.ncases + result.ncontrols);
   }
+}
+
+namespace {
+
+// The calculator's evaluation on its engine state.
+class CalculatorCurve final : public PowerCurve {
+ public:
+  CalculatorCurve(EngineState& state, PowerEvaluation evaluation)
+      : state_(state), evaluate_(evaluation) {}
+  bool evaluate(double ntot) override {
+    return evaluate_(state_.model, state_.zalpha, ntot, state_.counts, state_.values);
+  }
+  double power() const override { return state_.values.power; }
+  bool sparse() const override { return sparse_cell_check(state_.model, state_.counts); }
+
+ private:
+  EngineState& state_;
+  PowerEvaluation evaluate_;
+};
+
+}  // namespace
+
+SearchSummary search_sample_size(StudyInput& study, EngineState& state, PowerEvaluation evaluate) {
+  SecantState secant{state.ntot, state.powerprev, state.ntotprev, state.ntotnew, state.slope};
+  SearchResult result{study.ncases, study.ncontrols, state.sparse};
+  CalculatorCurve curve(state, evaluate);
+  const SearchSummary summary = search_sample_size(study.power0, study.c, secant, curve, result);
+  state.ntot = secant.ntot;
+  state.powerprev = secant.powerprev;
+  state.ntotprev = secant.ntotprev;
+  state.ntotnew = secant.ntotnew;
+  state.slope = secant.slope;
+  study.ncases = result.ncases;
+  study.ncontrols = result.ncontrols;
+  state.sparse = result.sparse;
+  return summary;
 }
 
 }  // namespace gxeplan
