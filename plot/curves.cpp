@@ -53,7 +53,8 @@ std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x
   return domain;
 }
 
-Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels) {
+Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
+                double tick_spacing) {
   const bool fixed =
       !chart.y_auto && on_scale(chart.y_min) && on_scale(chart.y_max) && chart.y_max > chart.y_min;
   if (fixed) return {chart.y_min, chart.y_max};
@@ -66,7 +67,8 @@ Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pix
   if (!data) return Domain{0.0, 1.0};
   if (data->lo > 0.0) data->lo = 0.0;
   if (!(data->hi > data->lo)) return *data;
-  const double step = nice_step(data->hi - data->lo, std::max(pixels / 45.0, 2.0));
+  // At least two intervals, as choose_ticks asks for.
+  const double step = nice_step(data->hi - data->lo, std::max(pixels / tick_spacing, 2.0));
   return {std::floor(data->lo / step) * step, std::ceil(data->hi / step) * step};
 }
 

@@ -26,7 +26,8 @@ std::vector<Curve> make_curves(const Chart& chart);
 std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x);
 
 // The fixed span of chart's y axis, or the span of its data and target rounded out to
-// the step of about one tick per 45 of the pixels the axis has.
-Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels);
+// the step of about one tick per tick_spacing of the pixels the axis has.
+Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
+                double tick_spacing);
 
 }  // namespace gxeplan::plot

@@ -5,6 +5,10 @@
 namespace gxeplan::plot {
 namespace {
 
+// Five shapes in turn, so that curves differ in grey as well, each of about the area of
+// the first: a circle of radius r (3.1 r^2), a square (3.2 r^2), a triangle pointing up
+// (2.2 r^2, its centroid 0.13 r off the point), a diamond (2.9 r^2) and a triangle
+// pointing down.
 void marker_path(cairo_t* cr, std::size_t shape, double x, double y, double r) {
   switch (shape % 5) {
     case 0:
@@ -40,13 +44,14 @@ void marker_path(cairo_t* cr, std::size_t shape, double x, double y, double r) {
 
 void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-void draw_marker(cairo_t* cr, std::size_t shape, Colour colour, double x, double y, bool hollow) {
-  marker_path(cr, shape, x, y, kMarkerRadius);
+void draw_marker(cairo_t* cr, const ChartStyle& style, std::size_t shape, Colour colour, double x,
+                 double y, bool hollow) {
+  marker_path(cr, shape, x, y, style.marker_radius);
   if (hollow) {
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    set_colour(cr, style.background);
     cairo_fill_preserve(cr);
     set_colour(cr, colour);
-    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_width(cr, style.hollow_marker_width);
     cairo_stroke(cr);
   } else {
     set_colour(cr, colour);
@@ -54,11 +59,10 @@ void draw_marker(cairo_t* cr, std::size_t shape, Colour colour, double x, double
   }
 }
 
-void dashed_line(cairo_t* cr, double x0, double y, double x1) {
-  const double dashes[] = {7.0, 4.0};
-  set_colour(cr, kTargetLine);
-  cairo_set_line_width(cr, 1.5);
-  cairo_set_dash(cr, dashes, 2, 0.0);
+void dashed_line(cairo_t* cr, const ChartStyle& style, double x0, double y, double x1) {
+  set_colour(cr, style.target_line);
+  cairo_set_line_width(cr, style.target_width);
+  cairo_set_dash(cr, style.target_dashes.data(), static_cast<int>(style.target_dashes.size()), 0.0);
   cairo_move_to(cr, x0, y);
   cairo_line_to(cr, x1, y);
   cairo_stroke(cr);

@@ -12,9 +12,10 @@ namespace gxeplan::plot {
 void set_colour(cairo_t* cr, Colour c);
 
 // A marker of one of five shapes, chosen by shape: filled, or hollow for a sparse point.
-void draw_marker(cairo_t* cr, std::size_t shape, Colour colour, double x, double y, bool hollow);
+void draw_marker(cairo_t* cr, const ChartStyle& style, std::size_t shape, Colour colour, double x,
+                 double y, bool hollow);
 
-// A horizontal dashed line from x0 to x1 at y, as the target is drawn.
-void dashed_line(cairo_t* cr, double x0, double y, double x1);
+// The target's dashed line, across from x0 to x1 at y.
+void dashed_line(cairo_t* cr, const ChartStyle& style, double x0, double y, double x1);
 
 }  // namespace gxeplan::plot

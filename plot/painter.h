@@ -10,6 +10,7 @@
 
 #include "plot/axis.h"
 #include "plot/chart.h"
+#include "plot/chart_style.h"
 #include "plot/curves.h"
 #include "plot/text.h"
 
@@ -17,7 +18,7 @@ namespace gxeplan::plot {
 
 class ChartPainter {
  public:
-  ChartPainter(const Chart& chart, cairo_t* cr);
+  ChartPainter(const Chart& chart, cairo_t* cr, const ChartStyle& style = kChartStyle);
 
   // The whole chart, background included, in CSS pixels from the context's origin.
   void paint();
@@ -32,8 +33,19 @@ class ChartPainter {
   bool shows_target() const;
   bool any_sparse(bool marked_curves_only = false) const;
   bool with_markers(const Curve& curve) const;
+  Colour curve_colour(std::size_t curve) const;
 
+  // The layout, in the order its steps depend on one another: the titles set the top of
+  // the plot, the x axis' title and labels its bottom; the y axis' labels then set its
+  // left side and the legend its right side, which give the x axis its length.
   void layout();
+  double layout_titles();
+  void layout_plot_top_and_bottom(double below_titles);
+  double layout_y_axis();
+  double layout_legend();
+  void layout_plot_sides(double widest_y_label, double legend_width);
+  void layout_x_axis();
+  double tick_label_height() const;
 
   void clip_to_plot();
   void paint_sparse_bands();
@@ -45,6 +57,7 @@ class ChartPainter {
 
   const Chart chart_;
   cairo_t* cr_;
+  const ChartStyle& style_;
   Fonts fonts_;
   std::vector<Curve> curves_;
   std::vector<LegendEntry> legend_;

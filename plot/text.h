@@ -49,6 +49,6 @@ void draw_text_middle(cairo_t* cr, const std::string& text, double x, double y, 
 // Greedy word wrap at blanks; a word longer than the line stays whole on its own line.
 // Past most_lines the text is cut, the last line ending in an ellipsis.
 std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width,
-                              std::size_t most_lines = 100);
+                              std::size_t most_lines);
 
 }  // namespace gxeplan::plot
