@@ -42,8 +42,8 @@ std::string format_number(double value, int decimals) {
   return negative ? "-" + digits : digits;
 }
 
-// Heckbert, "Nice numbers for graph labels", Graphics Gems, 1990, with his rounding
-// thresholds.
+// Heckbert, "Nice numbers for graph labels", Graphics Gems, 1990: his rounding of a raw
+// step, thresholds 1.5, 3 and 7 as he gives them.
 double nice_step(double span, double count) {
   const double raw = span / count;
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));

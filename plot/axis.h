@@ -36,15 +36,18 @@ struct Axis {
 // as a reader of "12,500 cases" expects.
 std::string format_number(double value, int decimals);
 
-// The step 1, 2 or 5 times a power of ten nearest to span / count.
+// A round step for count intervals over span: span / count as a fraction of the power of
+// ten below it, rounded by Heckbert's thresholds (below 1.5 to 1, below 3 to 2, below 7
+// to 5, else to 10), times that power.
 double nice_step(double span, double count);
 
-// The decimals a label needs to show a multiple of step exactly: 0 for steps of 1 and
-// more, 1 for 0.1 to 0.9, and so on.
+// The decimals a label needs to show the multiples of a nice step (1, 2 or 5 times a power
+// of ten) exactly: none for a step of 1 or more, one for 0.1 to 0.5, and so on.
 int decimals_for_step(double step);
 
-// The multiples of step in [lo, hi], labelled; none for a step that is not positive or
-// would give more than a thousand ticks.
+// The multiples of step in [lo, hi], labelled with decimals_for_step(step) decimals; none
+// for a step that is not positive, a range that is not finite, or more than a thousand
+// intervals.
 std::vector<Tick> linear_ticks(double lo, double hi, double step);
 
 // domain, or for a single value a span around it, so that the axis has a length to divide.
