@@ -1,0 +1,125 @@
+// Writing a chart to a file: the format from the file's ending, a Cairo surface for it,
+// and the bytes through the AtomicFile.
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "plot/chart.h"
+#include "plot/painter.h"
+
+namespace gxeplan {
+namespace {
+
+// A chart smaller than this has no room for its plot, and one larger is of no use on a
+// page; Cairo's image surfaces end at 32767 pixels a side.
+constexpr double kSmallestSide = 200.0;
+constexpr double kLargestSide = 8000.0;
+constexpr double kLargestPngSide = 32767.0;
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<AtomicFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                : CAIRO_STATUS_WRITE_ERROR;
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+WriteResult failure(const std::string& path, const std::string& reason) {
+  return {false, "cannot write '" + path + "': " + reason};
+}
+
+constexpr const char* kUnknownFormat =
+    "a chart is written as SVG or PNG: the file name must end in .svg or .png";
+
+// A Cairo failure that came from the file carries the file's own reason.
+WriteResult cairo_failure(const AtomicFile& file, cairo_status_t status) {
+  if (!file.ok()) return {false, file.error()};
+  return failure(file.path(), cairo_status_to_string(status));
+}
+
+}  // namespace
+
+ChartFormat chart_format(const std::string& path) {
+  const std::string lower = lower_case(path);
+  const auto ends_with = [&](const std::string& ending) {
+    return lower.size() > ending.size() &&
+           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  };
+  if (ends_with(".svg")) return ChartFormat::svg;
+  if (ends_with(".png")) return ChartFormat::png;
+  return ChartFormat::unknown;
+}
+
+WriteResult write_chart(const Chart& chart, AtomicFile& file) {
+  const ChartFormat format = chart_format(file.path());
+  if (format == ChartFormat::unknown) {
+    return failure(file.path(), kUnknownFormat);
+  }
+  const bool size_ok = std::isfinite(chart.width) && std::isfinite(chart.height) &&
+                       chart.width >= kSmallestSide && chart.width <= kLargestSide &&
+                       chart.height >= kSmallestSide && chart.height <= kLargestSide;
+  const double scale = chart.png_scale;
+  const bool scale_ok = std::isfinite(scale) && scale > 0.0 && chart.width * scale >= 1.0 &&
+                        chart.height * scale >= 1.0 && chart.width * scale <= kLargestPngSide &&
+                        chart.height * scale <= kLargestPngSide;
+  if (!size_ok || (format == ChartFormat::png && !scale_ok)) {
+    return failure(file.path(), "the chart's size is out of range");
+  }
+  if (!file.ok()) return {false, file.error()};
+
+  Surface surface;
+  if (format == ChartFormat::svg) {
+    surface.reset(
+        cairo_svg_surface_create_for_stream(write_to_file, &file, chart.width, chart.height));
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+  } else {
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                             static_cast<int>(std::lround(chart.width * scale)),
+                                             static_cast<int>(std::lround(chart.height * scale))));
+  }
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    return cairo_failure(file, cairo_surface_status(surface.get()));
+  }
+  {
+    Context cr(cairo_create(surface.get()));
+    if (format == ChartFormat::png) cairo_scale(cr.get(), scale, scale);
+    plot::ChartPainter(chart, cr.get()).paint();
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+      return cairo_failure(file, cairo_status(cr.get()));
+  }
+  if (format == ChartFormat::svg) {
+    cairo_surface_finish(surface.get());
+  } else {
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface.get(), write_to_file, &file);
+    if (status != CAIRO_STATUS_SUCCESS) return cairo_failure(file, status);
+  }
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    return cairo_failure(file, cairo_surface_status(surface.get()));
+  }
+  if (!file.ok()) return {false, file.error()};
+  return {true, {}};
+}
+
+void release_chart_resources() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+}  // namespace gxeplan

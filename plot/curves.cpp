@@ -1,0 +1,75 @@
+#include "plot/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gxeplan::plot {
+namespace {
+
+// Values beyond this are left out: far beyond any count of subjects or any power, and
+// small enough that spans and paddings of the axes stay finite.
+constexpr double kLargestValue = 1e15;
+
+bool drawable(const ChartPoint& p) { return on_scale(p.x) && on_scale(p.y); }
+
+}  // namespace
+
+bool on_scale(double v) { return std::fabs(v) <= kLargestValue; }
+
+std::vector<Curve> make_curves(const Chart& chart) {
+  std::vector<Curve> curves;
+  for (const ChartSeries& series : chart.series) {
+    std::vector<ChartPoint> points = series.points;
+    std::stable_sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) {
+      return std::isfinite(a.x) && (!std::isfinite(b.x) || a.x < b.x);
+    });
+    Curve curve;
+    curve.name = series.name;
+    bool gap = false;
+    for (const ChartPoint& p : points) {
+      if (!drawable(p)) {
+        gap = true;
+        continue;
+      }
+      curve.points.push_back(p);
+      curve.breaks.push_back(gap);
+      gap = false;
+    }
+    curves.push_back(std::move(curve));
+  }
+  return curves;
+}
+
+std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x) {
+  std::optional<Domain> domain;
+  for (const Curve& curve : curves) {
+    for (const ChartPoint& p : curve.points) {
+      const double v = along_x ? p.x : p.y;
+      if (!domain) domain = Domain{v, v};
+      domain->lo = std::min(domain->lo, v);
+      domain->hi = std::max(domain->hi, v);
+    }
+  }
+  return domain;
+}
+
+Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
+                double tick_spacing) {
+  const bool fixed =
+      !chart.y_auto && on_scale(chart.y_min) && on_scale(chart.y_max) && chart.y_max > chart.y_min;
+  if (fixed) return {chart.y_min, chart.y_max};
+  std::optional<Domain> data = data_domain(curves, false);
+  if (chart.target && on_scale(*chart.target)) {
+    if (!data) data = Domain{*chart.target, *chart.target};
+    data->lo = std::min(data->lo, *chart.target);
+    data->hi = std::max(data->hi, *chart.target);
+  }
+  if (!data) return Domain{0.0, 1.0};
+  if (data->lo > 0.0) data->lo = 0.0;
+  if (!(data->hi > data->lo)) return *data;
+  // At least two intervals, as choose_ticks asks for.
+  const double step = nice_step(data->hi - data->lo, std::max(pixels / tick_spacing, 2.0));
+  return {std::floor(data->lo / step) * step, std::ceil(data->hi / step) * step};
+}
+
+}  // namespace gxeplan::plot

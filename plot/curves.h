@@ -1,0 +1,33 @@
+#pragma once
+// A chart's data as drawn: each series sorted by x with the points that cannot be drawn
+// left out, and the spans the axes must show.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/axis.h"
+#include "plot/chart.h"
+
+namespace gxeplan::plot {
+
+struct Curve {
+  std::string name;
+  std::vector<ChartPoint> points;  // drawable on both axes, sorted by x
+  std::vector<bool> breaks;        // a left-out point lies before this one
+};
+
+// Whether v is finite and small enough to be drawn.
+bool on_scale(double v);
+
+std::vector<Curve> make_curves(const Chart& chart);
+
+// The span of the curves' x or y values; none for curves without points.
+std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x);
+
+// The fixed span of chart's y axis, or the span of its data and target rounded out to
+// the step of about one tick per tick_spacing of the pixels the axis has.
+Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
+                double tick_spacing);
+
+}  // namespace gxeplan::plot

@@ -1,0 +1,21 @@
+#pragma once
+// The marks of a chart other than text: colours, markers and the dashed target line.
+
+#include <cairo.h>
+
+#include <cstddef>
+
+#include "plot/chart_style.h"
+
+namespace gxeplan::plot {
+
+void set_colour(cairo_t* cr, Colour c);
+
+// A marker of one of five shapes, chosen by shape: filled, or hollow for a sparse point.
+void draw_marker(cairo_t* cr, const ChartStyle& style, std::size_t shape, Colour colour, double x,
+                 double y, bool hollow);
+
+// The target's dashed line, across from x0 to x1 at y.
+void dashed_line(cairo_t* cr, const ChartStyle& style, double x0, double y, double x1);
+
+}  // namespace gxeplan::plot
