@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "dialogue/console/fields.h"
 #include "solve/value_list.h"
 
 namespace gxeplan::table {
@@ -58,19 +59,6 @@ std::string integer(std::int64_t n) {
   return std::string(buffer, w.ptr);
 }
 
-// The last digit of a decimal text plus one, carried over nines and past the point.
-void increment_last_digit(std::string& s) {
-  for (std::size_t j = s.size(); j-- > 0;) {
-    if (s[j] == '.') continue;
-    if (s[j] != '9') {
-      ++s[j];
-      return;
-    }
-    s[j] = '0';
-  }
-  s.insert(s.begin(), '1');
-}
-
 nlohmann::ordered_json finite_or_null(double v) {
   if (!std::isfinite(v)) return nullptr;
   return v;
@@ -93,25 +81,11 @@ bool parse_format(std::string_view name, Format& format) {
   return true;
 }
 
-// to_chars rounds on the exact binary value, ties to even. A double lies exactly halfway
-// between two five-decimal numbers only when it is j/64 for an odd j (x·10^6 must be an
-// odd multiple of 5 and a dyadic fraction, so a multiple of 5^6 over 2^6); those ties are
-// rounded up here, as the calculator rounds them (0.015625 gives .01563).
+// The calculator's own field, whose exact half-up rounding the table must match digit for
+// digit; ten characters hold any power, and the blanks that right-justify it go.
 std::string calculator_power(double power) {
-  char buffer[400];
-  std::string text;
-  const double sixty_fourths = power * 64.0;
-  if (sixty_fourths == std::floor(sixty_fourths) && std::fmod(sixty_fourths, 2.0) == 1.0) {
-    const std::to_chars_result w =
-        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 6);
-    text.assign(buffer, w.ptr - 1);
-    increment_last_digit(text);
-  } else {
-    const std::to_chars_result w =
-        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 5);
-    text.assign(buffer, w.ptr);
-  }
-  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+  std::string text = fixed_field(power, 10, 5);
+  text.erase(0, text.find_first_not_of(' '));
   return text;
 }
 
