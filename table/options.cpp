@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -163,7 +165,8 @@ std::string read_simulation(const Given& g, TablePlan& plan) {
   if (g.seed) {
     if (!g.simulate) return "--seed is the seed of --simulate and needs it";
     if (!parse_seed(*g.seed, plan.seed)) {
-      return "--seed: '" + *g.seed + "' is not a whole number from 0 to 18446744073709551615";
+      return "--seed: '" + *g.seed + "' is not a whole number from 0 to " +
+             std::to_string(std::numeric_limits<std::uint64_t>::max());
     }
   }
   return "";
