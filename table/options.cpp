@@ -216,10 +216,9 @@ CommandLine answer(CommandLine::Action action, std::string text) {
   return command;
 }
 
-}  // namespace
-
-CommandLine read_command_line(int argc, const char* const* argv) {
-  Given g;
+// What the command line gives, as text; or the parser's own answer: the help, the
+// version, or an option it cannot read.
+std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
   std::string alpha, output, plot, simulate, seed, threads;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
@@ -256,7 +255,14 @@ CommandLine read_command_line(int argc, const char* const* argv) {
   g.simulate = given(simulate_option, simulate);
   g.seed = given(seed_option, seed);
   g.threads = given(threads_option, threads);
+  return std::nullopt;
+}
 
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv) {
+  Given g;
+  if (std::optional<CommandLine> answered = read_given(argc, argv, g)) return *answered;
   CommandLine command;
   command.action = CommandLine::Action::run;
   for (Step step : kSteps) {
