@@ -1,80 +1,13 @@
 #include "table/format.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
-
-#include "solve/value_list.h"
 
 namespace gxeplan::table {
 namespace {
 
-// Significant digits of the reals of the text table that are not given by the user (the
-// controls and total of a fractional c·ncases): what a double holds faithfully.
-constexpr int kTextDigits = 15;
-// Significant digits of a detectable ROR in the text table; CSV and JSON carry it whole.
-constexpr int kTextRorDigits = 6;
-// A power is at most "1.00000"; a count of the search at most 2147483647.
-constexpr std::size_t kPowerWidth = 7;
-constexpr std::size_t kCountWidth = 10;
-// The widest a six-digit ROR up to 1e6 can be, as "1.23457": to_chars writes "123457"
-// without a point and 1e6 as "1e+06", both narrower.
-constexpr std::size_t kTextRorWidth = 7;
-
-enum Column : std::size_t {
-  kK,
-  kProbg,
-  kC,
-  kOrE,
-  kOrG,
-  kRor,
-  kNcases,
-  kNcontrols,
-  kTotal,
-  kPower,
-  kSparse,
-  kStatus,
-  kSimPower,
-  kSimSe
-};
-
-std::string general(double v, int digits) {
-  char buffer[32];
-  const std::to_chars_result w =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
-  return std::string(buffer, w.ptr);
-}
-
-// c·ncases or (c + 1)·ncases; empty when it overflows (c = 1e300), never "inf".
-std::string derived(double v, bool text) {
-  if (!std::isfinite(v)) return "";
-  return text ? general(v, kTextDigits) : shortest(v);
-}
-
-std::string integer(std::int64_t n) {
-  char buffer[24];
-  const std::to_chars_result w = std::to_chars(buffer, buffer + sizeof buffer, n);
-  return std::string(buffer, w.ptr);
-}
-
-// The last digit of a decimal text plus one, carried over nines and past the point.
-void increment_last_digit(std::string& s) {
-  for (std::size_t j = s.size(); j-- > 0;) {
-    if (s[j] == '.') continue;
-    if (s[j] != '9') {
-      ++s[j];
-      return;
-    }
-    s[j] = '0';
-  }
-  s.insert(s.begin(), '1');
-}
-
-nlohmann::ordered_json finite_or_null(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  return v;
-}
+char separator_of(Format format) { return format == Format::csv ? ',' : '\t'; }
 
 }  // namespace
 
@@ -93,121 +26,35 @@ bool parse_format(std::string_view name, Format& format) {
   return true;
 }
 
-// to_chars rounds on the exact binary value, ties to even. A double lies exactly halfway
-// between two five-decimal numbers only when it is j/64 for an odd j (x·10^6 must be an
-// odd multiple of 5 and a dyadic fraction, so a multiple of 5^6 over 2^6); those ties are
-// rounded up here, as the calculator rounds them (0.015625 gives .01563).
-std::string calculator_power(double power) {
-  char buffer[400];
-  std::string text;
-  const double sixty_fourths = power * 64.0;
-  if (sixty_fourths == std::floor(sixty_fourths) && std::fmod(sixty_fourths, 2.0) == 1.0) {
-    const std::to_chars_result w =
-        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 6);
-    text.assign(buffer, w.ptr - 1);
-    increment_last_digit(text);
-  } else {
-    const std::to_chars_result w =
-        std::to_chars(buffer, buffer + sizeof buffer, power, std::chars_format::fixed, 5);
-    text.assign(buffer, w.ptr);
-  }
-  if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
-  return text;
-}
-
 TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
                          bool simulated)
-    : format_(format), solve_(solve), out_(out), simulated_(simulated) {
-  for (std::size_t col = 0; col < kStatus; ++col) order_.push_back(col);
-  if (simulated_) order_.insert(order_.end(), {kSimPower, kSimSe});
-  order_.push_back(kStatus);
-  if (format_ == Format::text) measure(grid);
-}
-
-TableWriter::Cells TableWriter::header() const {
-  Cells names;
-  for (std::size_t col = 0; col < kColumnCount; ++col) names[col] = kColumns[col];
-  for (std::size_t n = 0; n < kSimulationColumnCount; ++n) {
-    names[kColumnCount + n] = kSimulationColumns[n];
-  }
-  return names;
-}
-
-void TableWriter::measure(const Grid& grid) {
-  const Cells names = header();
-  for (std::size_t col = 0; col < kAllColumns; ++col) width_[col] = names[col].size();
-  auto widen = [this](std::size_t col, std::size_t w) {
-    if (w > width_[col]) width_[col] = w;
-  };
-  const Param given[] = {Param::k,     Param::probg,  Param::c,     Param::oretb,
-                         Param::orgtb, Param::orintb, Param::ncases};
-  const Column column_of[] = {kK, kProbg, kC, kOrE, kOrG, kRor, kNcases};
-  for (std::size_t n = 0; n < std::size(given); ++n) {
-    for (double v : grid.values(given[n])) widen(column_of[n], shortest(v).size());
-  }
-  if (solve_ == Solve::detectable_ror) widen(kRor, kTextRorWidth);
-  if (solve_ == Solve::sample_size) {
-    widen(kNcases, kCountWidth);
-    widen(kNcontrols, kCountWidth);
-    widen(kTotal, kCountWidth);
-  } else {
-    for (double c : grid.values(Param::c)) {
-      for (double ncases : grid.values(Param::ncases)) {
-        widen(kNcontrols, derived(c * ncases, true).size());
-        widen(kTotal, derived((c + 1.0) * ncases, true).size());
-      }
+    : format_(format), solve_(solve), out_(out), columns_(columns_of({solve, simulated})) {
+  for (const Column* column : columns_) {
+    if (format_ == Format::text) {
+      width_.push_back(std::max(column->name.size(), column->text_width(grid, solve_)));
+    } else if (format_ == Format::json) {
+      json_key_.push_back(nlohmann::json(column->name).dump() + ':');
     }
   }
-  widen(kPower, kPowerWidth);
-  widen(kSimPower, kPowerWidth);
-  widen(kSimSe, kPowerWidth);
-}
-
-TableWriter::Cells TableWriter::cells(const DesignRow& row, const RowResult& result,
-                                      const RowSimulation& simulation) const {
-  const bool text = format_ == Format::text;
-  const bool ok = result.status == RowStatus::ok;
-  Cells cells;
-  cells[kK] = shortest(row.k);
-  cells[kProbg] = shortest(row.probg);
-  cells[kC] = shortest(row.c);
-  cells[kOrE] = shortest(row.oretb);
-  cells[kOrG] = shortest(row.orgtb);
-  if (solve_ != Solve::detectable_ror) {
-    cells[kRor] = shortest(row.orintb);
-  } else if (ok) {
-    cells[kRor] = text ? general(result.orintb, kTextRorDigits) : shortest(result.orintb);
-  }
-  if (solve_ != Solve::sample_size) {
-    cells[kNcases] = integer(row.ncases);
-    cells[kNcontrols] = derived(result.ncontrols, text);
-    cells[kTotal] = derived(result.total, text);
-  } else if (ok) {
-    cells[kNcases] = integer(result.ncases);
-    cells[kNcontrols] = integer(static_cast<std::int64_t>(result.ncontrols));
-    cells[kTotal] = integer(static_cast<std::int64_t>(result.total));
-  }
-  if (ok) {
-    cells[kPower] = text ? calculator_power(result.power) : shortest(result.power);
-    cells[kSparse] = result.sparse ? "yes" : "no";
-  }
-  if (simulation.done) {
-    cells[kSimPower] = text ? calculator_power(simulation.power) : shortest(simulation.power);
-    // The standard error with the power's five decimals, so that the two line up.
-    cells[kSimSe] = text ? calculator_power(simulation.power_se) : shortest(simulation.power_se);
-  }
-  cells[kStatus] = status_name(result.status);
-  return cells;
 }
 
 void TableWriter::begin() {
   switch (format_) {
     case Format::text:
-      write_aligned(header());
+      line_.clear();
+      for (std::size_t n = 0; n < columns_.size(); ++n) append_aligned(n, columns_[n]->name);
+      line_.push_back('\n');
+      out_ << line_;
       break;
     case Format::csv:
     case Format::tsv:
-      write_separated(header(), format_ == Format::csv ? ',' : '\t');
+      line_.clear();
+      for (std::size_t n = 0; n < columns_.size(); ++n) {
+        if (n > 0) line_.push_back(separator_of(format_));
+        line_ += columns_[n]->name;
+      }
+      line_.push_back('\n');
+      out_ << line_;
       break;
     case Format::json:
       out_ << "[\n";
@@ -217,15 +64,18 @@ void TableWriter::begin() {
 
 void TableWriter::write(const DesignRow& row, const RowResult& result,
                         const RowSimulation& simulation) {
-  if (format_ == Format::json) {
-    write_json(row, result, simulation);
-  } else {
-    Cells c = cells(row, result, simulation);
-    if (format_ == Format::text) {
-      write_aligned(c);
-    } else {
-      write_separated(c, format_ == Format::csv ? ',' : '\t');
-    }
+  const RowView view{row, result, simulation, solve_};
+  switch (format_) {
+    case Format::text:
+      write_text(view);
+      break;
+    case Format::csv:
+    case Format::tsv:
+      write_separated(view, separator_of(format_));
+      break;
+    case Format::json:
+      write_json(view);
+      break;
   }
   ++rows_written_;
 }
@@ -235,78 +85,49 @@ void TableWriter::end() {
   out_.flush();
 }
 
-void TableWriter::write_separated(const Cells& cells, char separator) {
+// Numbers right-aligned under their headers, two blanks apart; the last column (the
+// status) is left-aligned and not padded.
+void TableWriter::append_aligned(std::size_t n, std::string_view text) {
+  if (n > 0) line_ += "  ";
+  if (n + 1 < columns_.size() && text.size() < width_[n]) {
+    line_.append(width_[n] - text.size(), ' ');
+  }
+  line_ += text;
+}
+
+void TableWriter::write_text(const RowView& view) {
   line_.clear();
-  for (std::size_t n = 0; n < order_.size(); ++n) {
+  for (std::size_t n = 0; n < columns_.size(); ++n) {
+    cell_.clear();
+    append_text(columns_[n]->cell(view), cell_);
+    append_aligned(n, cell_);
+  }
+  line_.push_back('\n');
+  out_ << line_;
+}
+
+void TableWriter::write_separated(const RowView& view, char separator) {
+  line_.clear();
+  for (std::size_t n = 0; n < columns_.size(); ++n) {
     if (n > 0) line_.push_back(separator);
-    line_ += cells[order_[n]];
+    append_separated(columns_[n]->cell(view), line_);
   }
   line_.push_back('\n');
   out_ << line_;
 }
 
-// Numbers right-aligned under their headers, two blanks apart; the status, last, is
-// left-aligned and not padded. A result a row lacks is shown as "-".
-void TableWriter::write_aligned(const Cells& cells) {
+// One object per row, one row per line, inside a JSON array.
+void TableWriter::write_json(const RowView& view) {
   line_.clear();
-  for (std::size_t n = 0; n < order_.size(); ++n) {
-    const std::size_t col = order_[n];
-    const std::string_view cell = cells[col].empty() ? std::string_view("-") : cells[col];
-    if (n > 0) line_ += "  ";
-    if (n + 1 < order_.size() && cell.size() < width_[col]) {
-      line_.append(width_[col] - cell.size(), ' ');
-    }
-    line_ += cell;
+  if (rows_written_ > 0) line_ += ",\n";
+  line_.push_back('{');
+  for (std::size_t n = 0; n < columns_.size(); ++n) {
+    if (n > 0) line_.push_back(',');
+    line_ += json_key_[n];
+    append_json(columns_[n]->cell(view), line_);
   }
-  line_.push_back('\n');
+  line_.push_back('}');
   out_ << line_;
-}
-
-// One object per row, one row per line, inside a JSON array. Whole numbers (k, the cases,
-// and the counts of a search) are JSON integers; a result a row lacks is null.
-void TableWriter::write_json(const DesignRow& row, const RowResult& result,
-                             const RowSimulation& simulation) {
-  const bool ok = result.status == RowStatus::ok;
-  nlohmann::ordered_json o;
-  o["k"] = static_cast<int>(row.k);
-  o["probg"] = row.probg;
-  o["c"] = row.c;
-  o["or_e"] = row.oretb;
-  o["or_g"] = row.orgtb;
-  if (solve_ != Solve::detectable_ror) {
-    o["ror"] = row.orintb;
-  } else if (ok) {
-    o["ror"] = result.orintb;
-  } else {
-    o["ror"] = nullptr;
-  }
-  if (solve_ != Solve::sample_size) {
-    o["ncases"] = row.ncases;
-    o["ncontrols"] = finite_or_null(result.ncontrols);
-    o["total"] = finite_or_null(result.total);
-  } else if (ok) {
-    o["ncases"] = result.ncases;
-    o["ncontrols"] = static_cast<std::int64_t>(result.ncontrols);
-    o["total"] = static_cast<std::int64_t>(result.total);
-  } else {
-    o["ncases"] = nullptr;
-    o["ncontrols"] = nullptr;
-    o["total"] = nullptr;
-  }
-  if (ok) {
-    o["power"] = result.power;
-    o["sparse"] = result.sparse;
-  } else {
-    o["power"] = nullptr;
-    o["sparse"] = nullptr;
-  }
-  if (simulated_) {
-    o["sim_power"] = simulation.done ? nlohmann::ordered_json(simulation.power) : nullptr;
-    o["sim_se"] = simulation.done ? nlohmann::ordered_json(simulation.power_se) : nullptr;
-  }
-  o["status"] = status_name(result.status);
-  if (rows_written_ > 0) out_ << ",\n";
-  out_ << o.dump();
 }
 
 }  // namespace gxeplan::table

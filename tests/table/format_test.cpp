@@ -5,15 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gxeplan::table {
 namespace {
+
+// The columns every table has, in their order, and those --simulate adds before status.
+constexpr std::size_t kColumnCount = 12;
+constexpr std::array<std::string_view, kColumnCount> kColumns = {
+    "k",      "probg",     "c",     "or_e",  "or_g",   "ror",
+    "ncases", "ncontrols", "total", "power", "sparse", "status"};
+constexpr std::array<std::string_view, 2> kSimulationColumns = {"sim_power", "sim_se"};
 
 // Expected texts: the calculator's rule, five decimals rounded half up on the exact value,
 // no digit before the point below 1. 0.015625 = 1/64 and 0.046875 = 3/64 are exact ties.

@@ -1,0 +1,45 @@
+#pragma once
+// The columns of a planning table, and what each holds for a row: decided here once, as a
+// typed cell (table/cell.h), for the text table, CSV, TSV and JSON alike. A column is one
+// entry of the list in columns.cpp: its name, the tables that have it, its cell, and the
+// widest text it can take.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "solve/grid.h"
+#include "solve/simulate_row.h"
+#include "solve/solve.h"
+#include "table/cell.h"
+
+namespace gxeplan::table {
+
+// What decides which columns a table has, beyond those every table has.
+struct TableShape {
+  Solve solve = Solve::power;
+  bool simulated = false;  // --simulate
+};
+
+// One row as its columns read it.
+struct RowView {
+  const DesignRow& row;
+  const RowResult& result;
+  const RowSimulation& simulation;
+  Solve solve;
+};
+
+struct Column {
+  std::string_view name;
+  // Whether a table of the shape has the column.
+  bool (*shown)(const TableShape& shape);
+  Cell (*cell)(const RowView& view);
+  // The widest text cell the column can hold in a table of the grid, foreseen before any
+  // row is solved, so that the text table is aligned as it is written.
+  std::size_t (*text_width)(const Grid& grid, Solve solve);
+};
+
+// The columns of a table of the shape, in the order they are written.
+std::vector<const Column*> columns_of(const TableShape& shape);
+
+}  // namespace gxeplan::table

@@ -1,0 +1,56 @@
+#pragma once
+// The command line of gxeplan-table read into the plan of one run, or into what answers
+// it instead: the help, the version, or the reason the options cannot be used.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "solve/critical_value.h"
+#include "solve/grid.h"
+#include "solve/solve.h"
+#include "table/format.h"
+#include "table/table_chart.h"
+
+namespace gxeplan::table {
+
+inline constexpr std::string_view kProgram = "gxeplan-table";
+// Fixed, so that a table run again without --seed gives the same figures.
+inline constexpr std::uint64_t kDefaultSeed = 1;
+
+// Everything a run needs, every value checked.
+struct TablePlan {
+  Grid grid;
+  SolveSettings settings;  // the solve, the critical value of the level and the tails
+  double level = kDefaultAlpha;
+  Format format = Format::text;
+  std::optional<std::string> output;  // --output; standard output without it
+  std::optional<std::string> plot;    // --plot
+  std::int32_t studies = 0;           // --simulate; none without it
+  std::uint64_t seed = kDefaultSeed;
+  unsigned threads = 0;  // 0: one per core
+  // The chart of --plot: its axes and curves, and what it states beside the grid (the
+  // test, and the target power of --power beside --ncases and --ror).
+  std::optional<ChartLayout> chart;
+  ChartTest test;
+
+  bool simulated() const { return studies > 0; }
+};
+
+struct CommandLine {
+  enum class Action {
+    run,     // the plan is ready
+    print,   // text goes to standard output, and nothing more is done (--help, --version)
+    refuse,  // text says why the options cannot be used
+  };
+  Action action = Action::refuse;
+  TablePlan plan;
+  std::string text;
+};
+
+// Reads the options. No file is opened here: the files of a run are RunOutputs's
+// (table/outputs.h).
+CommandLine read_command_line(int argc, const char* const* argv);
+
+}  // namespace gxeplan::table

@@ -1,0 +1,91 @@
+#include "table/outputs.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+
+namespace gxeplan::table {
+namespace {
+
+// The folder of path resolved, followed by the file name: a name for a file that may not
+// exist yet. Empty when the folder cannot be resolved.
+std::string resolved_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string name = resolved;
+  std::free(resolved);
+  return name + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat first {};
+  struct stat second {};
+  const bool first_exists = stat(a.c_str(), &first) == 0;
+  const bool second_exists = stat(b.c_str(), &second) == 0;
+  if (first_exists && second_exists) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  if (first_exists || second_exists) return false;
+  const std::string resolved = resolved_name(a);
+  return !resolved.empty() && resolved == resolved_name(b);
+}
+
+std::string standard_output_failure(const std::ostream& out) {
+  std::string message = "cannot write standard output";
+  if (const auto* descriptor = dynamic_cast<const DescriptorOutput*>(out.rdbuf())) {
+    if (descriptor->error() != 0) message += std::string(": ") + std::strerror(descriptor->error());
+  }
+  return message;
+}
+
+RunOutputs::RunOutputs(const std::optional<std::string>& output,
+                       const std::optional<std::string>& plot, std::ostream& standard_output)
+    : standard_output_(standard_output) {
+  if (plot) {
+    plot_file_ = std::make_unique<AtomicFile>(*plot);
+    if (!plot_file_->ok()) {
+      error_ = plot_file_->error();
+      return;
+    }
+  }
+  if (output) {
+    output_file_ = std::make_unique<AtomicFile>(*output);
+    if (!output_file_->ok()) {
+      error_ = output_file_->error();
+      return;
+    }
+    output_buffer_ = std::make_unique<AtomicFileOutput>(*output_file_);
+    output_stream_ = std::make_unique<std::ostream>(output_buffer_.get());
+  }
+}
+
+std::string RunOutputs::table_failure() const {
+  if (!output_file_) return standard_output_failure(standard_output_);
+  const std::string& error = output_file_->error();
+  return error.empty() ? "cannot write '" + output_file_->path() + "'" : error;
+}
+
+WriteResult RunOutputs::publish() {
+  for (AtomicFile* file : {output_file_.get(), plot_file_.get()}) {
+    if (file == nullptr) continue;
+    const WriteResult prepared = file->prepare();
+    if (!prepared.ok) return prepared;
+  }
+  for (AtomicFile* file : {output_file_.get(), plot_file_.get()}) {
+    if (file == nullptr) continue;
+    const WriteResult published = file->publish();
+    if (!published.ok) return published;
+  }
+  return {true, ""};
+}
+
+}  // namespace gxeplan::table
