@@ -37,17 +37,6 @@ std::unique_ptr<Evaluation> evaluate(const DesignInput& design, double ncases, i
   return e;
 }
 
-DesignInput calculator_design(const StudyParams& s) {
-  DesignInput d;
-  d.k = s.k;
-  d.probg = s.probg;
-  d.c = s.c;
-  d.oretb = s.oretb;
-  d.orgtb = s.orgtb;
-  d.orintb = s.orintb;
-  return d;
-}
-
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 TEST(DesignPower, TheCalculatorsDesignGivesTheCalculatorsResultsBitForBit) {
@@ -71,7 +60,7 @@ TEST(DesignPower, TheCalculatorsDesignGivesTheCalculatorsResultsBitForBit) {
     PowerValues values;
     const double ntot = (s.c + 1.0) * ncases;
     const bool calculator = evaluate_power(model, kZalpha, ntot, counts, values);
-    const auto design = evaluate(calculator_design(s), ncases);
+    const auto design = evaluate(make_design(s), ncases);
     ASSERT_EQ(design->computable, calculator);
     if (!calculator) continue;
     ++computable;

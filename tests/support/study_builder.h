@@ -2,6 +2,7 @@
 // Studies for the engine tests, and their cell models.
 
 #include "engine/cell_model.h"
+#include "engine/design/design_input.h"
 #include "engine/state/engine_state.h"
 #include "engine/state/study_input.h"
 
@@ -25,6 +26,18 @@ inline StudyInput make_study(const StudyParams& s) {
   study.orgtb = s.orgtb;
   study.orintb = s.orintb;
   return study;
+}
+
+// The same study as a design: the carrier genotype by quantiles.
+inline DesignInput make_design(const StudyParams& s) {
+  DesignInput d;
+  d.k = s.k;
+  d.probg = s.probg;
+  d.c = s.c;
+  d.oretb = s.oretb;
+  d.orgtb = s.orgtb;
+  d.orintb = s.orintb;
+  return d;
 }
 
 inline CellModel make_model(const StudyParams& s) {
