@@ -9,6 +9,10 @@ namespace gxeplan {
 // Which rejection regions count: the calculator's upper tail alone, or both tails.
 enum class Sides { one, two };
 
+// The lower rejection region added to values.power, from the variances and zalpha of the
+// evaluation that values holds: P(Z < (-sqrt(varint0)·zalpha - betaint)/sqrt(varint1)).
+void add_lower_region(double betaint, double zalpha, PowerValues& values);
+
 // evaluate_power, then the lower rejection region added to values.power:
 // P(Z > zpow) + P(Z < (-sqrt(varint0)·zalpha - betaint)/sqrt(varint1)). Returns
 // power_computable(values). Everything but values.power is left as evaluate_power left it.

@@ -32,26 +32,25 @@ double log1p_exp(double eta) {
   return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
 }
 
-Evaluation evaluate(const GroupedCounts& counts, int levels, const Vector4& beta) {
+// Records in order; a grouped table's cells are records with j outside and i inside.
+Evaluation evaluate(const FitRecords& records, const Vector4& beta) {
   Evaluation ev;
-  for (int j = 1; j <= 2; ++j) {
-    for (int i = 1; i <= levels; ++i) {
-      const double g = j - 1;
-      const double e = i - 1;
-      const double x[4] = {1.0, g, e, g * e};
-      const double eta = beta[0] + beta[1] * x[1] + beta[2] * x[2] + beta[3] * x[3];
-      const double y = counts.cases(j, i);
-      const double n = y + counts.controls(j, i);
-      // pi and 1 - pi each from its own exponential, so that neither cancels.
-      const double pi = 1.0 / (1.0 + std::exp(-eta));
-      const double one_minus_pi = 1.0 / (1.0 + std::exp(eta));
-      ev.loglik += y * eta - n * log1p_exp(eta);
-      const double residual = y * one_minus_pi - counts.controls(j, i) * pi;
-      const double weight = n * pi * one_minus_pi;
-      for (int r = 0; r < 4; ++r) {
-        ev.score[r] += x[r] * residual;
-        for (int s = 0; s < 4; ++s) ev.info[r][s] += weight * x[r] * x[s];
-      }
+  for (std::size_t m = 0; m < records.count; ++m) {
+    const double g = records.x[m];
+    const double e = records.z[m];
+    const double x[4] = {1.0, g, e, g * e};
+    const double eta = beta[0] + beta[1] * x[1] + beta[2] * x[2] + beta[3] * x[3];
+    const double y = records.cases[m];
+    const double n = y + records.controls[m];
+    // pi and 1 - pi each from its own exponential, so that neither cancels.
+    const double pi = 1.0 / (1.0 + std::exp(-eta));
+    const double one_minus_pi = 1.0 / (1.0 + std::exp(eta));
+    ev.loglik += y * eta - n * log1p_exp(eta);
+    const double residual = y * one_minus_pi - records.controls[m] * pi;
+    const double weight = n * pi * one_minus_pi;
+    for (int r = 0; r < 4; ++r) {
+      ev.score[r] += x[r] * residual;
+      for (int s = 0; s < 4; ++s) ev.info[r][s] += weight * x[r] * x[s];
     }
   }
   return ev;
@@ -106,23 +105,20 @@ void solve(const double (&l)[4][4], const Vector4& b, Vector4& x) {
 // (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/l44².
 double last_inverse_diagonal(const double (&l)[4][4]) { return 1.0 / (l[3][3] * l[3][3]); }
 
-bool counts_valid(const GroupedCounts& counts, int levels) {
-  if (levels < 2 || levels > kMaxLevels) return false;
-  for (int j = 1; j <= 2; ++j) {
-    for (int i = 1; i <= levels; ++i) {
-      const double y = counts.cases(j, i);
-      const double z = counts.controls(j, i);
-      if (!std::isfinite(y) || !std::isfinite(z) || y < 0.0 || z < 0.0) return false;
-    }
+bool records_valid(const FitRecords& records) {
+  if (records.count == 0) return false;
+  for (std::size_t m = 0; m < records.count; ++m) {
+    const double y = records.cases[m];
+    const double z = records.controls[m];
+    if (!std::isfinite(y) || !std::isfinite(z) || y < 0.0 || z < 0.0) return false;
+    if (!std::isfinite(records.x[m]) || !std::isfinite(records.z[m])) return false;
   }
   return true;
 }
 
-bool has_empty_cell(const GroupedCounts& counts, int levels) {
-  for (int j = 1; j <= 2; ++j) {
-    for (int i = 1; i <= levels; ++i) {
-      if (counts.cases(j, i) == 0.0 || counts.controls(j, i) == 0.0) return true;
-    }
+bool has_empty_cell(const FitRecords& records) {
+  for (std::size_t m = 0; m < records.count; ++m) {
+    if (records.cases[m] == 0.0 || records.controls[m] == 0.0) return true;
   }
   return false;
 }
@@ -130,12 +126,35 @@ bool has_empty_cell(const GroupedCounts& counts, int levels) {
 }  // namespace
 
 FitSummary fit_logistic(const GroupedCounts& counts, int levels) {
-  FitSummary summary;
-  if (!counts_valid(counts, levels)) {
+  if (levels < 2 || levels > kMaxLevels) {
+    FitSummary summary;
     summary.status = FitStatus::invalid_counts;
     return summary;
   }
-  if (has_empty_cell(counts, levels)) {
+  double x[kMaxCells];
+  double z[kMaxCells];
+  double cases[kMaxCells];
+  double controls[kMaxCells];
+  std::size_t count = 0;
+  for (int j = 1; j <= 2; ++j) {
+    for (int i = 1; i <= levels; ++i) {
+      x[count] = j - 1;
+      z[count] = i - 1;
+      cases[count] = counts.cases(j, i);
+      controls[count] = counts.controls(j, i);
+      ++count;
+    }
+  }
+  return fit_logistic(FitRecords{count, x, z, cases, controls, true});
+}
+
+FitSummary fit_logistic(const FitRecords& records) {
+  FitSummary summary;
+  if (!records_valid(records)) {
+    summary.status = FitStatus::invalid_counts;
+    return summary;
+  }
+  if (records.grouped && has_empty_cell(records)) {
     summary.status = FitStatus::separated;
     return summary;
   }
@@ -143,14 +162,12 @@ FitSummary fit_logistic(const GroupedCounts& counts, int levels) {
   // The start: the overall log odds of being a case, with no effects.
   double total_cases = 0.0;
   double total_controls = 0.0;
-  for (int j = 1; j <= 2; ++j) {
-    for (int i = 1; i <= levels; ++i) {
-      total_cases += counts.cases(j, i);
-      total_controls += counts.controls(j, i);
-    }
+  for (std::size_t m = 0; m < records.count; ++m) {
+    total_cases += records.cases[m];
+    total_controls += records.controls[m];
   }
   double beta[4] = {std::log(total_cases / total_controls), 0.0, 0.0, 0.0};
-  Evaluation current = evaluate(counts, levels, beta);
+  Evaluation current = evaluate(records, beta);
   if (!all_finite(current)) return summary;
 
   double l[4][4];
@@ -170,7 +187,7 @@ FitSummary fit_logistic(const GroupedCounts& counts, int levels) {
     Evaluation next;
     for (int halving = 0;; ++halving) {
       for (int r = 0; r < 4; ++r) trial[r] = beta[r] + scale * step[r];
-      next = evaluate(counts, levels, trial);
+      next = evaluate(records, trial);
       const bool finite = all_finite(next);
       const bool uphill =
           next.loglik >= current.loglik - kLoglikSlack * (1.0 + std::fabs(current.loglik));

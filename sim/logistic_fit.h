@@ -2,6 +2,8 @@
 // Maximum-likelihood fit of the four-parameter logistic model (intercept, genotype g,
 // exposure score e = 0..k-1, product g·e) to grouped case-control counts.
 
+#include <cstddef>
+
 #include "sim/simulated_study.h"
 
 namespace gxeplan {
@@ -46,5 +48,22 @@ struct FitSummary {
 // their inverse information are the case-control estimates and variances (Prentice and
 // Pyke, 1979); only the intercept carries the sampling fractions.
 FitSummary fit_logistic(const GroupedCounts& counts, int levels);
+
+// The data of a fit as records: covariates x and z, and the cases and controls that share
+// them. A grouped table has one record per cell and is refused as separated when a cell
+// has no case or no control; individual subjects have one record each (one case or one
+// control), and a fit that does not converge on them is reported as such.
+struct FitRecords {
+  std::size_t count = 0;
+  const double* x = nullptr;
+  const double* z = nullptr;
+  const double* cases = nullptr;
+  const double* controls = nullptr;
+  bool grouped = true;
+};
+
+// The same fit of the model (1, x, z, x·z) to records; the grouped table's fit above is
+// this one on its cells, j outside and i inside.
+FitSummary fit_logistic(const FitRecords& records);
 
 }  // namespace gxeplan

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/design/design_model.h"
 #include "engine/state/engine_state.h"
 #include "sim/simulated_study.h"
 
@@ -40,6 +41,12 @@ struct SimulationSummary {
 // calls with their own generators may run in parallel; a given generator state gives
 // the same summary every time.
 SimulationSummary simulate_power(const CellModel& model, const StudyDesign& design,
+                                 std::int32_t nstudies, std::mt19937_64& rng,
+                                 double zalpha = kZalpha);
+
+// The same for a design beyond the calculator's (draw_design_study), its critical value
+// from the design's own null variance; the normal exposure's subjects are fitted one by one.
+SimulationSummary simulate_power(const DesignModel& model, const StudyDesign& design,
                                  std::int32_t nstudies, std::mt19937_64& rng,
                                  double zalpha = kZalpha);
 

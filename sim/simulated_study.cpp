@@ -25,33 +25,33 @@ bool weights_usable(const CellWeights& weights) {
   return std::isfinite(sum) && sum > 0.0;
 }
 
+}  // namespace
+
 // The cell probabilities are never normalised: each conditional share is the cell's
 // weight over the sum of its own and the later cells' weights, which is the same
 // distribution and leaves no rounding of a remaining probability that could fall below
 // zero.
-void draw_multinomial(const CellWeights& weights, std::int32_t n, std::mt19937_64& rng,
+void draw_multinomial(const double* weights, int cells, std::int32_t n, std::mt19937_64& rng,
                       double* out) {
-  double tail[kMaxCells];
+  double tail[kMaxDrawnCells];
   double sum = 0.0;
-  for (int m = weights.cells - 1; m >= 0; --m) {
-    sum += weights.w[m];
+  for (int m = cells - 1; m >= 0; --m) {
+    sum += weights[m];
     tail[m] = sum;
   }
   std::int32_t left = n;
-  for (int m = 0; m < weights.cells - 1; ++m) {
+  for (int m = 0; m < cells - 1; ++m) {
     std::int32_t drawn = 0;
     if (left > 0 && tail[m] > 0.0) {
-      const double share = std::min(1.0, weights.w[m] / tail[m]);
+      const double share = std::min(1.0, weights[m] / tail[m]);
       std::binomial_distribution<std::int32_t> binomial(left, share);
       drawn = binomial(rng);
     }
     out[m] = static_cast<double>(drawn);
     left -= drawn;
   }
-  out[weights.cells - 1] = static_cast<double>(left);
+  out[cells - 1] = static_cast<double>(left);
 }
-
-}  // namespace
 
 std::optional<std::int32_t> controls_for_cases(double c, std::int32_t ncases) {
   if (ncases < 0 || !(c >= 0.0)) return std::nullopt;
@@ -87,8 +87,8 @@ bool draw_study(const CellModel& model, const StudyDesign& design, std::mt19937_
 
   double cases[kMaxCells];
   double controls[kMaxCells];
-  draw_multinomial(case_weights, design.ncases, rng, cases);
-  draw_multinomial(control_weights, design.ncontrols, rng, controls);
+  draw_multinomial(case_weights.w, case_weights.cells, design.ncases, rng, cases);
+  draw_multinomial(control_weights.w, control_weights.cells, design.ncontrols, rng, controls);
   for (int j = 1; j <= 2; ++j) {
     for (int i = 1; i <= levels; ++i) {
       const int m = (j - 1) * levels + (i - 1);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/design/design_model.h"
 #include "engine/state/engine_state.h"
 
 namespace gxeplan {
@@ -27,6 +28,16 @@ struct GroupedCounts {
   CellTable cases{};
   CellTable controls{};
 };
+
+// The most cells a multinomial draw spreads its subjects over: the largest design.
+inline constexpr int kMaxDrawnCells = kMaxDesignCells;
+
+// n subjects spread over cells by a run of binomials, each cell's count drawn given the
+// subjects left and its weight's share of the remaining cells' weights, the last cell
+// taking what is left, so the counts sum to n exactly. The weights need not add up to 1;
+// every one must be finite and at least 0, and some positive.
+void draw_multinomial(const double* weights, int cells, std::int32_t n, std::mt19937_64& rng,
+                      double* out);
 
 // The number of exposure levels of a model whose k is a whole number in 2..kMaxLevels,
 // otherwise 0.

@@ -9,32 +9,66 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/design/design_input.h"
 #include "engine/state/study_input.h"
 
 namespace gxeplan {
 
 // The parameters in the order of the rows: the first varies slowest, the last fastest.
-enum class Param { k, probg, c, oretb, orgtb, orintb, ncases, power0 };
-inline constexpr std::size_t kParamCount = 8;
+// The genotype model and the exposure kind are held as the values of their enumerations.
+enum class Param {
+  genotype,
+  exposure,
+  k,
+  exposure_prev,
+  probg,
+  maf,
+  orge,
+  c,
+  oretb,
+  orgtb,
+  orintb,
+  ncases,
+  power0,
+};
+inline constexpr std::size_t kParamCount = 13;
 // Every parameter, in the order of the enumeration: the order of the options in the help,
-// and of the grid, the first varying slowest.
+// of the columns, and of the grid, the first varying slowest.
 inline constexpr std::array<Param, kParamCount> kParamOrder = {
-    Param::k,     Param::probg,  Param::c,      Param::oretb,
-    Param::orgtb, Param::orintb, Param::ncases, Param::power0};
+    Param::genotype, Param::exposure, Param::k,     Param::exposure_prev, Param::probg,
+    Param::maf,      Param::orge,     Param::c,     Param::oretb,         Param::orgtb,
+    Param::orintb,   Param::ncases,   Param::power0};
 
-// The option that sets the parameter, without its dashes: "k", "probg", "c", "or-e",
-// "or-g", "ror", "ncases", "power".
+// The option that sets the parameter, without its dashes: "genotype", "exposure", "k",
+// "exposure-prev", "probg", "maf", "or-ge", "c", "or-e", "or-g", "ror", "ncases", "power".
 std::string_view option_name(Param p);
+
+// Whether the parameter's values are names (the genotype model, the exposure kind).
+bool is_named(Param p);
+
+// The names of the genotype models and exposure kinds, as the options take them.
+std::string_view genotype_name(GenotypeModel model);
+std::string_view exposure_name(ExposureKind kind);
+// The model or kind of a name; false for a name that is none.
+bool genotype_of(std::string_view name, GenotypeModel& model);
+bool exposure_of(std::string_view name, ExposureKind& kind);
+// A named parameter's value as its name.
+std::string_view name_of(Param p, double value);
 
 // Empty when v is a valid value of p; otherwise the rule it breaks, as "(0 < probg < 1)".
 // The rules are those of the calculator's entries, with k at most 100 and ncases below 2^31.
 std::string value_rule(Param p, double v);
 
 // One row: a study design, with ncases or power0 at 0 (and orintb at 0) when the solve
-// does not take them.
+// does not take them, and the values a design does not use at 0.
 struct DesignRow {
+  GenotypeModel genotype = GenotypeModel::carrier;
+  ExposureKind exposure = ExposureKind::quantiles;
   double k = 0.0;
+  double exposure_prev = 0.0;
   double probg = 0.0;
+  double maf = 0.0;
+  double orge = 1.0;
   double c = 0.0;
   double oretb = 0.0;
   double orgtb = 0.0;
@@ -43,15 +77,20 @@ struct DesignRow {
   double power0 = 0.0;
 };
 
-// The row's value of p (ncases as a real).
+// The row's value of p (ncases as a real, a named parameter as its enumeration's value).
 double value_of(const DesignRow& row, Param p);
 
-// The calculator's record of the same answers, in the mode ans.
+// The calculator's record of the same answers, in the mode ans (the calculator's design).
 StudyInput study_of(const DesignRow& row, char ans);
+
+// The row's design, for the engine.
+DesignInput design_of(const DesignRow& row);
 
 class Grid {
  public:
-  // A parameter left without values is not part of the rows.
+  // A parameter left without values is not part of the rows. The genotype model, the
+  // exposure kind and the association among controls have their defaults (carrier,
+  // quantiles, 1) when they are not set.
   void set(Param p, std::vector<double> values);
   const std::vector<double>& values(Param p) const;
   bool has(Param p) const { return !values(p).empty(); }

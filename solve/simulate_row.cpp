@@ -1,10 +1,12 @@
 #include "solve/simulate_row.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 
 #include "engine/cell_model.h"
+#include "engine/design/design_model.h"
 #include "engine/state/study_input.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
@@ -30,12 +32,22 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   }
   if (design.ncontrols < 1) return simulation;
 
-  StudyInput study = study_of(row, 'p');
-  study.ncases = design.ncases;
-  study.ncontrols = design.ncontrols;
-  study.orintb = result.orintb;
-  CellModel model;
-  build_cell_model(study, model);
+  // The calculator's design draws from its cell model, any other from the design's cells.
+  std::unique_ptr<CellModel> cells;
+  std::unique_ptr<DesignModel> design_cells;
+  if (is_calculator_design(design_of(row))) {
+    StudyInput study = study_of(row, 'p');
+    study.ncases = design.ncases;
+    study.ncontrols = design.ncontrols;
+    study.orintb = result.orintb;
+    cells = std::make_unique<CellModel>();
+    build_cell_model(study, *cells);
+  } else {
+    DesignInput input = design_of(row);
+    input.orintb = result.orintb;
+    design_cells = std::make_unique<DesignModel>();
+    if (build_design_model(input, *design_cells) != DesignStatus::built) return simulation;
+  }
 
   std::mt19937_64 rng(stream_seed);
   std::int32_t done = 0;
@@ -44,7 +56,9 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
     if (stop != nullptr && stop()) return simulation;
     const std::int32_t chunk =
         studies - done < kStudiesPerChunk ? studies - done : kStudiesPerChunk;
-    const SimulationSummary summary = simulate_power(model, design, chunk, rng, zalpha);
+    const SimulationSummary summary =
+        cells ? simulate_power(*cells, design, chunk, rng, zalpha)
+              : simulate_power(*design_cells, design, chunk, rng, zalpha);
     if (summary.status != SimulationStatus::completed) return simulation;
     done += summary.studies;
     rejections += summary.rejections;

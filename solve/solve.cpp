@@ -7,12 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "engine/cell_model.h"
-#include "engine/evaluate_power.h"
 #include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
-#include "engine/sparse_cell_check.h"
 #include "engine/state/study_input.h"
+#include "solve/row_power.h"
 
 namespace gxeplan {
 namespace {
@@ -36,33 +34,28 @@ RowStatus status_of(SearchStatus status) {
 }
 
 // The power at a given number of cases as a function of log ROR, each call building the
-// cell model afresh for ROR = exp(log ROR).
+// model afresh for ROR = exp(log ROR).
 class PowerAtRor {
  public:
   PowerAtRor(const DesignRow& row, double zalpha, Sides sides)
-      : study_(study_of(row, 'p')), sides_(sides), ntot_(total_sample_size(row.c, row.ncases)) {
-    state_.zalpha = zalpha;
-  }
+      : power_(row, zalpha, sides), ntot_(total_sample_size(row.c, row.ncases)) {}
 
   // False when the variances at this ROR cannot be trusted.
   bool evaluate(double log_ror) {
-    study_.orintb = std::exp(log_ror);
-    build_cell_model(study_, state_.model);
+    ror_ = std::exp(log_ror);
     ++evaluations_;
-    return evaluate_sided_power(sides_, state_.model, state_.zalpha, ntot_, state_.counts,
-                                state_.values);
+    return power_.build(ror_) && power_.evaluate(ntot_);
   }
 
-  double ror() const { return study_.orintb; }
-  double power() const { return state_.values.power; }
-  bool sparse() const { return sparse_cell_check(state_.model, state_.counts); }
+  double ror() const { return ror_; }
+  double power() const { return power_.power(); }
+  bool sparse() const { return power_.sparse(); }
   int evaluations() const { return evaluations_; }
 
  private:
-  StudyInput study_;
-  Sides sides_;
+  RowPower power_;
   double ntot_;
-  EngineState state_{};
+  double ror_ = 0.0;
   int evaluations_ = 0;
 };
 
@@ -82,26 +75,22 @@ std::string_view status_name(RowStatus status) {
   return "";
 }
 
-// The calculator's power mode: its hand-over, one evaluation and the sparse-cell check.
+// The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
+// sparse-cell check.
 RowResult solve_power(const DesignRow& row, double zalpha, Sides sides) {
-  StudyInput study = study_of(row, 'p');
-  EngineState state{};
-  state.zalpha = zalpha;
-  hand_over(study, state);
-
   RowResult result;
   result.orintb = row.orintb;
   result.ncases = row.ncases;
   result.ncontrols = row.c * row.ncases;
-  result.total = state.ntot;
+  result.total = total_sample_size(row.c, row.ncases);
   result.evaluations = 1;
-  if (!evaluate_sided_power(sides, state.model, state.zalpha, state.ntot, state.counts,
-                            state.values)) {
+  RowPower power(row, zalpha, sides);
+  if (!power.build(row.orintb) || !power.evaluate(result.total)) {
     result.status = RowStatus::not_computable;
     return result;
   }
-  result.power = state.values.power;
-  result.sparse = sparse_cell_check(state.model, state.counts);
+  result.power = power.power();
+  result.sparse = power.sparse();
   return result;
 }
 
@@ -110,16 +99,24 @@ namespace {
 // The search from the total ntot with the calculator's start values: powerprev = power0
 // and no cases or controls yet, so that the first step is the ratio step.
 struct SearchRun {
-  StudyInput study;
-  EngineState state{};
   SearchSummary summary;
+  SearchResult result;
+  double power = 0.0;
 };
 
-void run_search(const DesignRow& row, double zalpha, Sides sides, double ntot, SearchRun& run) {
-  run.study = study_of(row, 's');
-  run.state.zalpha = zalpha;
-  start_search(run.study, run.state, ntot);
-  run.summary = search_sample_size(run.study, run.state, evaluation_for(sides));
+SearchRun run_search(const DesignRow& row, double zalpha, Sides sides, double ntot) {
+  SearchRun run;
+  RowPower power(row, zalpha, sides);
+  if (!power.build(row.orintb)) {
+    run.summary.status = SearchStatus::not_computable;
+    return run;
+  }
+  SecantState secant;
+  secant.ntot = ntot;
+  secant.powerprev = row.power0;
+  run.summary = search_sample_size(row.power0, row.c, secant, power, run.result);
+  run.power = power.power();
+  return run;
 }
 
 // A total whose power lies close to power0, from which the secant search converges at
@@ -138,17 +135,12 @@ constexpr double kRisingMargin = 1e-6;
 
 RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int& evaluations,
                           double& ntot) {
-  StudyInput study = study_of(row, 's');
-  EngineState state{};
-  state.zalpha = zalpha;
-  build_cell_model(study, state.model);
+  RowPower power(row, zalpha, sides);
+  if (!power.build(row.orintb)) return RowStatus::not_computable;
   auto excess = [&](double log_ntot) {
     ++evaluations;
-    if (!evaluate_sided_power(sides, state.model, zalpha, std::exp(log_ntot), state.counts,
-                              state.values)) {
-      throw NotComputable{};
-    }
-    return state.values.power - row.power0;
+    if (!power.evaluate(std::exp(log_ntot))) throw NotComputable{};
+    return power.power() - row.power0;
   };
   // At least 2 cases, and no more than the signed 32-bit counts hold.
   const double lowest = std::log(total_sample_size(row.c, 2.0));
@@ -193,25 +185,25 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
 }  // namespace
 
 // The start of the calculator's sample-size mode: 100 cases preset and ntot formed from
-// them, c + 1 first. At the calculator's own test (one tail, kZalpha) its answer is
+// them, c + 1 first. On the calculator's design and test (one tail, kZalpha) its answer is
 // kept, failures included, so that the table says what the calculator says. At any other
 // level, or with both tails, a search that fails from 100 cases (at a GWAS level the power
 // there is about 1e-6, and the ratio step overshoots to a total of tens of millions) is
 // run again, step for step the same, from a total near the answer.
 RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
-  auto run = std::make_unique<SearchRun>();
-  run_search(row, zalpha, sides, total_sample_size(row.c, kPresetCases), *run);
-  int evaluations = run->summary.evaluations;
-  RowStatus status = status_of(run->summary.status);
-  const bool calculator_test = sides == Sides::one && zalpha == kZalpha;
+  SearchRun run = run_search(row, zalpha, sides, total_sample_size(row.c, kPresetCases));
+  int evaluations = run.summary.evaluations;
+  RowStatus status = status_of(run.summary.status);
+  const bool calculator_test =
+      is_calculator_design(design_of(row)) && sides == Sides::one && zalpha == kZalpha;
   if (!calculator_test &&
       (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
     double ntot = 0.0;
     status = bracketed_start(row, zalpha, sides, evaluations, ntot);
     if (status == RowStatus::ok) {
-      run_search(row, zalpha, sides, ntot, *run);
-      evaluations += run->summary.evaluations;
-      status = status_of(run->summary.status);
+      run = run_search(row, zalpha, sides, ntot);
+      evaluations += run.summary.evaluations;
+      status = status_of(run.summary.status);
     }
   }
 
@@ -220,11 +212,11 @@ RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
   result.status = status;
   result.evaluations = evaluations;
   if (result.status != RowStatus::ok) return result;
-  result.ncases = run->study.ncases;
-  result.ncontrols = run->study.ncontrols;
-  result.total = static_cast<double>(std::int64_t{run->study.ncases} + run->study.ncontrols);
-  result.power = run->state.values.power;
-  result.sparse = run->state.sparse;
+  result.ncases = run.result.ncases;
+  result.ncontrols = run.result.ncontrols;
+  result.total = static_cast<double>(std::int64_t{run.result.ncases} + run.result.ncontrols);
+  result.power = run.power;
+  result.sparse = run.result.sparse;
   return result;
 }
 

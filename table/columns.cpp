@@ -25,6 +25,10 @@ constexpr std::size_t kCountWidth = decimal_digits(kMaxCount);
 constexpr std::size_t kTextRorWidth = 7;
 
 bool always(const TableShape&) { return true; }
+template <Param p>
+bool given(const TableShape& shape) {
+  return shape.given[static_cast<std::size_t>(p)];
+}
 bool simulated(const TableShape& shape) { return shape.simulated; }
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
@@ -39,6 +43,13 @@ std::size_t text_size(const Cell& cell) {
 std::size_t widest_given(const Grid& grid, Param p) {
   std::size_t width = 0;
   for (double v : grid.values(p)) width = std::max(width, shortest(v).size());
+  return width;
+}
+
+// The widest of the names given for p.
+std::size_t widest_name(const Grid& grid, Param p) {
+  std::size_t width = 0;
+  for (double v : grid.values(p)) width = std::max(width, name_of(p, v).size());
   return width;
 }
 
@@ -65,10 +76,27 @@ std::size_t widest_status() {
 // The columns of every table, in their order; the simulated ones stand before the status.
 // The given values are written back as given; a result the row does not have is absent.
 constexpr Column kColumns[] = {
-    {"k", always, [](const RowView& v) { return integer_cell(static_cast<std::int64_t>(v.row.k)); },
+    {"genotype", given<Param::genotype>,
+     [](const RowView& v) { return text_cell(genotype_name(v.row.genotype)); },
+     [](const Grid& g, Solve) { return widest_name(g, Param::genotype); }, true},
+    {"exposure", given<Param::exposure>,
+     [](const RowView& v) { return text_cell(exposure_name(v.row.exposure)); },
+     [](const Grid& g, Solve) { return widest_name(g, Param::exposure); }, true},
+    {"k", given<Param::k>,
+     [](const RowView& v) { return integer_cell(static_cast<std::int64_t>(v.row.k)); },
      [](const Grid& g, Solve) { return widest_given(g, Param::k); }},
-    {"probg", always, [](const RowView& v) { return real_cell(v.row.probg, TextDigits::shortest); },
+    {"exposure_prev", given<Param::exposure_prev>,
+     [](const RowView& v) { return real_cell(v.row.exposure_prev, TextDigits::shortest); },
+     [](const Grid& g, Solve) { return widest_given(g, Param::exposure_prev); }},
+    {"probg", given<Param::probg>,
+     [](const RowView& v) { return real_cell(v.row.probg, TextDigits::shortest); },
      [](const Grid& g, Solve) { return widest_given(g, Param::probg); }},
+    {"maf", given<Param::maf>,
+     [](const RowView& v) { return real_cell(v.row.maf, TextDigits::shortest); },
+     [](const Grid& g, Solve) { return widest_given(g, Param::maf); }},
+    {"or_ge", given<Param::orge>,
+     [](const RowView& v) { return real_cell(v.row.orge, TextDigits::shortest); },
+     [](const Grid& g, Solve) { return widest_given(g, Param::orge); }},
     {"c", always, [](const RowView& v) { return real_cell(v.row.c, TextDigits::shortest); },
      [](const Grid& g, Solve) { return widest_given(g, Param::c); }},
     {"or_e", always, [](const RowView& v) { return real_cell(v.row.oretb, TextDigits::shortest); },
@@ -138,6 +166,14 @@ constexpr Column kColumns[] = {
 };
 
 }  // namespace
+
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated) {
+  TableShape shape;
+  shape.solve = solve;
+  shape.simulated = simulated;
+  for (Param p : kParamOrder) shape.given[static_cast<std::size_t>(p)] = grid.has(p);
+  return shape;
+}
 
 std::vector<const Column*> columns_of(const TableShape& shape) {
   std::vector<const Column*> shown;

@@ -4,6 +4,7 @@
 // entry of the list in columns.cpp: its name, the tables that have it, its cell, and the
 // widest text it can take.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,13 @@ namespace gxeplan::table {
 struct TableShape {
   Solve solve = Solve::power;
   bool simulated = false;  // --simulate
+  // The parameters the grid has values for: a design's parameter has its column only
+  // when it is given, so that a table of the calculator's design keeps its columns.
+  std::array<bool, kParamCount> given{};
 };
+
+// The shape of a table of the grid.
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated);
 
 // One row as its columns read it.
 struct RowView {
@@ -37,6 +44,8 @@ struct Column {
   // The widest text cell the column can hold in a table of the grid, foreseen before any
   // row is solved, so that the text table is aligned as it is written.
   std::size_t (*text_width)(const Grid& grid, Solve solve);
+  // Names stand left in the text table, numbers right, each under its header.
+  bool left_aligned = false;
 };
 
 // The columns of a table of the shape, in the order they are written.

@@ -28,7 +28,10 @@ bool parse_format(std::string_view name, Format& format) {
 
 TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
                          bool simulated)
-    : format_(format), solve_(solve), out_(out), columns_(columns_of({solve, simulated})) {
+    : format_(format),
+      solve_(solve),
+      out_(out),
+      columns_(columns_of(shape_of(grid, solve, simulated))) {
   for (const Column* column : columns_) {
     if (format_ == Format::text) {
       width_.push_back(std::max(column->name.size(), column->text_width(grid, solve_)));
@@ -85,14 +88,14 @@ void TableWriter::end() {
   out_.flush();
 }
 
-// Numbers right-aligned under their headers, two blanks apart; the last column (the
-// status) is left-aligned and not padded.
+// Numbers right-aligned and names left-aligned under their headers, two blanks apart; the
+// last column (the status) is left-aligned and not padded.
 void TableWriter::append_aligned(std::size_t n, std::string_view text) {
   if (n > 0) line_ += "  ";
-  if (n + 1 < columns_.size() && text.size() < width_[n]) {
-    line_.append(width_[n] - text.size(), ' ');
-  }
+  const bool padded = n + 1 < columns_.size() && text.size() < width_[n];
+  if (padded && !columns_[n]->left_aligned) line_.append(width_[n] - text.size(), ' ');
   line_ += text;
+  if (padded && columns_[n]->left_aligned) line_.append(width_[n] - text.size(), ' ');
 }
 
 void TableWriter::write_text(const RowView& view) {

@@ -1,6 +1,7 @@
 #include "table/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
@@ -79,9 +81,94 @@ std::string test_description(bool two_sided, double alpha) {
 // step that finds a fault gives the one message of the run. Empty when all is well.
 using Step = std::string (*)(const Given& g, TablePlan& plan);
 
-std::string check_required(const Given& g, TablePlan&) {
-  for (std::size_t n = 0; n <= static_cast<std::size_t>(Param::orgtb); ++n) {
-    if (!g.given[n]) return option(kParamOrder[n]) + " is required";
+// The genotype models and the exposure kind named on the command line: carrier and
+// quantiles when they are not.
+struct Kinds {
+  std::vector<GenotypeModel> genotypes{GenotypeModel::carrier};
+  ExposureKind exposure = ExposureKind::quantiles;
+};
+
+std::string read_kinds(const Given& g, Kinds& kinds) {
+  if (g.has(Param::genotype)) {
+    kinds.genotypes.clear();
+    const std::string& text = g.text[static_cast<std::size_t>(Param::genotype)];
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(',', start);
+      const std::string name =
+          text.substr(start, comma == std::string::npos ? comma : comma - start);
+      GenotypeModel model = GenotypeModel::carrier;
+      if (!genotype_of(name, model)) {
+        return "--genotype: '" + name + "' is not one of carrier, dominant, recessive, additive";
+      }
+      kinds.genotypes.push_back(model);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    const bool carrier = std::find(kinds.genotypes.begin(), kinds.genotypes.end(),
+                                   GenotypeModel::carrier) != kinds.genotypes.end();
+    if (carrier && kinds.genotypes.size() > 1) {
+      return "--genotype: carrier takes --probg and cannot be listed with the models of an "
+             "allele frequency (dominant, recessive, additive)";
+    }
+  }
+  if (g.has(Param::exposure)) {
+    const std::string& name = g.text[static_cast<std::size_t>(Param::exposure)];
+    if (name.find(',') != std::string::npos) return "--exposure takes one value";
+    if (!exposure_of(name, kinds.exposure)) {
+      return "--exposure: '" + name + "' is not one of quantiles, binary, normal";
+    }
+  }
+  return "";
+}
+
+// Which design parameters the genotype models and the exposure kind take: each is
+// required where they take it and refused where they do not, in the order of the rows.
+std::string check_required(const Given& g, TablePlan& plan) {
+  Kinds kinds;
+  if (std::string error = read_kinds(g, kinds); !error.empty()) return error;
+  const bool carrier = kinds.genotypes.front() == GenotypeModel::carrier;
+  const std::string genotype = "--genotype " + g.text[static_cast<std::size_t>(Param::genotype)];
+  const std::string exposure = "--exposure " + std::string(exposure_name(kinds.exposure));
+  struct Rule {
+    Param p;
+    bool taken;
+    std::string refused;  // why it is refused when it is not taken
+  };
+  const Rule rules[] = {
+      {Param::k, kinds.exposure == ExposureKind::quantiles,
+       "--k is the number of quantiles of --exposure quantiles; " + exposure +
+           (kinds.exposure == ExposureKind::binary ? " takes --exposure-prev" : " takes neither")},
+      {Param::exposure_prev, kinds.exposure == ExposureKind::binary,
+       "--exposure-prev is the exposure prevalence of --exposure binary; " + exposure +
+           (kinds.exposure == ExposureKind::quantiles ? " takes --k" : " takes neither")},
+      {Param::probg, carrier,
+       "--probg is the carrier prevalence of --genotype carrier; " + genotype + " takes --maf"},
+      {Param::maf, !carrier,
+       "--maf is the allele frequency of --genotype dominant, recessive or additive; the "
+       "carrier genotype takes --probg"},
+      {Param::c, true, ""},
+      {Param::oretb, true, ""},
+      {Param::orgtb, true, ""},
+  };
+  for (const Rule& rule : rules) {
+    if (rule.taken && !g.has(rule.p)) {
+      std::string message = option(rule.p) + " is required";
+      if (rule.p == Param::maf) message += " for " + genotype;
+      if (rule.p == Param::exposure_prev) message += " for " + exposure;
+      return message;
+    }
+    if (!rule.taken && g.has(rule.p)) return rule.refused;
+  }
+  if (g.has(Param::orge) && kinds.exposure == ExposureKind::quantiles) {
+    return "--or-ge needs --exposure binary or normal: equally frequent quantiles leave "
+           "the exposure independent of the genotype among controls";
+  }
+  std::vector<double> genotypes;
+  for (GenotypeModel m : kinds.genotypes) genotypes.push_back(static_cast<double>(m));
+  if (g.has(Param::genotype)) plan.grid.set(Param::genotype, std::move(genotypes));
+  if (g.has(Param::exposure)) {
+    plan.grid.set(Param::exposure, {static_cast<double>(kinds.exposure)});
   }
   return "";
 }
@@ -109,6 +196,7 @@ std::string read_grid(const Given& g, TablePlan& plan) {
   for (std::size_t n = 0; n < kParamCount; ++n) {
     if (!g.given[n]) continue;
     const Param p = kParamOrder[n];
+    if (is_named(p)) continue;  // read by check_required
     ValueList list = parse_value_list(g.text[n]);
     if (!list.error.empty()) return option(p) + ": " + list.error;
     for (double v : list.values) {

@@ -17,10 +17,21 @@ struct ParamText {
 
 ParamText text_of(Param p) {
   switch (p) {
+    case Param::genotype:
+      return {"genotype", "Genotype model", "Genotype model"};
+    case Param::exposure:
+      return {"exposure", "Exposure", "Exposure"};
     case Param::k:
       return {"k", "Quantiles k", "Exposure quantiles k (number of levels)"};
+    case Param::exposure_prev:
+      return {"exposure prevalence", "Exposure prevalence",
+              "Exposure prevalence among controls (proportion)"};
     case Param::probg:
       return {"probg", "Prevalence probg", "Carrier prevalence among controls, probg (proportion)"};
+    case Param::maf:
+      return {"maf", "Allele frequency maf", "Minor allele frequency among controls, maf"};
+    case Param::orge:
+      return {"OR_GE", "OR_GE", "OR_GE, genotype-exposure odds ratio among controls"};
     case Param::c:
       return {"c", "Controls per case c", "Controls per case, c (ratio)"};
     case Param::oretb:
@@ -39,6 +50,10 @@ ParamText text_of(Param p) {
 }
 
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
+
+std::string value_text(Param p, double v) {
+  return is_named(p) ? std::string(name_of(p, v)) : shortest(v);
+}
 
 }  // namespace
 
@@ -60,11 +75,17 @@ ChartPlan plan_chart(const Grid& grid, Solve solve) {
         names + " vary";
     return plan;
   }
+  // A parameter of names (the genotype models) has no scale for an axis: it can only tell
+  // the curves apart.
+  std::vector<Param> scaled;
+  for (Param p : varying) {
+    if (!is_named(p)) scaled.push_back(p);
+  }
   const bool cases_given = solve != Solve::sample_size;
   if (cases_given && varies(grid, Param::ncases)) {
     plan.layout.x = Param::ncases;
-  } else if (!varying.empty()) {
-    plan.layout.x = varying.back();
+  } else if (!scaled.empty()) {
+    plan.layout.x = scaled.back();
   } else {
     plan.layout.x = cases_given ? Param::ncases : Param::power0;
   }
@@ -115,7 +136,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
     if (!fixed.empty()) fixed += ", ";
-    fixed += std::string(text_of(p).symbol) + " = " + shortest(grid.values(p).front());
+    fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }
   if (!test.description.empty()) fixed += (fixed.empty() ? "" : "; ") + test.description;
   chart_.subtitle = fixed;
@@ -123,7 +144,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   if (layout.curves) {
     const std::vector<double>& values = grid.values(*layout.curves);
     chart_.legend_title = text_of(*layout.curves).legend;
-    for (double v : values) chart_.series.push_back({shortest(v), {}});
+    for (double v : values) chart_.series.push_back({value_text(*layout.curves, v), {}});
     curve_values_ = values.size();
     // Row indices are mixed-radix numbers whose last digit is the last parameter with
     // values: the curves' digit moves once every product of the later counts.

@@ -178,6 +178,11 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
   model.betaint0 = 0.0;
   model.fcase = 1.0 / (design.c + 1.0);
   const double theta = std::log(design.orge);
+  model.theta = theta;
+  for (int g = 0; g < genotypes; ++g) {
+    model.frequency[g] = frequency[g];
+    model.coding[g] = coding[g];
+  }
 
   if (refinement < 1 || refinement > 2) return DesignStatus::not_computable;
   double base_log_odds = 0.0;

@@ -41,6 +41,11 @@ struct DesignModel {
   double fcase = 0.0;       // cases' share of the sample, 1/(c + 1)
   double a1 = 0.0;          // log of 1 over the sum of wcase1
   double a0 = 0.0;
+  // Each genotype's frequency among controls and its coding, and the log of orge, from
+  // which a normal exposure's individual values are drawn.
+  double frequency[kMaxGenotypes] = {};
+  double coding[kMaxGenotypes] = {};
+  double theta = 0.0;
   DesignCell cell[kMaxDesignCells];
 };
 

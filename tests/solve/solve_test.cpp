@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/sample_size_search.h"
 #include "solve/critical_value.h"
@@ -180,6 +181,61 @@ TEST(SolveDetectableRor, IsUnreachableWhenEvenTheCapFallsShort) {
   EXPECT_EQ(r.status, RowStatus::unreachable);
   EXPECT_LT(solve_power(design(kRorCap, 10), kZalpha, Sides::one).power, 0.99);
   EXPECT_EQ(status_name(r.status), "unreachable");
+}
+
+// One design of each genotype model and exposure kind beyond the calculator's.
+std::vector<DesignRow> other_designs() {
+  std::vector<DesignRow> rows;
+  for (int n = 0; n < 3; ++n) {
+    DesignRow row;
+    row.c = 1.5;
+    row.oretb = 1.5;
+    row.orgtb = 1.3;
+    row.maf = 0.3;
+    if (n == 0) {
+      row.genotype = GenotypeModel::dominant;
+      row.k = 3;
+    } else if (n == 1) {
+      row.genotype = GenotypeModel::additive;
+      row.exposure = ExposureKind::binary;
+      row.exposure_prev = 0.3;
+      row.orge = 1.6;
+    } else {
+      row.genotype = GenotypeModel::recessive;
+      row.exposure = ExposureKind::normal;
+      row.orge = 0.8;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(SolveDesigns, EverySolveAnswersForEveryDesignAndTheAnswersAgree) {
+  for (Sides sides : {Sides::one, Sides::two}) {
+    for (DesignRow row : other_designs()) {
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(row.genotype) << " " << static_cast<int>(row.exposure));
+      // The cases found for 80 percent power at ROR 2 reach it at the rounded sizes.
+      row.orintb = 2.0;
+      row.power0 = 0.8;
+      const RowResult size = solve_sample_size(row, kZalpha, sides);
+      ASSERT_EQ(size.status, RowStatus::ok);
+      EXPECT_NEAR(size.power, 0.8, kSearchTolerance);
+      DesignRow at_size = row;
+      at_size.ncases = static_cast<std::int32_t>(size.ncases);
+      at_size.c = size.ncontrols / static_cast<double>(size.ncases);
+      EXPECT_GE(solve_power(at_size, kZalpha, sides).power, 0.8 - 1e-6);
+      // The smallest ROR detectable with those cases is at most 2, and its power, fed back,
+      // is the power reported.
+      row.ncases = static_cast<std::int32_t>(size.ncases);
+      const RowResult ror = solve_detectable_ror(row, kZalpha, sides);
+      ASSERT_EQ(ror.status, RowStatus::ok);
+      EXPECT_GE(ror.power, 0.8);
+      EXPECT_LE(ror.orintb, 2.0 * (1.0 + 1e-6));
+      row.orintb = ror.orintb;
+      EXPECT_EQ(solve_power(row, kZalpha, sides).power, ror.power);
+    }
+  }
 }
 
 }  // namespace

@@ -207,7 +207,9 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
-  EXPECT_NE(o.out.find("order k, probg, c, or-e, or-g, ror, ncases, power"), std::string::npos);
+  EXPECT_NE(o.out.find("order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, "
+                       "or-g,\nror, ncases, power"),
+            std::string::npos);
   for (const std::string line :
        {"--two-sided", "--alpha A", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
         "--seed S", "--threads T", "-o, --output FILE", "sim_power sim_se"}) {

@@ -69,6 +69,16 @@ TEST(PlanChart, TheCasesGoAlongXAndASecondVaryingParameterGivesTheCurves) {
        Solve::sample_size,
        Param::power0,
        std::nullopt},
+      // Genotype models have no scale: they tell the curves apart, even when they are the
+      // last parameter that varies.
+      {{{Param::genotype, {1, 2, 3}}, {Param::orintb, {1.5, 2}}, {Param::ncases, {100}}},
+       Solve::power,
+       Param::orintb,
+       Param::genotype},
+      {{{Param::genotype, {1, 3}}, {Param::orintb, {2}}, {Param::power0, {0.8}}},
+       Solve::sample_size,
+       Param::power0,
+       Param::genotype},
   };
   for (const Case& c : cases) {
     const ChartPlan plan = plan_chart(grid_of(c.values), c.solve);

@@ -1,0 +1,40 @@
+#pragma once
+// One simulated case-control study of a design beyond the calculator's: the cases and
+// controls of a discrete design counted into its cells, or, for a normal exposure, each
+// subject's genotype coding and exposure value.
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/design/design_model.h"
+#include "sim/logistic_fit.h"
+#include "sim/simulated_study.h"
+
+namespace gxeplan {
+
+struct StudyRecords {
+  std::vector<double> x;
+  std::vector<double> z;
+  std::vector<double> cases;
+  std::vector<double> controls;
+  bool grouped = true;  // one record per cell; individual subjects otherwise
+
+  FitRecords view() const {
+    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), grouped};
+  }
+};
+
+// Draws one study of the sizes from the built design model. A discrete design's cases are
+// multinomial over the cells' case shares (wcase1·exp(a1)) and its controls over their
+// shares among controls, as draw_study does for the calculator's cells. A normal exposure
+// is drawn as it is defined, not on the quadrature's nodes: the genotypes multinomial
+// (controls by their frequencies, cases by P(g)·exp(betag·x + b·mu + b²/2) with mu =
+// theta·x the controls' mean and b = betae + betaint·x), then each control's exposure from
+// N(mu, 1) and each case's from N(mu + b, 1), the cases of a genotype being again normal
+// with the mean shifted by the slope of their log odds. False, drawing nothing, when the
+// sizes have no case or no control or a weight is not usable.
+bool draw_design_study(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
+                       StudyRecords& records);
+
+}  // namespace gxeplan

@@ -1,0 +1,136 @@
+// The options of the designs beyond the calculator's: which genotype models and exposure
+// kinds take which parameters, the messages of those they refuse, and the columns a table
+// of such a design has.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table/run_table.h"
+
+namespace gxeplan::table {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome table(std::vector<std::string> args) {
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The parameters every design takes, then the design's own, then the solve.
+std::vector<std::string> with(std::vector<std::string> design) {
+  std::vector<std::string> args = {"--c", "1", "--or-e", "1.5", "--or-g", "1.3"};
+  args.insert(args.end(), design.begin(), design.end());
+  args.insert(args.end(), {"--ror", "1.5", "--ncases", "500"});
+  return args;
+}
+
+TEST(DesignOptions, EachModelAndKindRefusesTheParametersItDoesNotTake) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {with({"--genotype", "additive", "--k", "4"}), "--maf is required for --genotype additive"},
+      {with({"--genotype", "dominant,recessive", "--k", "4"}),
+       "--maf is required for --genotype dominant,recessive"},
+      {with({"--genotype", "additive", "--k", "4", "--maf", "0.2", "--probg", "0.3"}),
+       "--probg is the carrier prevalence of --genotype carrier; --genotype additive takes "
+       "--maf"},
+      {with({"--k", "4", "--probg", "0.3", "--maf", "0.2"}),
+       "--maf is the allele frequency of --genotype dominant, recessive or additive; the "
+       "carrier genotype takes --probg"},
+      {with({"--genotype", "carrier,additive", "--k", "4", "--probg", "0.3"}),
+       "--genotype: carrier takes --probg and cannot be listed with the models of an allele "
+       "frequency (dominant, recessive, additive)"},
+      {with({"--genotype", "codominant", "--k", "4", "--probg", "0.3"}),
+       "--genotype: 'codominant' is not one of carrier, dominant, recessive, additive"},
+      {with({"--exposure", "binary", "--probg", "0.3"}),
+       "--exposure-prev is required for --exposure binary"},
+      {with({"--exposure", "binary", "--k", "4", "--probg", "0.3"}),
+       "--k is the number of quantiles of --exposure quantiles; --exposure binary takes "
+       "--exposure-prev"},
+      {with({"--exposure", "normal", "--k", "4", "--probg", "0.3"}),
+       "--k is the number of quantiles of --exposure quantiles; --exposure normal takes neither"},
+      {with({"--exposure", "normal", "--exposure-prev", "0.3", "--probg", "0.3"}),
+       "--exposure-prev is the exposure prevalence of --exposure binary; --exposure normal "
+       "takes neither"},
+      {with({"--k", "4", "--exposure-prev", "0.3", "--probg", "0.3"}),
+       "--exposure-prev is the exposure prevalence of --exposure binary; --exposure quantiles "
+       "takes --k"},
+      {with({"--k", "4", "--probg", "0.3", "--or-ge", "2"}),
+       "--or-ge needs --exposure binary or normal: equally frequent quantiles leave the "
+       "exposure independent of the genotype among controls"},
+      {with({"--exposure", "binary,normal", "--probg", "0.3"}), "--exposure takes one value"},
+      {with({"--exposure", "continuous", "--probg", "0.3"}),
+       "--exposure: 'continuous' is not one of quantiles, binary, normal"},
+      {with({"--genotype", "additive", "--maf", "0.5:1:0.25", "--k", "4"}),
+       "--maf: 1 is not a valid value (0 < maf < 1)"},
+      {with({"--exposure", "binary", "--exposure-prev", "0", "--probg", "0.3"}),
+       "--exposure-prev: 0 is not a valid value (0 < exposure-prev < 1)"},
+      {with({"--exposure", "normal", "--or-ge", "-1", "--probg", "0.3"}),
+       "--or-ge: -1 is not a valid value (or-ge > 0)"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    const Outcome r = table(args);
+    EXPECT_EQ(r.status, kUsageStatus);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "gxeplan-table: " + message + "\n");
+  }
+}
+
+TEST(DesignOptions, ADesignsColumnsAreThoseOfTheOptionsGiven) {
+  const Outcome r = table({"--genotype",
+                           "dominant,additive",
+                           "--maf",
+                           "0.2",
+                           "--exposure",
+                           "binary",
+                           "--exposure-prev",
+                           "0.3",
+                           "--or-ge",
+                           "1.5",
+                           "--c",
+                           "1",
+                           "--or-e",
+                           "2",
+                           "--or-g",
+                           "1.3",
+                           "--ror",
+                           "1.8",
+                           "--ncases",
+                           "500",
+                           "--format",
+                           "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string header, first, second;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(header,
+            "genotype,exposure,exposure_prev,maf,or_ge,c,or_e,or_g,ror,ncases,ncontrols,total,"
+            "power,sparse,status");
+  EXPECT_EQ(first.substr(0, 39), "dominant,binary,0.3,0.2,1.5,1,2,1.3,1.8");
+  EXPECT_EQ(second.substr(0, 39), "additive,binary,0.3,0.2,1.5,1,2,1.3,1.8");
+
+  const Outcome normal =
+      table({"--genotype", "recessive", "--maf", "0.4", "--exposure", "normal", "--c", "1",
+             "--or-e", "1.5", "--or-g", "1.3", "--ror", "1.6", "--ncases", "407"});
+  ASSERT_EQ(normal.status, 0) << normal.err;
+  EXPECT_EQ(normal.out.substr(0, normal.out.find('\n')),
+            "genotype   exposure  maf  c  or_e  or_g  ror  ncases  ncontrols  total    power  "
+            "sparse  status");
+}
+
+}  // namespace
+}  // namespace gxeplan::table
