@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/state/tables.h"
+#include "engine/state/engine_state.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -56,11 +57,19 @@ std::string_view option_name(Param p) {
       return "ncases";
     case Param::power0:
       return "power";
+    case Param::alpha:
+      return "alpha";
+    case Param::test:
+      return "test";
+    case Param::tail:
+      return "tail";
   }
   return "";
 }
 
-bool is_named(Param p) { return p == Param::genotype || p == Param::exposure; }
+bool is_named(Param p) {
+  return p == Param::genotype || p == Param::exposure || p == Param::test || p == Param::tail;
+}
 
 std::string_view genotype_name(GenotypeModel model) {
   switch (model) {
@@ -112,6 +121,8 @@ std::string_view name_of(Param p, double value) {
   const int code = static_cast<int>(value);
   if (p == Param::genotype) return genotype_name(static_cast<GenotypeModel>(code));
   if (p == Param::exposure) return exposure_name(static_cast<ExposureKind>(code));
+  if (p == Param::test) return test_name(static_cast<TestKind>(code));
+  if (p == Param::tail) return tail_name(static_cast<Tail>(code));
   return "";
 }
 
@@ -121,7 +132,16 @@ std::string value_rule(Param p, double v) {
   switch (p) {
     case Param::genotype:
     case Param::exposure:
+    case Param::test:
+    case Param::tail:
       return "";
+    case Param::alpha: {
+      double z = 0.0;
+      if (critical_value(v, z)) return "";
+      // Inside (0, 1) the quantile fails only where alpha/2 underflows to 0.
+      return v > 0.0 && v < 1.0 ? "(alpha too small for a finite critical value)"
+                                : "(0 < alpha < 1)";
+    }
     case Param::k:
       if (!(v > 1.0) || !whole(v) || v > static_cast<double>(kMaxLevels)) {
         return "(k a whole number from 2 to " + std::to_string(kMaxLevels) + ")";
@@ -161,6 +181,12 @@ std::string value_rule(Param p, double v) {
   return "";
 }
 
+double zalpha_of(const DesignRow& row) {
+  double z = kZalpha;
+  critical_value(row.alpha, z);
+  return z;
+}
+
 void Grid::set(Param p, std::vector<double> values) { values_[index_of(p)] = std::move(values); }
 
 const std::vector<double>& Grid::values(Param p) const { return values_[index_of(p)]; }
@@ -179,6 +205,7 @@ DesignRow Grid::row(std::size_t index) const {
   assert(index < rows());
   std::array<double, kParamCount> value{};
   value[index_of(Param::orge)] = 1.0;
+  value[index_of(Param::alpha)] = kDefaultAlpha;
   for (std::size_t p = kParamCount; p-- > 0;) {
     const std::vector<double>& v = values_[p];
     if (v.empty()) continue;
@@ -199,6 +226,9 @@ DesignRow Grid::row(std::size_t index) const {
   row.orintb = value[index_of(Param::orintb)];
   row.ncases = static_cast<std::int32_t>(value[index_of(Param::ncases)]);
   row.power0 = value[index_of(Param::power0)];
+  row.alpha = value[index_of(Param::alpha)];
+  row.test = static_cast<TestKind>(static_cast<int>(value[index_of(Param::test)]));
+  row.tail = static_cast<Tail>(static_cast<int>(value[index_of(Param::tail)]));
   return row;
 }
 
@@ -230,6 +260,12 @@ double value_of(const DesignRow& row, Param p) {
       return row.ncases;
     case Param::power0:
       return row.power0;
+    case Param::alpha:
+      return row.alpha;
+    case Param::test:
+      return static_cast<double>(row.test);
+    case Param::tail:
+      return static_cast<double>(row.tail);
   }
   return 0.0;
 }

@@ -11,6 +11,8 @@
 
 #include "engine/design/design_input.h"
 #include "engine/state/study_input.h"
+#include "engine/test_power.h"
+#include "solve/critical_value.h"
 
 namespace gxeplan {
 
@@ -30,20 +32,26 @@ enum class Param {
   orintb,
   ncases,
   power0,
+  alpha,
+  test,
+  tail,
 };
-inline constexpr std::size_t kParamCount = 13;
+inline constexpr std::size_t kParamCount = 16;
 // Every parameter, in the order of the enumeration: the order of the options in the help,
 // of the columns, and of the grid, the first varying slowest.
 inline constexpr std::array<Param, kParamCount> kParamOrder = {
-    Param::genotype, Param::exposure, Param::k,     Param::exposure_prev, Param::probg,
-    Param::maf,      Param::orge,     Param::c,     Param::oretb,         Param::orgtb,
-    Param::orintb,   Param::ncases,   Param::power0};
+    Param::genotype, Param::exposure, Param::k,      Param::exposure_prev, Param::probg,
+    Param::maf,      Param::orge,     Param::c,      Param::oretb,         Param::orgtb,
+    Param::orintb,   Param::ncases,   Param::power0, Param::alpha,         Param::test,
+    Param::tail};
 
 // The option that sets the parameter, without its dashes: "genotype", "exposure", "k",
-// "exposure-prev", "probg", "maf", "or-ge", "c", "or-e", "or-g", "ror", "ncases", "power".
+// "exposure-prev", "probg", "maf", "or-ge", "c", "or-e", "or-g", "ror", "ncases", "power",
+// "alpha", "test", "tail".
 std::string_view option_name(Param p);
 
-// Whether the parameter's values are names (the genotype model, the exposure kind).
+// Whether the parameter's values are names (the genotype model, the exposure kind, the
+// test and the tail).
 bool is_named(Param p);
 
 // The names of the genotype models and exposure kinds, as the options take them.
@@ -75,7 +83,14 @@ struct DesignRow {
   double orintb = 0.0;
   std::int32_t ncases = 0;
   double power0 = 0.0;
+  double alpha = kDefaultAlpha;  // the two-sided level that sets the critical value
+  TestKind test = TestKind::wald_null;
+  Tail tail = Tail::upper;
 };
+
+// The critical value of the row's level: the upper alpha/2 quantile of the standard normal
+// distribution (the calculator's constant at 0.05).
+double zalpha_of(const DesignRow& row);
 
 // The row's value of p (ncases as a real, a named parameter as its enumeration's value).
 double value_of(const DesignRow& row, Param p);
@@ -89,8 +104,8 @@ DesignInput design_of(const DesignRow& row);
 class Grid {
  public:
   // A parameter left without values is not part of the rows. The genotype model, the
-  // exposure kind and the association among controls have their defaults (carrier,
-  // quantiles, 1) when they are not set.
+  // exposure kind, the association among controls, the level, the test and the tail have
+  // their defaults (carrier, quantiles, 1, 0.05, wald-null, upper) when they are not set.
   void set(Param p, std::vector<double> values);
   const std::vector<double>& values(Param p) const;
   bool has(Param p) const { return !values(p).empty(); }

@@ -1,6 +1,11 @@
 #include "solve/row_power.h"
 
+#include <cmath>
+
 #include "engine/cell_model.h"
+#include "engine/design/case_only.h"
+#include "engine/evaluate_power.h"
+#include "engine/interaction_power.h"
 #include "engine/sparse_cell_check.h"
 
 namespace gxeplan {
@@ -11,15 +16,14 @@ struct RowPower::Cells {
   PowerValues values;
 };
 
-RowPower::RowPower(const DesignRow& row, double zalpha, Sides sides)
+RowPower::RowPower(const DesignRow& row)
     : row_(row),
-      zalpha_(zalpha),
-      sides_(sides),
-      calculator_(is_calculator_design(design_of(row))),
+      zalpha_(zalpha_of(row)),
+      calculator_(is_calculator_design(design_of(row)) && row.test == TestKind::wald_null),
       study_(study_of(row, 'p')) {
   if (calculator_) {
     engine_ = std::make_unique<EngineState>();
-    engine_->zalpha = zalpha;
+    engine_->zalpha = zalpha_;
   } else {
     cells_ = std::make_unique<Cells>();
   }
@@ -35,24 +39,59 @@ bool RowPower::build(double orintb) {
   }
   DesignInput design = design_of(row_);
   design.orintb = orintb;
-  return build_design_model(design, cells_->model) == DesignStatus::built;
-}
-
-bool RowPower::evaluate(double ntot) {
-  if (calculator_) {
-    return evaluate_sided_power(sides_, engine_->model, zalpha_, ntot, engine_->counts,
-                                engine_->values);
+  if (build_design_model(design, cells_->model) != DesignStatus::built) return false;
+  if (row_.test == TestKind::lrt) {
+    ratio_ = likelihood_ratio(cells_->model);
+    if (!ratio_.fitted) return false;
   }
-  if (!evaluate_design_power(cells_->model, zalpha_, ntot, cells_->counts, cells_->values)) {
-    return false;
-  }
-  if (sides_ == Sides::two) add_lower_region(cells_->model.betaint, zalpha_, cells_->values);
   return true;
 }
 
-double RowPower::power() const {
-  return calculator_ ? engine_->values.power : cells_->values.power;
+// The calculator's Wald test with the null variance, on its engine: its upper tail is
+// the calculator's power itself.
+bool RowPower::evaluate(double ntot) {
+  if (!calculator_) return evaluate_cells(ntot);
+  PowerValues& v = engine_->values;
+  if (!evaluate_power(engine_->model, zalpha_, ntot, engine_->counts, v)) return false;
+  power_ = row_.tail == Tail::upper ? v.power
+                                    : tail_power(row_.tail, std::sqrt(v.varint0) * zalpha_,
+                                                 engine_->model.betaint, std::sqrt(v.varint1));
+  return true;
 }
+
+bool RowPower::evaluate_cells(double ntot) {
+  const DesignModel& model = cells_->model;
+  PowerValues& v = cells_->values;
+  if (!evaluate_design_power(model, zalpha_, ntot, cells_->counts, v)) return false;
+  const double beta = model.betaint;
+  switch (row_.test) {
+    case TestKind::wald_null:
+      power_ = row_.tail == Tail::upper
+                   ? v.power
+                   : tail_power(row_.tail, std::sqrt(v.varint0) * zalpha_, beta,
+                                std::sqrt(v.varint1));
+      return true;
+    case TestKind::wald:
+      power_ = tail_power(row_.tail, std::sqrt(v.varint1) * zalpha_, beta, std::sqrt(v.varint1));
+      return true;
+    case TestKind::lrt: {
+      // The signed root of the statistic is normal with mean sign(betaint)·sqrt(lambda).
+      const double lambda = ratio_.per_subject * ntot;
+      const double root = std::sqrt(lambda);
+      power_ = tail_power(row_.tail, zalpha_, beta < 0.0 ? -root : root, 1.0);
+      return std::isfinite(power_);
+    }
+    case TestKind::case_only: {
+      const double variance = case_only_variance(model, cells_->counts.case1);
+      if (!(std::isfinite(variance) && variance > 0.0)) return false;
+      power_ = tail_power(row_.tail, std::sqrt(variance) * zalpha_, beta, std::sqrt(variance));
+      return true;
+    }
+  }
+  return false;
+}
+
+double RowPower::power() const { return power_; }
 
 bool RowPower::sparse() const {
   return calculator_ ? sparse_cell_check(engine_->model, engine_->counts)

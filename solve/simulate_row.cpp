@@ -14,7 +14,7 @@
 namespace gxeplan {
 
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
-                           std::int32_t studies, double zalpha, std::uint64_t stream_seed,
+                           std::int32_t studies, std::uint64_t stream_seed,
                            StopCheck stop) {
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
@@ -49,6 +49,7 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
     if (build_design_model(input, *design_cells) != DesignStatus::built) return simulation;
   }
 
+  const double zalpha = zalpha_of(row);
   std::mt19937_64 rng(stream_seed);
   std::int32_t done = 0;
   std::int32_t rejections = 0;

@@ -21,7 +21,7 @@ struct RowSimulation {
   double power_se = 0.0;  // Monte Carlo standard error sqrt(power·(1 - power)/studies)
 };
 
-// Simulates studies studies of the row's design with the one-sided test at zalpha, from a
+// Simulates studies studies of the row's design with the one-sided test at the row's level, from a
 // generator seeded with stream_seed. A power row is simulated at its cases and the integer
 // part of c·ncases controls; a sample-size row at the cases and controls found; a
 // detectable-ROR row at its cases, those controls and the ROR found. The studies go in
@@ -31,7 +31,7 @@ struct RowSimulation {
 // a single run of all the studies.
 using StopCheck = bool (*)();
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
-                           std::int32_t studies, double zalpha, std::uint64_t stream_seed,
+                           std::int32_t studies, std::uint64_t stream_seed,
                            StopCheck stop = nullptr);
 
 }  // namespace gxeplan

@@ -33,16 +33,19 @@ RowStatus status_of(SearchStatus status) {
   return RowStatus::not_computable;
 }
 
-// The power at a given number of cases as a function of log ROR, each call building the
-// model afresh for ROR = exp(log ROR).
+// The power at a given number of cases as a function of the distance t of log ROR from 0
+// in the direction the test detects, each call building the model afresh for ROR =
+// exp(t), or exp(-t) for the lower tail.
 class PowerAtRor {
  public:
-  PowerAtRor(const DesignRow& row, double zalpha, Sides sides)
-      : power_(row, zalpha, sides), ntot_(total_sample_size(row.c, row.ncases)) {}
+  explicit PowerAtRor(const DesignRow& row)
+      : power_(row),
+        ntot_(total_sample_size(row.c, row.ncases)),
+        direction_(row.tail == Tail::lower ? -1.0 : 1.0) {}
 
   // False when the variances at this ROR cannot be trusted.
   bool evaluate(double log_ror) {
-    ror_ = std::exp(log_ror);
+    ror_ = std::exp(direction_ * log_ror);
     ++evaluations_;
     return power_.build(ror_) && power_.evaluate(ntot_);
   }
@@ -55,6 +58,7 @@ class PowerAtRor {
  private:
   RowPower power_;
   double ntot_;
+  double direction_;
   double ror_ = 0.0;
   int evaluations_ = 0;
 };
@@ -77,14 +81,14 @@ std::string_view status_name(RowStatus status) {
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
 // sparse-cell check.
-RowResult solve_power(const DesignRow& row, double zalpha, Sides sides) {
+RowResult solve_power(const DesignRow& row) {
   RowResult result;
   result.orintb = row.orintb;
   result.ncases = row.ncases;
   result.ncontrols = row.c * row.ncases;
   result.total = total_sample_size(row.c, row.ncases);
   result.evaluations = 1;
-  RowPower power(row, zalpha, sides);
+  RowPower power(row);
   if (!power.build(row.orintb) || !power.evaluate(result.total)) {
     result.status = RowStatus::not_computable;
     return result;
@@ -104,9 +108,9 @@ struct SearchRun {
   double power = 0.0;
 };
 
-SearchRun run_search(const DesignRow& row, double zalpha, Sides sides, double ntot) {
+SearchRun run_search(const DesignRow& row, double ntot) {
   SearchRun run;
-  RowPower power(row, zalpha, sides);
+  RowPower power(row);
   if (!power.build(row.orintb)) {
     run.summary.status = SearchStatus::not_computable;
     return run;
@@ -133,9 +137,9 @@ constexpr std::uintmax_t kStartMaxIterations = 100;
 // above the rounding noise of a power that does not depend on the total (ROR 1).
 constexpr double kRisingMargin = 1e-6;
 
-RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int& evaluations,
+RowStatus bracketed_start(const DesignRow& row, int& evaluations,
                           double& ntot) {
-  RowPower power(row, zalpha, sides);
+  RowPower power(row);
   if (!power.build(row.orintb)) return RowStatus::not_computable;
   auto excess = [&](double log_ntot) {
     ++evaluations;
@@ -190,18 +194,19 @@ RowStatus bracketed_start(const DesignRow& row, double zalpha, Sides sides, int&
 // level, or with both tails, a search that fails from 100 cases (at a GWAS level the power
 // there is about 1e-6, and the ratio step overshoots to a total of tens of millions) is
 // run again, step for step the same, from a total near the answer.
-RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
-  SearchRun run = run_search(row, zalpha, sides, total_sample_size(row.c, kPresetCases));
+RowResult solve_sample_size(const DesignRow& row) {
+  SearchRun run = run_search(row, total_sample_size(row.c, kPresetCases));
   int evaluations = run.summary.evaluations;
   RowStatus status = status_of(run.summary.status);
   const bool calculator_test =
-      is_calculator_design(design_of(row)) && sides == Sides::one && zalpha == kZalpha;
+      is_calculator_design(design_of(row)) && row.test == TestKind::wald_null &&
+      row.tail == Tail::upper && zalpha_of(row) == kZalpha;
   if (!calculator_test &&
       (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
     double ntot = 0.0;
-    status = bracketed_start(row, zalpha, sides, evaluations, ntot);
+    status = bracketed_start(row, evaluations, ntot);
     if (status == RowStatus::ok) {
-      run = run_search(row, zalpha, sides, ntot);
+      run = run_search(row, ntot);
       evaluations += run.summary.evaluations;
       status = status_of(run.summary.status);
     }
@@ -220,16 +225,16 @@ RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides) {
   return result;
 }
 
-// Bracketing by doubling log ROR, then Alefeld, Potra and Shi's TOMS 748 (Boost.Math's
-// tools::toms748_solve) on power(log ROR) - power0 to kRorLogTolerance. The upper end of
-// the last bracket is reported: its power reaches the target, the lower end's does not.
-RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides) {
+// Bracketing by doubling |log ROR|, then Alefeld, Potra and Shi's TOMS 748 (Boost.Math's
+// tools::toms748_solve) on power(|log ROR|) - power0 to kRorLogTolerance. The far end of
+// the last bracket is reported: its power reaches the target, the near end's does not.
+RowResult solve_detectable_ror(const DesignRow& row) {
   RowResult result;
   result.ncases = row.ncases;
   result.ncontrols = row.c * row.ncases;
   result.total = total_sample_size(row.c, row.ncases);
 
-  PowerAtRor power_at(row, zalpha, sides);
+  PowerAtRor power_at(row);
   const double target = row.power0;
   const double log_cap = std::log(kRorCap);
   auto finish = [&](RowStatus status, double log_ror) {
@@ -283,13 +288,13 @@ RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides)
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
   switch (settings.solve) {
     case Solve::power:
-      return solve_power(row, settings.zalpha, settings.sides);
+      return solve_power(row);
     case Solve::sample_size:
-      return solve_sample_size(row, settings.zalpha, settings.sides);
+      return solve_sample_size(row);
     case Solve::detectable_ror:
       break;
   }
-  return solve_detectable_ror(row, settings.zalpha, settings.sides);
+  return solve_detectable_ror(row);
 }
 
 }  // namespace gxeplan

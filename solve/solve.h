@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/sided_power.h"
 #include "engine/state/engine_state.h"
 #include "solve/grid.h"
 
@@ -32,8 +31,6 @@ inline constexpr int kRorMaxIterations = 100;
 
 struct SolveSettings {
   Solve solve = Solve::power;
-  double zalpha = kZalpha;
-  Sides sides = Sides::one;
 };
 
 // The answer for one row. Which fields are results and which restate the design depends
@@ -49,18 +46,22 @@ struct RowResult {
   int evaluations = 0;      // evaluations of the power made for the row
 };
 
-// The calculator's power mode: ntot = (c + 1)·ncases, build_cell_model, one evaluation and
-// the sparse-cell check.
-RowResult solve_power(const DesignRow& row, double zalpha, Sides sides);
+// Each solve is for the row's design, test, tail and level.
+
+// The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
+// sparse-cell check.
+RowResult solve_power(const DesignRow& row);
 
 // The calculator's sample-size mode: the search from ntot = (c + 1)·100 with
 // powerprev = power0 and no cases or controls yet.
-RowResult solve_sample_size(const DesignRow& row, double zalpha, Sides sides);
+RowResult solve_sample_size(const DesignRow& row);
 
-// The smallest ROR above 1 whose power at row.ncases reaches row.power0, with the power
-// and sparse-cell check at the ROR reported. ROR 1 itself when its power already reaches
-// the target; unreachable when no ROR up to kRorCap does.
-RowResult solve_detectable_ror(const DesignRow& row, double zalpha, Sides sides);
+// The smallest interaction whose power at row.ncases reaches row.power0, with the power
+// and sparse-cell check at the ROR reported: the smallest ROR above 1 for the upper tail
+// and both tails, the largest below 1 for the lower tail. ROR 1 itself when its power
+// already reaches the target; unreachable when no ROR up to kRorCap (down to 1/kRorCap)
+// does.
+RowResult solve_detectable_ror(const DesignRow& row);
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings);
 

@@ -23,12 +23,23 @@ constexpr std::size_t kCountWidth = decimal_digits(kMaxCount);
 // The widest a six-digit ROR up to 1e6 can be, as "1.23457": to_chars writes "123457"
 // without a point and 1e6 as "1e+06", both narrower.
 constexpr std::size_t kTextRorWidth = 7;
+// Below 1, down to 1e-6 for the lower tail, the widest is "1.23457e-05".
+constexpr std::size_t kTextLowRorWidth = 11;
 
 bool always(const TableShape&) { return true; }
 template <Param p>
 bool given(const TableShape& shape) {
   return shape.given[static_cast<std::size_t>(p)];
 }
+// The test's columns: every row of CSV, TSV and JSON; the text table's when they vary.
+template <Param p>
+bool test_column(const TableShape& shape) {
+  return !shape.text || shape.varies[static_cast<std::size_t>(p)];
+}
+bool size_column(const TableShape& shape) {
+  return test_column<Param::tail>(shape) || test_column<Param::alpha>(shape);
+}
+bool targeted(const TableShape& shape) { return shape.solve != Solve::power; }
 bool simulated(const TableShape& shape) { return shape.simulated; }
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
@@ -50,6 +61,20 @@ std::size_t widest_given(const Grid& grid, Param p) {
 std::size_t widest_name(const Grid& grid, Param p) {
   std::size_t width = 0;
   for (double v : grid.values(p)) width = std::max(width, name_of(p, v).size());
+  return width;
+}
+
+// The widest size over the grid's tails and levels.
+std::size_t widest_size(const Grid& grid) {
+  const std::vector<double> default_tail{static_cast<double>(Tail::upper)};
+  const std::vector<double> default_alpha{kDefaultAlpha};
+  std::size_t width = 0;
+  for (double tail : grid.has(Param::tail) ? grid.values(Param::tail) : default_tail) {
+    for (double alpha : grid.has(Param::alpha) ? grid.values(Param::alpha) : default_alpha) {
+      const Tail t = static_cast<Tail>(static_cast<int>(tail));
+      width = std::max(width, shortest(test_size(t, alpha)).size());
+    }
+  }
   return width;
 }
 
@@ -109,8 +134,11 @@ constexpr Column kColumns[] = {
        return ok(v) ? real_cell(v.result.orintb, TextDigits::ror) : absent_cell();
      },
      [](const Grid& g, Solve solve) {
-       return std::max(widest_given(g, Param::orintb),
-                       solve == Solve::detectable_ror ? kTextRorWidth : std::size_t{0});
+       if (solve != Solve::detectable_ror) return widest_given(g, Param::orintb);
+       const std::vector<double>& tails = g.values(Param::tail);
+       const bool lower = std::find(tails.begin(), tails.end(),
+                                    static_cast<double>(Tail::lower)) != tails.end();
+       return lower ? kTextLowRorWidth : kTextRorWidth;
      }},
     {"ncases", always,
      [](const RowView& v) {
@@ -140,6 +168,10 @@ constexpr Column kColumns[] = {
        if (solve == Solve::sample_size) return kCountWidth;
        return widest_derived(g, [](double c, double ncases) { return (c + 1.0) * ncases; });
      }},
+    // The power asked for, kept on a row that did not reach it.
+    {"target", targeted,
+     [](const RowView& v) { return real_cell(v.row.power0, TextDigits::shortest); },
+     [](const Grid& g, Solve) { return widest_given(g, Param::power0); }},
     {"power", always,
      [](const RowView& v) {
        return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
@@ -161,17 +193,43 @@ constexpr Column kColumns[] = {
                                 : absent_cell();
      },
      [](const Grid&, Solve) { return kPowerWidth; }},
+    {"test", test_column<Param::test>,
+     [](const RowView& v) { return text_cell(test_name(v.row.test)); },
+     [](const Grid& g, Solve) {
+       return std::max(widest_name(g, Param::test), test_name(TestKind::wald_null).size());
+     },
+     true},
+    {"tail", test_column<Param::tail>,
+     [](const RowView& v) { return text_cell(tail_name(v.row.tail)); },
+     [](const Grid& g, Solve) {
+       return std::max(widest_name(g, Param::tail), tail_name(Tail::upper).size());
+     },
+     true},
+    {"alpha", test_column<Param::alpha>,
+     [](const RowView& v) { return real_cell(v.row.alpha, TextDigits::shortest); },
+     [](const Grid& g, Solve) {
+       return std::max(widest_given(g, Param::alpha), shortest(kDefaultAlpha).size());
+     }},
+    {"size", size_column,
+     [](const RowView& v) {
+       return real_cell(test_size(v.row.tail, v.row.alpha), TextDigits::shortest);
+     },
+     [](const Grid& g, Solve) { return widest_size(g); }},
     {"status", always, [](const RowView& v) { return text_cell(status_name(v.result.status)); },
      [](const Grid&, Solve) { return widest_status(); }},
 };
 
 }  // namespace
 
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated) {
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text) {
   TableShape shape;
   shape.solve = solve;
   shape.simulated = simulated;
-  for (Param p : kParamOrder) shape.given[static_cast<std::size_t>(p)] = grid.has(p);
+  shape.text = text;
+  for (Param p : kParamOrder) {
+    shape.given[static_cast<std::size_t>(p)] = grid.has(p);
+    shape.varies[static_cast<std::size_t>(p)] = grid.values(p).size() > 1;
+  }
   return shape;
 }
 

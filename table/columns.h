@@ -23,10 +23,15 @@ struct TableShape {
   // The parameters the grid has values for: a design's parameter has its column only
   // when it is given, so that a table of the calculator's design keeps its columns.
   std::array<bool, kParamCount> given{};
+  // The parameters with more than one value. The text table states a test, tail and level
+  // that do not vary in a line above its header, and gives columns to those that do; CSV,
+  // TSV and JSON carry all of them in every row.
+  std::array<bool, kParamCount> varies{};
+  bool text = false;
 };
 
 // The shape of a table of the grid.
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated);
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text);
 
 // One row as its columns read it.
 struct RowView {

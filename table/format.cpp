@@ -1,8 +1,11 @@
 #include "table/format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <ostream>
+
+#include "table/test_text.h"
 
 namespace gxeplan::table {
 namespace {
@@ -10,6 +13,21 @@ namespace {
 char separator_of(Format format) { return format == Format::csv ? ',' : '\t'; }
 
 }  // namespace
+
+Format format_of_file(std::string_view path) {
+  const auto ends_with = [&](std::string_view ending) {
+    if (path.size() <= ending.size()) return false;
+    for (std::size_t n = 0; n < ending.size(); ++n) {
+      const char c = path[path.size() - ending.size() + n];
+      if (std::tolower(static_cast<unsigned char>(c)) != ending[n]) return false;
+    }
+    return true;
+  };
+  if (ends_with(".csv")) return Format::csv;
+  if (ends_with(".tsv")) return Format::tsv;
+  if (ends_with(".json")) return Format::json;
+  return Format::text;
+}
 
 bool parse_format(std::string_view name, Format& format) {
   if (name == "text") {
@@ -31,7 +49,8 @@ TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostr
     : format_(format),
       solve_(solve),
       out_(out),
-      columns_(columns_of(shape_of(grid, solve, simulated))) {
+      columns_(columns_of(shape_of(grid, solve, simulated, format == Format::text))),
+      test_line_(format == Format::text ? describe_test(constant_test(grid), true) : "") {
   for (const Column* column : columns_) {
     if (format_ == Format::text) {
       width_.push_back(std::max(column->name.size(), column->text_width(grid, solve_)));
@@ -44,7 +63,8 @@ TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostr
 void TableWriter::begin() {
   switch (format_) {
     case Format::text:
-      line_.clear();
+      // The test as far as it is the same in every row; what varies has its columns.
+      line_ = test_line_.empty() ? "" : "Test: " + test_line_ + "\n";
       for (std::size_t n = 0; n < columns_.size(); ++n) append_aligned(n, columns_[n]->name);
       line_.push_back('\n');
       out_ << line_;

@@ -21,6 +21,10 @@ enum class Format { text, csv, tsv, json };
 // "text", "csv", "tsv" or "json"; false for anything else.
 bool parse_format(std::string_view name, Format& format);
 
+// The format a file's name asks for by its ending, in any case: .csv, .tsv, .json, and
+// text for any other.
+Format format_of_file(std::string_view path);
+
 // Writes a table row by row, so that no table is ever held whole. The text table is
 // aligned from the grid's values before the first row is solved.
 class TableWriter {
@@ -44,6 +48,8 @@ class TableWriter {
   Solve solve_;
   std::ostream& out_;
   std::vector<const Column*> columns_;
+  // The text table's line above its header: the test as far as it does not vary.
+  std::string test_line_;
   // The width of each column of the text table: its name or its widest cell.
   std::vector<std::size_t> width_;
   // Each column's name as a JSON key, with its colon.

@@ -19,6 +19,7 @@
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"
+#include "table/test_text.h"
 
 namespace gxeplan::table {
 namespace {
@@ -27,9 +28,8 @@ namespace {
 struct Given {
   std::array<std::string, kParamCount> text{};
   std::array<bool, kParamCount> given{};
-  std::optional<std::string> alpha;
   bool two_sided = false;
-  std::string format = "text";
+  std::optional<std::string> format;
   std::optional<std::string> output;
   std::optional<std::string> plot;
   std::optional<std::string> simulate;
@@ -72,9 +72,32 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// "one-sided test, alpha = 0.05": the test the chart's figures belong to.
-std::string test_description(bool two_sided, double alpha) {
-  return std::string(two_sided ? "two-sided" : "one-sided") + " test, alpha = " + shortest(alpha);
+// The names of a list of a named parameter ("wald-null,lrt"), each read by of; empty
+// error when every one is a name.
+template <typename Kind>
+std::string read_names(const Given& g, Param p, bool (*of)(std::string_view, Kind&),
+                       std::string_view choices, std::vector<Kind>& kinds) {
+  const std::string& text = g.text[static_cast<std::size_t>(p)];
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string name =
+        text.substr(start, comma == std::string::npos ? comma : comma - start);
+    Kind kind{};
+    if (!of(name, kind)) {
+      return option(p) + ": '" + name + "' is not one of " + std::string(choices);
+    }
+    kinds.push_back(kind);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+}
+
+template <typename Kind>
+std::vector<double> codes(const std::vector<Kind>& kinds) {
+  std::vector<double> values;
+  for (Kind k : kinds) values.push_back(static_cast<double>(k));
+  return values;
 }
 
 // Each step reads some options into the plan, in the order of the messages: the first
@@ -91,19 +114,10 @@ struct Kinds {
 std::string read_kinds(const Given& g, Kinds& kinds) {
   if (g.has(Param::genotype)) {
     kinds.genotypes.clear();
-    const std::string& text = g.text[static_cast<std::size_t>(Param::genotype)];
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t comma = text.find(',', start);
-      const std::string name =
-          text.substr(start, comma == std::string::npos ? comma : comma - start);
-      GenotypeModel model = GenotypeModel::carrier;
-      if (!genotype_of(name, model)) {
-        return "--genotype: '" + name + "' is not one of carrier, dominant, recessive, additive";
-      }
-      kinds.genotypes.push_back(model);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
+    if (std::string error = read_names(g, Param::genotype, genotype_of,
+                                       "carrier, dominant, recessive, additive", kinds.genotypes);
+        !error.empty()) {
+      return error;
     }
     const bool carrier = std::find(kinds.genotypes.begin(), kinds.genotypes.end(),
                                    GenotypeModel::carrier) != kinds.genotypes.end();
@@ -164,9 +178,7 @@ std::string check_required(const Given& g, TablePlan& plan) {
     return "--or-ge needs --exposure binary or normal: equally frequent quantiles leave "
            "the exposure independent of the genotype among controls";
   }
-  std::vector<double> genotypes;
-  for (GenotypeModel m : kinds.genotypes) genotypes.push_back(static_cast<double>(m));
-  if (g.has(Param::genotype)) plan.grid.set(Param::genotype, std::move(genotypes));
+  if (g.has(Param::genotype)) plan.grid.set(Param::genotype, codes(kinds.genotypes));
   if (g.has(Param::exposure)) {
     plan.grid.set(Param::exposure, {static_cast<double>(kinds.exposure)});
   }
@@ -216,26 +228,56 @@ std::string read_grid(const Given& g, TablePlan& plan) {
   return "";
 }
 
-std::string read_level(const Given& g, TablePlan& plan) {
-  plan.settings.sides = g.two_sided ? Sides::two : Sides::one;
-  if (!g.alpha) return "";
-  const ValueList a = parse_value_list(*g.alpha);
-  if (!a.error.empty()) return "--alpha: " + a.error;
-  if (a.values.size() != 1) return "--alpha takes one value";
-  const double v = a.values[0];
-  if (!critical_value(v, plan.settings.zalpha)) {
-    // Inside (0, 1) the quantile fails only where alpha/2 underflows to 0.
-    const bool inside = v > 0.0 && v < 1.0;
-    return "--alpha: " + shortest(v) + " is not a valid value " +
-           (inside ? "(alpha too small for a finite critical value)" : "(0 < alpha < 1)");
+// The tests and tails: lists of names; --two-sided is --tail both. The case-only test
+// rests on genotype-exposure independence among controls and a two-level coding.
+std::string read_tests(const Given& g, TablePlan& plan) {
+  std::vector<TestKind> tests;
+  if (g.has(Param::test)) {
+    if (std::string error =
+            read_names(g, Param::test, test_of, "wald-null, wald, lrt, case-only", tests);
+        !error.empty()) {
+      return error;
+    }
+    plan.grid.set(Param::test, codes(tests));
   }
-  plan.level = v;
+  if (g.two_sided && g.has(Param::tail)) {
+    return "--two-sided is --tail both: give one of them";
+  }
+  std::vector<Tail> tails;
+  if (g.has(Param::tail)) {
+    if (std::string error = read_names(g, Param::tail, tail_of, "upper, lower, both", tails);
+        !error.empty()) {
+      return error;
+    }
+  } else if (g.two_sided) {
+    tails.push_back(Tail::both);
+  }
+  if (!tails.empty()) plan.grid.set(Param::tail, codes(tails));
+  if (std::find(tests.begin(), tests.end(), TestKind::case_only) != tests.end()) {
+    for (double genotype : plan.grid.values(Param::genotype)) {
+      if (static_cast<GenotypeModel>(static_cast<int>(genotype)) == GenotypeModel::additive) {
+        return "--test case-only needs a two-level genotype coding (carrier, dominant or "
+               "recessive), not additive";
+      }
+    }
+    for (double orge : plan.grid.values(Param::orge)) {
+      if (orge != 1.0) {
+        return "--test case-only rests on genotype-exposure independence among controls and "
+               "cannot be used with --or-ge other than 1";
+      }
+    }
+  }
   return "";
 }
 
+// Without --format, an output file's ending chooses it: .csv, .tsv, .json, else text.
 std::string read_format(const Given& g, TablePlan& plan) {
-  if (parse_format(g.format, plan.format)) return "";
-  return "--format: '" + g.format + "' is not one of text, csv, tsv, json";
+  if (!g.format) {
+    plan.format = g.output ? format_of_file(*g.output) : Format::text;
+    return "";
+  }
+  if (parse_format(*g.format, plan.format)) return "";
+  return "--format: '" + *g.format + "' is not one of text, csv, tsv, json";
 }
 
 std::string read_simulation(const Given& g, TablePlan& plan) {
@@ -245,9 +287,19 @@ std::string read_simulation(const Given& g, TablePlan& plan) {
         whole_number("--simulate", *g.simulate, 1.0, static_cast<double>(kMaxCount), n);
     if (!error.empty()) return error;
     plan.studies = static_cast<std::int32_t>(n);
-    if (g.two_sided) {
+    const auto only = [&](Param p, double code) {
+      for (double v : plan.grid.values(p)) {
+        if (v != code) return false;
+      }
+      return true;
+    };
+    if (!only(Param::tail, static_cast<double>(Tail::upper))) {
       return "--simulate counts the upper rejection region only and cannot be used with "
-             "--two-sided";
+             "--two-sided or --tail lower or both";
+    }
+    if (!only(Param::test, static_cast<double>(TestKind::wald_null))) {
+      return "--simulate simulates the Wald test with the null variance only and cannot be "
+             "used with --test wald, lrt or case-only";
     }
   }
   if (g.seed) {
@@ -290,11 +342,38 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (!chart.error.empty()) return chart.error;
   plan.plot = plot;
   plan.chart = chart.layout;
-  plan.test.description = test_description(g.two_sided, plan.level);
+  plan.test.description = describe_test(constant_test(plan.grid), false);
   return "";
 }
 
-constexpr Step kSteps[] = {check_required,  choose_solve, read_grid,  read_level, read_format,
+// A one-sided test pointing away from the interaction given has almost no power: said once,
+// with the option that fits; the run goes on.
+void note_direction(const TablePlan& plan, std::vector<std::string>& notes) {
+  const std::vector<double> upper_only{static_cast<double>(Tail::upper)};
+  const std::vector<double>& tails =
+      plan.grid.has(Param::tail) ? plan.grid.values(Param::tail) : upper_only;
+  for (double tail : tails) {
+    const Tail t = static_cast<Tail>(static_cast<int>(tail));
+    for (double ror : plan.grid.values(Param::orintb)) {
+      if (t == Tail::upper && ror < 1.0) {
+        notes.push_back("an upper-tail test has almost no power for an ROR below 1 (here " +
+                        shortest(ror) +
+                        "); a protective interaction needs --tail lower, or --tail both when "
+                        "either direction may be found");
+        return;
+      }
+      if (t == Tail::lower && ror > 1.0) {
+        notes.push_back("a lower-tail test has almost no power for an ROR above 1 (here " +
+                        shortest(ror) +
+                        "); an interaction that raises the risk needs --tail upper, or --tail "
+                        "both when either direction may be found");
+        return;
+      }
+    }
+  }
+}
+
+constexpr Step kSteps[] = {check_required,  choose_solve, read_grid,  read_tests, read_format,
                            read_simulation, read_threads, check_rows, read_files};
 
 CommandLine answer(CommandLine::Action action, std::string text) {
@@ -307,7 +386,7 @@ CommandLine answer(CommandLine::Action action, std::string text) {
 // What the command line gives, as text; or the parser's own answer: the help, the
 // version, or an option it cannot read.
 std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
-  std::string alpha, output, plot, simulate, seed, threads;
+  std::string format, output, plot, simulate, seed, threads;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
@@ -315,9 +394,8 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   for (std::size_t n = 0; n < kParamCount; ++n) {
     registered[n] = app.add_option(option(kParamOrder[n]), g.text[n]);
   }
-  CLI::Option* alpha_option = app.add_option("--alpha", alpha);
   app.add_flag("--two-sided", g.two_sided);
-  app.add_option("--format", g.format);
+  CLI::Option* format_option = app.add_option("--format", format);
   CLI::Option* output_option = app.add_option("-o,--output", output);
   CLI::Option* plot_option = app.add_option("--plot", plot);
   CLI::Option* simulate_option = app.add_option("--simulate", simulate);
@@ -337,7 +415,7 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   auto given = [](const CLI::Option* o, std::string& text) {
     return o->count() > 0 ? std::optional<std::string>(std::move(text)) : std::nullopt;
   };
-  g.alpha = given(alpha_option, alpha);
+  g.format = given(format_option, format);
   g.output = given(output_option, output);
   g.plot = given(plot_option, plot);
   g.simulate = given(simulate_option, simulate);
@@ -357,6 +435,7 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     std::string error = step(g, command.plan);
     if (!error.empty()) return answer(CommandLine::Action::refuse, std::move(error));
   }
+  note_direction(command.plan, command.notes);
   return command;
 }
 

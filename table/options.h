@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solve/critical_value.h"
 #include "solve/grid.h"
@@ -22,8 +23,7 @@ inline constexpr std::uint64_t kDefaultSeed = 1;
 // Everything a run needs, every value checked.
 struct TablePlan {
   Grid grid;
-  SolveSettings settings;  // the solve, the critical value of the level and the tails
-  double level = kDefaultAlpha;
+  SolveSettings settings;  // the solve
   Format format = Format::text;
   std::optional<std::string> output;  // --output; standard output without it
   std::optional<std::string> plot;    // --plot
@@ -47,6 +47,9 @@ struct CommandLine {
   Action action = Action::refuse;
   TablePlan plan;
   std::string text;
+  // Said on standard error before a run that goes ahead (a one-sided test pointing away
+  // from the interaction given).
+  std::vector<std::string> notes;
 };
 
 // Reads the options. No file is opened here: the files of a run are RunOutputs's

@@ -56,7 +56,7 @@ RowsOutcome solve_block(const TablePlan& plan, Block& block, Progress& progress)
     if (plan.simulated()) {
       block.simulations[n] =
           simulate_row(row, block.results[n], plan.settings.solve, plan.studies,
-                       plan.settings.zalpha, row_seed(plan.seed, block.first + n), interrupted);
+                       row_seed(plan.seed, block.first + n), interrupted);
     }
     progress.advance();
   });
@@ -164,6 +164,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
       break;
   }
   const TablePlan& plan = command.plan;
+  for (const std::string& note : command.notes) report(err, note);
   RunOutputs outputs(plan.output, plan.plot, out);
   if (!outputs.error().empty()) {
     report(err, outputs.error());

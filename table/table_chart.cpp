@@ -45,6 +45,12 @@ ParamText text_of(Param p) {
       return {"cases", "Cases", "Number of cases (subjects)"};
     case Param::power0:
       return {"target power", "Target power", "Target power (probability)"};
+    case Param::alpha:
+      return {"alpha", "Level alpha", "Two-sided level alpha"};
+    case Param::test:
+      return {"test", "Test", "Test"};
+    case Param::tail:
+      return {"tail", "Tail", "Tail"};
   }
   return {"", "", ""};
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Power of the interaction test for every study design, by a route independent of the engine.
+"""Power of the interaction tests for every study design, by a route independent of the engine.
 
 The engine forms expected counts per cell, the information from the linear predictor and
 the variance from a closed-form determinant; a normal exposure it integrates by the
@@ -13,11 +13,23 @@ trapezoidal rule. Here, in 40-digit arithmetic (mpmath):
   - the information is sum or integral of n·pi·(1 - pi)·v·vᵀ with pi = cases/(cases +
     controls) taken from the counts, the integrals by mpmath.quad (adaptive tanh-sinh);
   - the (4,4) element of the inverse comes from Gauss-Jordan elimination with pivoting;
-  - the power is P(Z > (sqrt(v0)·zalpha - bGE)/sqrt(v1)) by mpmath.erfc.
+  - the power is P(Z > (sqrt(v0)·zalpha - bGE)/sqrt(v1)) by mpmath.erfc;
+and, with --tests, for the other tests and every tail:
+  - wald: the alternative's variance v1 in the critical value too;
+  - lrt: the model without interaction fitted to the alternative's expected counts by
+    mpmath.findroot on its score equations (sums, or integrals by mpmath.quad), and
+    lambda = 2·sum(cases·log(p1/p0) + controls·log((1 - p1)/(1 - p0))), the signed root
+    normal with mean sign(bGE)·sqrt(lambda);
+  - case-only: the logistic model of the coding on the exposure among the cases alone,
+    its 2 x 2 information summed (or integrated) over the exposure and inverted directly.
 
-usage: design_power_reference.py > table   (the table of tests/engine/design_power_test.cpp)
-Each line: genotype probg_or_maf exposure k_or_prev orge c or_e or_g ror ncases power.
+usage: design_power_reference.py          > table   (tests/engine/design_power_test.cpp)
+       design_power_reference.py --tests  > table   (tests/solve/test_power_test.cpp)
+Each line: genotype probg_or_maf exposure k_or_prev orge c or_e or_g ror ncases, then the
+power (or: test, then the powers of the upper tail, the lower tail and both).
 """
+import sys
+
 import mpmath as mp
 
 mp.mp.dps = 40
@@ -166,7 +178,114 @@ DESIGNS = [
 ]
 
 
+def tail_powers(c, m, s):
+    upper = mp.erfc(((c - m) / s) / mp.sqrt(2)) / 2
+    lower = mp.erfc((-(-c - m) / s) / mp.sqrt(2)) / 2
+    return upper, lower, upper + lower
+
+
+def case_shares(model, p, exposure, kp, orge, bg, be, bge):
+    """Per genotype: (frequency, coding, case weight function of z or list over levels)."""
+    return genotypes(model, p)
+
+
+def test_statistics(model, p, exposure, kp, orge, c, ore, org, ror, ncases):
+    """(v1, lambda, v_case_only or None, bge)."""
+    bg, be, bge = slopes(exposure, kp, ore, org, ror)
+    ncase = mp.mpf(ncases)
+    nctl = c * ncase
+    gs = genotypes(model, p)
+    theta = mp.log(orge)
+    if exposure == "normal":
+        v1 = inverse44(information_normal(model, p, orge, bg, be, bge, ncase, nctl))
+        weights = []
+        for fr, x in gs:
+            mu = theta * x
+            b = be + bge * x
+            weights.append(fr * mp.exp(bg * x + b * mu + b * b / 2))
+        total = sum(weights)
+        phi = lambda z, m: mp.exp(-(z - m) ** 2 / 2) / mp.sqrt(2 * mp.pi)
+        parts = []  # (x, case density, control density, interval)
+        for (fr, x), wc in zip(gs, weights):
+            mu = theta * x
+            b = be + bge * x
+            parts.append((x, (lambda z, wc=wc, mu=mu, b=b: ncase * wc / total * phi(z, mu + b)),
+                          (lambda z, fr=fr, mu=mu: nctl * fr * phi(z, mu)),
+                          [mu + min(0, b) - 12, mu, mu + b, mu + max(0, b) + 12]))
+
+        def integrate(f):
+            return sum(mp.quad(lambda z: f(z, x, a, k), iv) for x, a, k, iv in parts)
+    else:
+        cells = discrete_cells(model, p, exposure, kp, orge, bg, be, bge)["alt"]
+        v1 = inverse44(information_discrete(cells, ncase, nctl))
+        parts = [(x, z, ncase * cas, nctl * ctl) for x, z, ctl, cas in cells]
+
+        def integrate(f):
+            return sum(f(z, x, (lambda _, a=a: a), (lambda _, k=k: k)) for x, z, a, k in parts)
+
+    # lrt: the model without interaction, fitted by its score equations.
+    def score(a0, a1, a2):
+        def one(r):
+            def f(z, x, a, k):
+                v = [1, x, z][r]
+                pi = 1 / (1 + mp.exp(-(a0 + a1 * x + a2 * z)))
+                return v * (a(z) - (a(z) + k(z)) * pi)
+            return integrate(f)
+        return [one(0), one(1), one(2)]
+    start = [mp.log(ncase / nctl), bg, be]
+    fit = mp.findroot(score, start, tol=mp.mpf(10) ** -25)
+    a0, a1, a2 = fit[0], fit[1], fit[2]
+
+    def deviance(z, x, a, k):
+        n = a(z) + k(z)
+        p1 = a(z) / n
+        p0 = 1 / (1 + mp.exp(-(a0 + a1 * x + a2 * z)))
+        return a(z) * mp.log(p1 / p0) + k(z) * mp.log((1 - p1) / (1 - p0))
+    lam = 2 * integrate(deviance)
+
+    # case-only: gather the cases of each coding at each exposure value.
+    v_co = None
+    if all(x in (0, 1) for _, x in gs) and orge == 1:
+        if exposure == "normal":
+            def case_at(z, xv):
+                return sum(a(z) for x, a, k, iv in parts if x == xv)
+            span = [min(iv[0] for *_, iv in parts), max(iv[-1] for *_, iv in parts)]
+            def moment(r):
+                def f(z):
+                    c0, c1 = case_at(z, 0), case_at(z, 1)
+                    return z ** r * c0 * c1 / (c0 + c1)
+                return mp.quad(f, [span[0], 0, span[1]])
+            i00, i01, i11 = moment(0), moment(1), moment(2)
+        else:
+            by_z = {}
+            for x, z, a, k in parts:
+                by_z.setdefault(z, [0, 0])[int(x)] += a
+            i00 = sum(c0 * c1 / (c0 + c1) for c0, c1 in by_z.values())
+            i01 = sum(z * c0 * c1 / (c0 + c1) for z, (c0, c1) in by_z.items())
+            i11 = sum(z * z * c0 * c1 / (c0 + c1) for z, (c0, c1) in by_z.items())
+        v_co = i00 / (i00 * i11 - i01 * i01)
+    return v1, lam, v_co, bge
+
+
+def main_tests():
+    for d in DESIGNS:
+        model, p, exposure, kp, orge, c, ore, org, ror, ncases = d
+        v1, lam, v_co, bge = test_statistics(model, mp.mpf(p), exposure, mp.mpf(kp), mp.mpf(orge),
+                                             mp.mpf(c), mp.mpf(ore), mp.mpf(org), mp.mpf(ror),
+                                             int(ncases))
+        root = mp.sqrt(lam) * (1 if bge >= 0 else -1)
+        rows = [("wald", tail_powers(mp.sqrt(v1) * ZALPHA, bge, mp.sqrt(v1))),
+                ("lrt", tail_powers(ZALPHA, root, 1))]
+        if v_co is not None:
+            rows.append(("case-only", tail_powers(mp.sqrt(v_co) * ZALPHA, bge, mp.sqrt(v_co))))
+        for name, powers in rows:
+            print(" ".join(d), name, " ".join(mp.nstr(x, 17) for x in powers))
+
+
 def main():
+    if "--tests" in sys.argv:
+        main_tests()
+        return
     for d in DESIGNS:
         model, p, exposure, kp, orge, c, ore, org, ror, ncases = d
         pw = power(model, mp.mpf(p), exposure, mp.mpf(kp), mp.mpf(orge), mp.mpf(c), mp.mpf(ore),

@@ -108,6 +108,7 @@ namespace {
 // The shares among controls of the exposure levels of a genotype with coding x.
 struct Levels {
   int count = 0;
+  int first = 0;  // the level of the first, on the lattice of the steps
   double z[2 * kMaxNormalNodes];
   double share[2 * kMaxNormalNodes];
   int zero = 0;  // the level with z = 0
@@ -142,6 +143,7 @@ void normal_levels(double mean, double lowest_shift, double highest_shift, doubl
   const int first = static_cast<int>(std::floor(from / step));
   const int last = static_cast<int>(std::ceil(to / step));
   levels.count = last - first + 1;
+  levels.first = first;
   levels.zero = -first;
   double sum = 0.0;
   for (int i = 0; i < levels.count; ++i) {
@@ -228,6 +230,7 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
       cell.genotype = g;
       cell.x = x;
       cell.z = levels.z[i];
+      cell.level = levels.first + i;
       cell.share = levels.share[i] * frequency[g];
       const double predictor =
           (model.betaint * cell.x * cell.z + model.betag * cell.x) + model.betae * cell.z;

@@ -24,6 +24,10 @@ struct DesignCell {
   int genotype = 0;     // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
   double x = 0.0;       // the coding of the genotype
   double z = 0.0;       // the exposure: its score, 0 or 1, or the value at a quadrature node
+  // The exposure level: its score, or the node's place on the lattice of steps from 0, the
+  // same in every genotype whose controls' mean is 0, so that the cells of one exposure
+  // value can be gathered across genotypes.
+  int level = 0;
   double share = 0.0;   // share among controls: P(z | x)·P(g), in that order
   double wcase1 = 0.0;  // case weight with the interaction, share·exp(predictor)
   double wcase0 = 0.0;  // case weight without it, the main effects kept

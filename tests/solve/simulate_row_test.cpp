@@ -74,7 +74,7 @@ TEST(SimulateRow, EachSolveIsSimulatedAtItsDesignAndTheChunksGiveOneRunsFigures)
   };
   const std::int32_t studies = 2 * kStudiesPerChunk + kStudiesPerChunk / 2;
   for (const Case& c : cases) {
-    const RowSimulation simulated = simulate_row(row, c.result, c.solve, studies, kZalpha, kSeed);
+    const RowSimulation simulated = simulate_row(row, c.result, c.solve, studies, kSeed);
     const SimulationSummary expected = direct(row, c.result.orintb, c.design, studies);
     ASSERT_EQ(expected.status, SimulationStatus::completed);
     ASSERT_TRUE(simulated.done);
@@ -87,7 +87,7 @@ TEST(SimulateRow, RowsWithoutAResultOrWithoutAControlGetNone) {
   DesignRow row = design_row();
   RowResult failed;
   failed.status = RowStatus::unreachable;
-  EXPECT_FALSE(simulate_row(row, failed, Solve::sample_size, 100, kZalpha, kSeed).done);
+  EXPECT_FALSE(simulate_row(row, failed, Solve::sample_size, 100, kSeed).done);
 
   // 0.1 controls per case and 9 cases: 0.9 controls, none whole.
   row.c = 0.1;
@@ -96,11 +96,11 @@ TEST(SimulateRow, RowsWithoutAResultOrWithoutAControlGetNone) {
   few.orintb = 2;
   few.ncases = 9;
   few.ncontrols = 0.9;
-  EXPECT_FALSE(simulate_row(row, few, Solve::power, 100, kZalpha, kSeed).done);
+  EXPECT_FALSE(simulate_row(row, few, Solve::power, 100, kSeed).done);
   row.ncases = 10;
   few.ncases = 10;
   few.ncontrols = 1.0;
-  EXPECT_TRUE(simulate_row(row, few, Solve::power, 100, kZalpha, kSeed).done);
+  EXPECT_TRUE(simulate_row(row, few, Solve::power, 100, kSeed).done);
 }
 
 TEST(SimulateRow, AStopRequestEndsTheSimulationWithoutAResult) {
@@ -108,7 +108,7 @@ TEST(SimulateRow, AStopRequestEndsTheSimulationWithoutAResult) {
   power.orintb = 2;
   power.ncases = 301;
   const RowSimulation simulated = simulate_row(design_row(), power, Solve::power, 1'000'000'000,
-                                               kZalpha, kSeed, [] { return true; });
+                                               kSeed, [] { return true; });
   EXPECT_FALSE(simulated.done);
 }
 

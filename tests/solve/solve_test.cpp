@@ -26,10 +26,11 @@ DesignRow design(double orintb = 2.0, std::int32_t ncases = 500, double power0 =
   return row;
 }
 
-double zalpha_at(double alpha) {
-  double z = 0.0;
-  EXPECT_TRUE(critical_value(alpha, z));
-  return z;
+// The row with the level and the tail of its test.
+DesignRow at(DesignRow row, double alpha, Tail tail) {
+  row.alpha = alpha;
+  row.tail = tail;
+  return row;
 }
 
 // Without interaction both models coincide, zpow is zalpha up to one rounding, and the
@@ -46,10 +47,10 @@ TEST(SolvePower, WithoutInteractionThePowerIsTheLevelOrHalfOfItOneSided) {
       {5e-8, kGwasLevelRelativeTolerance},
   };
   for (const auto& [alpha, tolerance] : levels) {
-    const double z = zalpha_at(alpha);
+    const double level = alpha;
     for (std::int32_t ncases : {50, 500, 50000}) {
-      const RowResult two = solve_power(design(1.0, ncases), z, Sides::two);
-      const RowResult one = solve_power(design(1.0, ncases), z, Sides::one);
+      const RowResult two = solve_power(at(design(1.0, ncases), level, Tail::both));
+      const RowResult one = solve_power(at(design(1.0, ncases), level, Tail::upper));
       ASSERT_EQ(two.status, RowStatus::ok);
       EXPECT_NEAR(two.power, alpha, alpha * tolerance) << alpha << " " << ncases;
       EXPECT_NEAR(one.power, alpha / 2, alpha * tolerance) << alpha << " " << ncases;
@@ -61,8 +62,8 @@ TEST(SolvePower, AProtectiveInteractionGainsPowerWithTheCasesOnlyWithBothTails) 
   double two_before = 0.0;
   double one_before = 1.0;
   for (std::int32_t ncases : {100, 1000, 10000, 100000}) {
-    const RowResult two = solve_power(design(0.5, ncases), kZalpha, Sides::two);
-    const RowResult one = solve_power(design(0.5, ncases), kZalpha, Sides::one);
+    const RowResult two = solve_power(at(design(0.5, ncases), 0.05, Tail::both));
+    const RowResult one = solve_power(at(design(0.5, ncases), 0.05, Tail::upper));
     EXPECT_GT(two.power, two_before) << ncases;
     EXPECT_LT(one.power, one_before) << ncases;
     two_before = two.power;
@@ -73,7 +74,7 @@ TEST(SolvePower, AProtectiveInteractionGainsPowerWithTheCasesOnlyWithBothTails) 
 }
 
 TEST(SolvePower, AnInteractionBeyondTheRangeOfDoublesIsNotComputable) {
-  const RowResult r = solve_power(design(1e300), kZalpha, Sides::one);
+  const RowResult r = solve_power(at(design(1e300), 0.05, Tail::upper));
   EXPECT_EQ(r.status, RowStatus::not_computable);
   EXPECT_EQ(status_name(r.status), "not computable");
 }
@@ -81,25 +82,25 @@ TEST(SolvePower, AnInteractionBeyondTheRangeOfDoublesIsNotComputable) {
 TEST(SolvePower, TheControlsAndTotalAreThoseThePowerIsComputedFor) {
   DesignRow row = design(2.0, 51);
   row.c = 1.5;
-  const RowResult r = solve_power(row, kZalpha, Sides::one);
+  const RowResult r = solve_power(at(row, 0.05, Tail::upper));
   EXPECT_EQ(r.ncontrols, 76.5);
   EXPECT_EQ(r.total, 127.5);
 }
 
 TEST(SolveSampleSize, BothTailsMakeAProtectiveInteractionPlannable) {
-  const RowResult two = solve_sample_size(design(0.5, 0, 0.8), kZalpha, Sides::two);
+  const RowResult two = solve_sample_size(at(design(0.5, 0, 0.8), 0.05, Tail::both));
   ASSERT_EQ(two.status, RowStatus::ok);
   EXPECT_LE(std::fabs(two.power - 0.8), kSearchTolerance);
   EXPECT_EQ(two.total, static_cast<double>(two.ncases) + two.ncontrols);
   EXPECT_GT(two.ncases, 100);
-  EXPECT_EQ(solve_sample_size(design(0.5, 0, 0.8), kZalpha, Sides::one).status,
+  EXPECT_EQ(solve_sample_size(at(design(0.5, 0, 0.8), 0.05, Tail::upper)).status,
             RowStatus::unreachable);
 }
 
 TEST(SolveSampleSize, ReportsTheSearchFailuresAsStatuses) {
-  EXPECT_EQ(solve_sample_size(design(1.0, 0, 0.8), kZalpha, Sides::two).status,
+  EXPECT_EQ(solve_sample_size(at(design(1.0, 0, 0.8), 0.05, Tail::both)).status,
             RowStatus::unreachable);
-  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.9), kZalpha, Sides::one).status,
+  EXPECT_EQ(solve_sample_size(at(design(1.0001, 0, 0.9), 0.05, Tail::upper)).status,
             RowStatus::too_large);
 }
 
@@ -109,28 +110,28 @@ TEST(SolveSampleSize, ReportsTheSearchFailuresAsStatuses) {
 // converged total, must be the fewest whose power reaches the target, give or take the
 // search's tolerance.
 TEST(SolveSampleSize, AtAGwasLevelFindsTheFewestCasesThatReachTheTarget) {
-  const double z = zalpha_at(5e-8);
-  for (Sides sides : {Sides::one, Sides::two}) {
+  const double level = 5e-8;
+  for (Tail sides : {Tail::upper, Tail::both}) {
     for (double orintb : {1.5, 2.0, 3.0}) {
-      const RowResult found = solve_sample_size(design(orintb, 0, 0.8), z, sides);
+      const RowResult found = solve_sample_size(at(design(orintb, 0, 0.8), level, sides));
       ASSERT_EQ(found.status, RowStatus::ok) << orintb;
       EXPECT_LE(std::fabs(found.power - 0.8), kSearchTolerance);
       const double at_found =
-          solve_power(design(orintb, static_cast<std::int32_t>(found.ncases)), z, sides).power;
+          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases)), level, sides)).power;
       const double two_fewer =
-          solve_power(design(orintb, static_cast<std::int32_t>(found.ncases) - 2), z, sides).power;
+          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases) - 2), level, sides)).power;
       EXPECT_GE(at_found, 0.8 - kSearchTolerance) << orintb;
       EXPECT_LT(two_fewer, 0.8) << orintb;
     }
   }
-  EXPECT_EQ(solve_sample_size(design(1.0, 0, 0.8), z, Sides::one).status, RowStatus::unreachable);
-  EXPECT_EQ(solve_sample_size(design(1.0001, 0, 0.8), z, Sides::one).status, RowStatus::too_large);
+  EXPECT_EQ(solve_sample_size(at(design(1.0, 0, 0.8), level, Tail::upper)).status, RowStatus::unreachable);
+  EXPECT_EQ(solve_sample_size(at(design(1.0001, 0, 0.8), level, Tail::upper)).status, RowStatus::too_large);
 }
 
 struct Detectable {
   DesignRow row;
   double alpha;
-  Sides sides;
+  Tail sides;
 };
 
 // The power of a root 1e-10 on log ROR beyond the exact one exceeds the target by the
@@ -143,43 +144,43 @@ TEST(SolveDetectableRor, TheRorFoundGivesTheTargetPowerAndASmallerOneDoesNot) {
   wide.probg = 0.05;
   wide.c = 3;
   const Detectable cases[] = {
-      {design(0.0, 500, 0.8), 0.05, Sides::one},
-      {design(0.0, 100, 0.5), 0.05, Sides::one},
-      {design(0.0, 5000, 0.8), 5e-8, Sides::one},
-      {design(0.0, 500, 0.8), 0.05, Sides::two},
-      {wide, 0.01, Sides::two},
+      {design(0.0, 500, 0.8), 0.05, Tail::upper},
+      {design(0.0, 100, 0.5), 0.05, Tail::upper},
+      {design(0.0, 5000, 0.8), 5e-8, Tail::upper},
+      {design(0.0, 500, 0.8), 0.05, Tail::both},
+      {wide, 0.01, Tail::both},
   };
   for (const Detectable& c : cases) {
-    const double z = zalpha_at(c.alpha);
-    const RowResult found = solve_detectable_ror(c.row, z, c.sides);
+    const double level = c.alpha;
+    const RowResult found = solve_detectable_ror(at(c.row, level, c.sides));
     ASSERT_EQ(found.status, RowStatus::ok) << c.row.ncases;
     EXPECT_GT(found.orintb, 1.0);
     EXPECT_LT(found.evaluations, 60);
 
     DesignRow back = c.row;
     back.orintb = found.orintb;
-    const RowResult fed_back = solve_power(back, z, c.sides);
+    const RowResult fed_back = solve_power(at(back, level, c.sides));
     EXPECT_EQ(fed_back.power, found.power);
     EXPECT_EQ(fed_back.sparse, found.sparse);
     EXPECT_GE(found.power, c.row.power0);
     EXPECT_NEAR(found.power, c.row.power0, kPowerAtRootTolerance);
 
     back.orintb = std::exp(std::log(found.orintb) - 2 * kRorLogTolerance);
-    EXPECT_LT(solve_power(back, z, c.sides).power, c.row.power0) << c.row.ncases;
+    EXPECT_LT(solve_power(at(back, level, c.sides)).power, c.row.power0) << c.row.ncases;
   }
 }
 
 TEST(SolveDetectableRor, ATargetBelowThePowerWithoutInteractionGivesRorOne) {
-  const RowResult r = solve_detectable_ror(design(0.0, 500, 0.01), kZalpha, Sides::one);
+  const RowResult r = solve_detectable_ror(at(design(0.0, 500, 0.01), 0.05, Tail::upper));
   ASSERT_EQ(r.status, RowStatus::ok);
   EXPECT_EQ(r.orintb, 1.0);
   EXPECT_NEAR(r.power, 0.025, 0.025 * kLevelRelativeTolerance);
 }
 
 TEST(SolveDetectableRor, IsUnreachableWhenEvenTheCapFallsShort) {
-  const RowResult r = solve_detectable_ror(design(0.0, 10, 0.99), kZalpha, Sides::one);
+  const RowResult r = solve_detectable_ror(at(design(0.0, 10, 0.99), 0.05, Tail::upper));
   EXPECT_EQ(r.status, RowStatus::unreachable);
-  EXPECT_LT(solve_power(design(kRorCap, 10), kZalpha, Sides::one).power, 0.99);
+  EXPECT_LT(solve_power(at(design(kRorCap, 10), 0.05, Tail::upper)).power, 0.99);
   EXPECT_EQ(status_name(r.status), "unreachable");
 }
 
@@ -211,29 +212,29 @@ std::vector<DesignRow> other_designs() {
 }
 
 TEST(SolveDesigns, EverySolveAnswersForEveryDesignAndTheAnswersAgree) {
-  for (Sides sides : {Sides::one, Sides::two}) {
+  for (Tail sides : {Tail::upper, Tail::both}) {
     for (DesignRow row : other_designs()) {
       SCOPED_TRACE(testing::Message()
                    << static_cast<int>(row.genotype) << " " << static_cast<int>(row.exposure));
       // The cases found for 80 percent power at ROR 2 reach it at the rounded sizes.
       row.orintb = 2.0;
       row.power0 = 0.8;
-      const RowResult size = solve_sample_size(row, kZalpha, sides);
+      const RowResult size = solve_sample_size(at(row, 0.05, sides));
       ASSERT_EQ(size.status, RowStatus::ok);
       EXPECT_NEAR(size.power, 0.8, kSearchTolerance);
       DesignRow at_size = row;
       at_size.ncases = static_cast<std::int32_t>(size.ncases);
       at_size.c = size.ncontrols / static_cast<double>(size.ncases);
-      EXPECT_GE(solve_power(at_size, kZalpha, sides).power, 0.8 - 1e-6);
+      EXPECT_GE(solve_power(at(at_size, 0.05, sides)).power, 0.8 - 1e-6);
       // The smallest ROR detectable with those cases is at most 2, and its power, fed back,
       // is the power reported.
       row.ncases = static_cast<std::int32_t>(size.ncases);
-      const RowResult ror = solve_detectable_ror(row, kZalpha, sides);
+      const RowResult ror = solve_detectable_ror(at(row, 0.05, sides));
       ASSERT_EQ(ror.status, RowStatus::ok);
       EXPECT_GE(ror.power, 0.8);
       EXPECT_LE(ror.orintb, 2.0 * (1.0 + 1e-6));
       row.orintb = ror.orintb;
-      EXPECT_EQ(solve_power(row, kZalpha, sides).power, ror.power);
+      EXPECT_EQ(solve_power(at(row, 0.05, sides)).power, ror.power);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,30 +53,40 @@ CalculatorAnswer calculator(const std::string& answers) {
   return a;
 }
 
-// The fields of the one row of a text table; the status, last, may hold a blank.
-std::vector<std::string> table_row(const std::vector<std::string>& options) {
+// The fields of the one row of a text table by their column's name; the status, last,
+// may hold a blank. The line that states the test comes first and is passed over.
+std::map<std::string, std::string> table_row(const std::vector<std::string>& options) {
   std::vector<const char*> argv = {"gxeplan-table"};
   for (const std::string& o : options) argv.push_back(o.c_str());
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(run_table(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
   std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("Test: ", 0), 0u) << line;
   std::string header;
   std::string row;
   std::getline(lines, header);
   std::getline(lines, row);
-  std::istringstream words(row);
-  std::vector<std::string> fields;
-  std::string word;
-  while (words >> word) fields.push_back(word);
-  while (fields.size() > 12) {
+  const auto split = [](const std::string& text) {
+    std::istringstream words(text);
+    std::vector<std::string> fields;
+    std::string word;
+    while (words >> word) fields.push_back(word);
+    return fields;
+  };
+  const std::vector<std::string> names = split(header);
+  std::vector<std::string> fields = split(row);
+  while (fields.size() > names.size()) {
     fields[fields.size() - 2] += " " + fields.back();
     fields.pop_back();
   }
-  return fields;
+  std::map<std::string, std::string> by_name;
+  for (std::size_t n = 0; n < names.size() && n < fields.size(); ++n) by_name[names[n]] = fields[n];
+  EXPECT_EQ(by_name.size(), names.size()) << row;
+  return by_name;
 }
-
-enum Field { kNcases = 6, kNcontrols = 7, kTotal = 8, kPower = 9, kSparse = 10, kStatus = 11 };
 
 TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesigns) {
   testing::DesignDrawer drawer(1959963984);
@@ -96,12 +107,11 @@ TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesig
                    "\n" + d.orgtb + "\n" + d.orintb + "\n'n'\n");
     std::vector<std::string> options = common;
     options.insert(options.end(), {"--ncases", d.ncases});
-    std::vector<std::string> row = table_row(options);
-    ASSERT_EQ(row.size(), 12u) << description;
-    EXPECT_EQ(row[kStatus], p.status) << description << " ncases=" << d.ncases;
+    std::map<std::string, std::string> row = table_row(options);
+    EXPECT_EQ(row["status"], p.status) << description << " ncases=" << d.ncases;
     if (p.status == "ok") {
-      EXPECT_EQ(row[kPower], p.power) << description << " ncases=" << d.ncases;
-      EXPECT_EQ(row[kSparse], p.sparse ? "yes" : "no") << description << " ncases=" << d.ncases;
+      EXPECT_EQ(row["power"], p.power) << description << " ncases=" << d.ncases;
+      EXPECT_EQ(row["sparse"], p.sparse ? "yes" : "no") << description << " ncases=" << d.ncases;
       ++ok_power;
     }
 
@@ -111,14 +121,13 @@ TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesig
     options = common;
     options.insert(options.end(), {"--power", d.power0});
     row = table_row(options);
-    ASSERT_EQ(row.size(), 12u) << description;
-    EXPECT_EQ(row[kStatus], s.status) << description << " power=" << d.power0;
+    EXPECT_EQ(row["status"], s.status) << description << " power=" << d.power0;
     if (s.status == "ok") {
-      EXPECT_EQ(row[kPower], s.power) << description << " power=" << d.power0;
-      EXPECT_EQ(row[kNcases], s.ncases) << description << " power=" << d.power0;
-      EXPECT_EQ(row[kNcontrols], s.ncontrols) << description << " power=" << d.power0;
-      EXPECT_EQ(row[kTotal], s.total) << description << " power=" << d.power0;
-      EXPECT_EQ(row[kSparse], s.sparse ? "yes" : "no") << description << " power=" << d.power0;
+      EXPECT_EQ(row["power"], s.power) << description << " power=" << d.power0;
+      EXPECT_EQ(row["ncases"], s.ncases) << description << " power=" << d.power0;
+      EXPECT_EQ(row["ncontrols"], s.ncontrols) << description << " power=" << d.power0;
+      EXPECT_EQ(row["total"], s.total) << description << " power=" << d.power0;
+      EXPECT_EQ(row["sparse"], s.sparse ? "yes" : "no") << description << " power=" << d.power0;
       ++ok_sample;
     } else {
       ++failed;

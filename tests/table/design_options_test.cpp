@@ -119,7 +119,7 @@ TEST(DesignOptions, ADesignsColumnsAreThoseOfTheOptionsGiven) {
   std::getline(lines, second);
   EXPECT_EQ(header,
             "genotype,exposure,exposure_prev,maf,or_ge,c,or_e,or_g,ror,ncases,ncontrols,total,"
-            "power,sparse,status");
+            "power,sparse,test,tail,alpha,size,status");
   EXPECT_EQ(first.substr(0, 39), "dominant,binary,0.3,0.2,1.5,1,2,1.3,1.8");
   EXPECT_EQ(second.substr(0, 39), "additive,binary,0.3,0.2,1.5,1,2,1.3,1.8");
 
@@ -127,7 +127,8 @@ TEST(DesignOptions, ADesignsColumnsAreThoseOfTheOptionsGiven) {
       table({"--genotype", "recessive", "--maf", "0.4", "--exposure", "normal", "--c", "1",
              "--or-e", "1.5", "--or-g", "1.3", "--ror", "1.6", "--ncases", "407"});
   ASSERT_EQ(normal.status, 0) << normal.err;
-  EXPECT_EQ(normal.out.substr(0, normal.out.find('\n')),
+  const std::string second_line = normal.out.substr(normal.out.find('\n') + 1);
+  EXPECT_EQ(second_line.substr(0, second_line.find('\n')),
             "genotype   exposure  maf  c  or_e  or_g  ror  ncases  ncontrols  total    power  "
             "sparse  status");
 }

@@ -18,12 +18,17 @@
 namespace gxeplan::table {
 namespace {
 
-// The columns every table has, in their order, and those --simulate adds before status.
-constexpr std::size_t kColumnCount = 12;
+// The columns every CSV, TSV and JSON table of the power has, in their order, and those
+// --simulate adds after sparse; the text table states a test that does not vary above its
+// header instead of its four columns.
+constexpr std::size_t kColumnCount = 16;
 constexpr std::array<std::string_view, kColumnCount> kColumns = {
-    "k",      "probg",     "c",     "or_e",  "or_g",   "ror",
-    "ncases", "ncontrols", "total", "power", "sparse", "status"};
+    "k",     "probg", "c",      "or_e", "or_g", "ror",   "ncases", "ncontrols",
+    "total", "power", "sparse", "test", "tail", "alpha", "size",   "status"};
+constexpr std::size_t kSparseColumn = 10;
 constexpr std::array<std::string_view, 2> kSimulationColumns = {"sim_power", "sim_se"};
+constexpr std::string_view kTestLine =
+    "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025\n";
 
 // Expected texts: the calculator's rule, five decimals rounded half up on the exact value,
 // no digit before the point below 1. 0.015625 = 1/64 and 0.046875 = 3/64 are exact ties.
@@ -77,12 +82,13 @@ std::string written(const Fixture& f, Format format, Solve solve) {
 
 TEST(TableWriter, AlignsTheTextTableAndMarksMissingResults) {
   EXPECT_EQ(written(power_fixture(), Format::text, Solve::power),
-            "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
-            "  sparse  status\n"
-            "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
-            "     yes  ok\n"
-            "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
-            "       -  not computable\n");
+            std::string(kTestLine) +
+                "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
+                "  sparse  status\n"
+                "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
+                "     yes  ok\n"
+                "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
+                "       -  not computable\n");
 }
 
 std::vector<std::string> split(const std::string& line, char separator) {
@@ -113,9 +119,10 @@ TEST(TableWriter, CsvAndTsvReadBackToTheSameDoubles) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, format == Format::csv
-                        ? "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,status"
+                        ? "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,tail,"
+                          "alpha,size,status"
                         : "k\tprobg\tc\tor_e\tor_g\tror\tncases\tncontrols\ttotal\tpower\tsparse"
-                          "\tstatus");
+                          "\ttest\ttail\talpha\tsize\tstatus");
     std::vector<std::vector<std::string>> rows;
     while (std::getline(in, line)) rows.push_back(split(line, sep));
     ASSERT_EQ(rows.size(), 2u);
@@ -126,10 +133,14 @@ TEST(TableWriter, CsvAndTsvReadBackToTheSameDoubles) {
     EXPECT_EQ(number(rows[0][8]), 127.5);
     EXPECT_EQ(number(rows[0][9]), 1.0 / 3.0);
     EXPECT_EQ(rows[0][10], "yes");
-    EXPECT_EQ(rows[0][11], "ok");
+    EXPECT_EQ(rows[0][11], "wald-null");
+    EXPECT_EQ(rows[0][12], "upper");
+    EXPECT_EQ(number(rows[0][13]), 0.05);
+    EXPECT_EQ(number(rows[0][14]), 0.025);
+    EXPECT_EQ(rows[0][15], "ok");
     EXPECT_EQ(rows[1][9], "");
     EXPECT_EQ(rows[1][10], "");
-    EXPECT_EQ(rows[1][11], "not computable");
+    EXPECT_EQ(rows[1][15], "not computable");
   }
 }
 
@@ -172,10 +183,13 @@ TEST(TableWriter, ASearchThatFailsLeavesItsCountsOutAndOneThatConvergesWritesInt
   EXPECT_EQ(doc[0]["ncontrols"].dump(), "1303");
   EXPECT_EQ(doc[0]["total"].dump(), "2172");
   EXPECT_TRUE(doc[1]["ncases"].is_null());
+  // The target stays on the row that could not reach it.
   EXPECT_EQ(written(f, Format::csv, Solve::sample_size),
-            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,status\n"
-            "4,0.3,1.5,1.5,2,2,869,1303,2172,0.8000000000000004,yes,ok\n"
-            "4,0.3,1.5,1.5,2,0.5,,,,,,unreachable\n");
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,tail,"
+            "alpha,size,status\n"
+            "4,0.3,1.5,1.5,2,2,869,1303,2172,0.8,0.8000000000000004,yes,wald-null,upper,0.05,"
+            "0.025,ok\n"
+            "4,0.3,1.5,1.5,2,0.5,,,,0.8,,,wald-null,upper,0.05,0.025,unreachable\n");
 }
 
 // c = 1e300 with 2^31 - 1 cases: the controls and the total overflow.
@@ -187,7 +201,8 @@ TEST(TableWriter, AnOverflowingCountIsLeftOutAndNeverWrittenAsInf) {
     const std::string out = written(f, format, Solve::power);
     EXPECT_EQ(out.find("inf"), std::string::npos) << out;
   }
-  EXPECT_NE(written(f, Format::csv, Solve::power).find("0.30000000000000004,51,,,,,not computable"),
+  EXPECT_NE(written(f, Format::csv, Solve::power)
+                .find("0.30000000000000004,51,,,,,wald-null,upper,0.05,0.025,not computable"),
             std::string::npos);
   const nlohmann::json doc = nlohmann::json::parse(written(f, Format::json, Solve::power));
   EXPECT_TRUE(doc[1]["ncontrols"].is_null());
@@ -211,24 +226,28 @@ std::string written_simulated(const Fixture& f, Format format) {
 TEST(TableWriter, SimulatedColumnsStandBeforeTheStatusAndAreEmptyWithoutASimulation) {
   const Fixture f = power_fixture();
   EXPECT_EQ(written_simulated(f, Format::text),
-            "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
-            "  sparse  sim_power   sim_se  status\n"
-            "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
-            "     yes     .81250   .00521  ok\n"
-            "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
-            "       -          -        -  not computable\n");
+            std::string(kTestLine) +
+                "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
+                "  sparse  sim_power   sim_se  status\n"
+                "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
+                "     yes     .81250   .00521  ok\n"
+                "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
+                "       -          -        -  not computable\n");
   EXPECT_EQ(
       written_simulated(f, Format::csv),
-      "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,status\n"
-      "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,ok\n"
-      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,not computable\n");
+      "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,test,tail,"
+      "alpha,size,status\n"
+      "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,"
+      "wald-null,upper,0.05,0.025,ok\n"
+      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,wald-null,upper,0.05,0.025,not "
+      "computable\n");
   const nlohmann::ordered_json doc =
       nlohmann::ordered_json::parse(written_simulated(f, Format::json));
   std::vector<std::string> keys;
   for (const auto& item : doc[0].items()) keys.push_back(item.key());
-  std::vector<std::string> expected(kColumns.begin(), kColumns.end() - 1);
+  std::vector<std::string> expected(kColumns.begin(), kColumns.begin() + kSparseColumn + 1);
   expected.insert(expected.end(), kSimulationColumns.begin(), kSimulationColumns.end());
-  expected.push_back("status");
+  expected.insert(expected.end(), kColumns.begin() + kSparseColumn + 1, kColumns.end());
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(doc[0]["sim_se"].get<double>(), 1.0 / 3.0 / 64.0);
   EXPECT_TRUE(doc[1]["sim_power"].is_null());

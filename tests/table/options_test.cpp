@@ -25,9 +25,13 @@ TEST(ReadCommandLine, DefaultsToTheCalculatorsOneSidedTestAsTextOnStandardOutput
   ASSERT_EQ(command.action, CommandLine::Action::run) << command.text;
   const TablePlan& plan = command.plan;
   EXPECT_EQ(plan.settings.solve, Solve::power);
-  EXPECT_EQ(plan.settings.sides, Sides::one);
-  EXPECT_EQ(plan.settings.zalpha, kZalpha);
-  EXPECT_EQ(plan.level, 0.05);
+  // The level, the test and the tail are the grid's defaults: 0.05, wald-null, upper.
+  EXPECT_FALSE(plan.grid.has(Param::alpha));
+  EXPECT_FALSE(plan.grid.has(Param::test));
+  EXPECT_FALSE(plan.grid.has(Param::tail));
+  EXPECT_EQ(zalpha_of(plan.grid.row(0)), kZalpha);
+  EXPECT_EQ(plan.grid.row(0).test, TestKind::wald_null);
+  EXPECT_EQ(plan.grid.row(0).tail, Tail::upper);
   EXPECT_EQ(plan.format, Format::text);
   EXPECT_FALSE(plan.output);
   EXPECT_FALSE(plan.plot);
@@ -49,7 +53,7 @@ TEST(ReadCommandLine, OnePowerBesideCasesAndRorIsTheChartsTargetAndNoPartOfTheGr
   EXPECT_FALSE(plan.grid.has(Param::power0));
   EXPECT_EQ(plan.grid.rows(), 6u);
   EXPECT_EQ(plan.test.target, 0.8);
-  EXPECT_EQ(plan.test.description, "two-sided test, alpha = 0.01");
+  EXPECT_EQ(plan.test.description, "two-sided Wald test, null variance; size 0.01");
   ASSERT_TRUE(plan.chart);
   EXPECT_EQ(plan.chart->x, Param::ncases);
   EXPECT_EQ(plan.chart->curves, Param::orintb);

@@ -209,7 +209,7 @@ TEST(TableProgram, ProgressBarIsDrawnOnATerminalAndErasedAtTheEnd) {
   EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << screen;
   EXPECT_EQ(screen_lines(screen), std::vector<std::string>{""}) << screen;
   const std::string table = out.text();
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11) << table;
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12) << table;
 }
 
 // The table goes to the bar's terminal: the bar makes way, and what stays on the screen
@@ -227,13 +227,14 @@ TEST(TableProgram, TableWrittenToTheBarsTerminalStandsAloneOnTheScreen) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(screen.find(" rows/s"), std::string::npos) << screen;
   const std::vector<std::string> lines = screen_lines(screen);
-  ASSERT_EQ(lines.size(), 12u) << screen;
-  EXPECT_EQ(lines[0].rfind("k  probg  c  or_e", 0), 0u) << screen;
-  for (std::size_t i = 1; i < 11; ++i) {
+  ASSERT_EQ(lines.size(), 13u) << screen;
+  EXPECT_EQ(lines[0].rfind("Test: ", 0), 0u) << screen;
+  EXPECT_EQ(lines[1].rfind("k  probg  c  or_e", 0), 0u) << screen;
+  for (std::size_t i = 2; i < 12; ++i) {
     EXPECT_EQ(lines[i].rfind("4    0.3  1   1.5     2    2", 0), 0u) << lines[i];
     EXPECT_EQ(lines[i].find("rows"), std::string::npos) << lines[i];
   }
-  EXPECT_EQ(lines[11], "");
+  EXPECT_EQ(lines[12], "");
 }
 
 TEST(TableProgram, WithoutATerminalNothingReachesStandardError) {

@@ -108,8 +108,8 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
       {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "5e-324"}}),
        "gxeplan-table: --alpha: 5e-324 is not a valid value (alpha too small for a finite "
        "critical value)\n"},
-      {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "0.01,0.05"}}),
-       "gxeplan-table: --alpha takes one value\n"},
+      {design({{"--ror", "2"}, {"--ncases", "500"}, {"--alpha", "0.01,1"}}),
+       "gxeplan-table: --alpha: 1 is not a valid value (0 < alpha < 1)\n"},
       {design({{"--ror", "2"}, {"--ncases", "abc"}}),
        "gxeplan-table: --ncases: 'abc' is not a number\n"},
       {design({{"--ror", "3:1:1"}, {"--ncases", "500"}}),
@@ -167,7 +167,7 @@ TEST(RunTable, RefusesUnusableChartSimulationAndThreadOptionsWithStatusTwoAndNoO
       {with({{"--simulate", "100,200"}}), "gxeplan-table: --simulate takes one value\n"},
       {with({{"--simulate", "100"}, {"--two-sided", ""}}),
        "gxeplan-table: --simulate counts the upper rejection region only and cannot be used "
-       "with --two-sided\n"},
+       "with --two-sided or --tail lower or both\n"},
       {with({{"--seed", "7"}}), "gxeplan-table: --seed is the seed of --simulate and needs it\n"},
       {with({{"--simulate", "100"}, {"--seed", "-1"}}),
        "gxeplan-table: --seed: '-1' is not a whole number from 0 to 18446744073709551615\n"},
@@ -207,11 +207,9 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
-  EXPECT_NE(o.out.find("order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, "
-                       "or-g,\nror, ncases, power"),
-            std::string::npos);
+  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail; at most"), std::string::npos);
   for (const std::string line :
-       {"--two-sided", "--alpha A", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
+       {"--two-sided", "--alpha LIST", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
         "--seed S", "--threads T", "-o, --output FILE", "sim_power sim_se"}) {
     EXPECT_NE(o.out.find(line), std::string::npos) << line;
   }
@@ -358,7 +356,8 @@ TEST(RunTable, OutputIsTheSameForOneThreadAndForFour) {
   const Outcome single = table(design(one));
   const Outcome pooled = table(design(four));
   EXPECT_EQ(single.status, 0) << single.err;
-  EXPECT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 9);
+  // The line of the test, the header and eight rows.
+  EXPECT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 10);
   EXPECT_EQ(pooled.out, single.out);
   // A different seed gives other studies.
   Args reseeded = four;
@@ -411,7 +410,7 @@ TEST(RunTable, SimulatedPowerAgreesWithTheAsymptoticPowerWithinFourStandardError
     const Outcome o = table(design(args));
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> row = only_row(o.out);
-    ASSERT_EQ(row.size(), 14u) << o.out;
+    ASSERT_EQ(row.size(), 18u) << o.out;
     const double power = number(row[9]);
     const double simulated = number(row[11]);
     const double se = number(row[12]);

@@ -1,0 +1,143 @@
+// The expected likelihood-ratio statistic: Newton-Raphson for the model without the
+// interaction on the alternative's expected shares, then the deviance.
+
+#include "engine/design/likelihood_ratio.h"
+
+#include <cmath>
+
+namespace gxeplan {
+namespace {
+
+// log(1 + exp(eta)) without overflow for large eta.
+double log1p_exp(double eta) {
+  return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
+}
+
+struct Fit {
+  double loglik = 0.0;
+  double score[3] = {};
+  double info[3][3] = {};
+};
+
+// Halving a step this often shrinks it by 2^-30; a likelihood that still falls is lost
+// to rounding, not to the step.
+constexpr int kMaxHalvings = 30;
+// A trial point is accepted unless it lowers the log likelihood by more than this,
+// relative to its size: near the maximum the changes are rounding noise.
+constexpr double kLoglikSlack = 1e-14;
+
+Fit evaluate(const DesignModel& model, const double* cases, const double* ctl, const double* beta) {
+  Fit fit;
+  for (int m = 0; m < model.cells; ++m) {
+    const double v[3] = {1.0, model.cell[m].x, model.cell[m].z};
+    const double eta = beta[0] + beta[1] * v[1] + beta[2] * v[2];
+    const double y = cases[m];
+    const double n = y + ctl[m];
+    if (n == 0.0) continue;
+    const double pi = 1.0 / (1.0 + std::exp(-eta));
+    const double one_minus_pi = 1.0 / (1.0 + std::exp(eta));
+    fit.loglik += y * eta - n * log1p_exp(eta);
+    const double residual = y * one_minus_pi - ctl[m] * pi;
+    const double weight = n * pi * one_minus_pi;
+    for (int r = 0; r < 3; ++r) {
+      fit.score[r] += v[r] * residual;
+      for (int s = 0; s < 3; ++s) fit.info[r][s] += weight * v[r] * v[s];
+    }
+  }
+  return fit;
+}
+
+// Solves info·step = score by Gaussian elimination with partial pivoting; false when the
+// information is singular.
+bool solve3(const double (&info)[3][3], const double (&score)[3], double (&step)[3]) {
+  double a[3][4];
+  for (int r = 0; r < 3; ++r) {
+    for (int s = 0; s < 3; ++s) a[r][s] = info[r][s];
+    a[r][3] = score[r];
+  }
+  for (int col = 0; col < 3; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 3; ++r) {
+      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    }
+    if (!(std::fabs(a[pivot][col]) > 0.0)) return false;
+    if (pivot != col) {
+      for (int s = 0; s < 4; ++s) std::swap(a[col][s], a[pivot][s]);
+    }
+    for (int r = col + 1; r < 3; ++r) {
+      const double f = a[r][col] / a[col][col];
+      for (int s = col; s < 4; ++s) a[r][s] -= f * a[col][s];
+    }
+  }
+  for (int r = 2; r >= 0; --r) {
+    double v = a[r][3];
+    for (int s = r + 1; s < 3; ++s) v -= a[r][s] * step[s];
+    step[r] = v / a[r][r];
+  }
+  return std::isfinite(step[0]) && std::isfinite(step[1]) && std::isfinite(step[2]);
+}
+
+// y·log(y/mu) with 0·log(0) = 0.
+double kl_term(double y, double mu) { return y > 0.0 ? y * std::log(y / mu) : 0.0; }
+
+}  // namespace
+
+RatioStatistic likelihood_ratio(const DesignModel& model) {
+  RatioStatistic result;
+  double cases[kMaxDesignCells];
+  double ctl[kMaxDesignCells];
+  const double norm1 = std::exp(model.a1);
+  for (int m = 0; m < model.cells; ++m) {
+    cases[m] = model.cell[m].wcase1 * norm1 * model.fcase;
+    ctl[m] = model.cell[m].share * (1.0 - model.fcase);
+  }
+  // The start: the alternative's intercept (from its reference cell) and main effects.
+  const int r = model.reference;
+  double beta[3] = {std::log(cases[r] / ctl[r]), model.betag, model.betae};
+  Fit current = evaluate(model, cases, ctl, beta);
+  if (!std::isfinite(current.loglik)) return result;
+  for (int iteration = 1; iteration <= kMaxRatioFitIterations; ++iteration) {
+    result.iterations = iteration;
+    double step[3];
+    if (!solve3(current.info, current.score, step)) return result;
+    bool small = true;
+    for (int k = 0; k < 3; ++k) {
+      if (std::fabs(step[k]) > kRatioFitTolerance * std::fmax(1.0, std::fabs(beta[k]))) {
+        small = false;
+      }
+    }
+    double scale = 1.0;
+    double trial[3];
+    Fit next;
+    for (int halving = 0;; ++halving) {
+      for (int k = 0; k < 3; ++k) trial[k] = beta[k] + scale * step[k];
+      next = evaluate(model, cases, ctl, trial);
+      const bool uphill =
+          next.loglik >= current.loglik - kLoglikSlack * (1.0 + std::fabs(current.loglik));
+      if (std::isfinite(next.loglik) && (small || uphill)) break;
+      if (halving == kMaxHalvings) return result;
+      scale *= 0.5;
+    }
+    for (int k = 0; k < 3; ++k) beta[k] = trial[k];
+    current = next;
+    if (small) break;
+    if (iteration == kMaxRatioFitIterations) return result;
+  }
+  // The deviance: the alternative's fitted counts are its expected counts themselves.
+  double deviance = 0.0;
+  for (int m = 0; m < model.cells; ++m) {
+    const double n = cases[m] + ctl[m];
+    if (n == 0.0) continue;
+    const double eta = beta[0] + beta[1] * model.cell[m].x + beta[2] * model.cell[m].z;
+    const double fitted_cases = n / (1.0 + std::exp(-eta));
+    const double fitted_ctl = n / (1.0 + std::exp(eta));
+    deviance += kl_term(cases[m], fitted_cases) + kl_term(ctl[m], fitted_ctl);
+  }
+  result.per_subject = 2.0 * deviance;
+  // Rounding can leave a statistic of a model without interaction a hair below 0.
+  if (result.per_subject < 0.0) result.per_subject = 0.0;
+  result.fitted = std::isfinite(result.per_subject);
+  return result;
+}
+
+}  // namespace gxeplan

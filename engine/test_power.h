@@ -1,0 +1,38 @@
+#pragma once
+// The tests of the interaction and the rejection regions they count: the power of each
+// from the variances (or the likelihood-ratio statistic) of one evaluation.
+
+#include <string_view>
+
+namespace gxeplan {
+
+enum class TestKind {
+  wald_null,  // the null model's variance in the critical value, the alternative's spread
+  wald,       // the alternative's variance in both
+  lrt,        // the expected likelihood-ratio test
+  case_only,  // the slope of the coded genotype on the exposure among the cases
+};
+
+enum class Tail {
+  upper,  // reject for a large estimate: detects ROR > 1
+  lower,  // reject for a small one: detects ROR < 1
+  both,   // either: a two-sided test at the same level
+};
+
+// "wald-null", "wald", "lrt", "case-only"; "upper", "lower", "both".
+std::string_view test_name(TestKind test);
+std::string_view tail_name(Tail tail);
+bool test_of(std::string_view name, TestKind& test);
+bool tail_of(std::string_view name, Tail& tail);
+
+// The power of a test whose statistic is normal with mean m and standard deviation s
+// under the alternative and rejects beyond the critical value c: P(S > c) for the upper
+// tail, P(S < -c) for the lower one, their sum (upper first) for both. The Wald test with
+// the null variance at the upper tail is the calculator's: c = sqrt(varint0)·zalpha,
+// m = betaint, s = sqrt(varint1) give its zpow = (c - m)/s, and its power, bit for bit.
+double tail_power(Tail tail, double c, double m, double s);
+
+// The size of the test at the two-sided level alpha: alpha/2 for one tail, alpha for both.
+double test_size(Tail tail, double alpha);
+
+}  // namespace gxeplan

@@ -1,0 +1,60 @@
+#include "table/test_text.h"
+
+#include "solve/value_list.h"
+
+namespace gxeplan::table {
+
+std::string test_words(TestKind test) {
+  switch (test) {
+    case TestKind::wald_null:
+      return "Wald test, null variance";
+    case TestKind::wald:
+      return "Wald test";
+    case TestKind::lrt:
+      return "likelihood-ratio test";
+    case TestKind::case_only:
+      return "case-only test";
+  }
+  return "";
+}
+
+std::string tail_words(Tail tail) {
+  switch (tail) {
+    case Tail::upper:
+      return "upper-tail";
+    case Tail::lower:
+      return "lower-tail";
+    case Tail::both:
+      return "two-sided";
+  }
+  return "";
+}
+
+ConstantTest constant_test(const Grid& grid) {
+  ConstantTest constant;
+  const auto one = [&](Param p) -> std::optional<double> {
+    if (!grid.has(p)) return p == Param::alpha ? kDefaultAlpha : 0.0;
+    if (grid.values(p).size() == 1) return grid.values(p).front();
+    return std::nullopt;
+  };
+  if (const auto v = one(Param::test)) constant.test = static_cast<TestKind>(static_cast<int>(*v));
+  if (const auto v = one(Param::tail)) constant.tail = static_cast<Tail>(static_cast<int>(*v));
+  constant.alpha = one(Param::alpha);
+  return constant;
+}
+
+std::string describe_test(const ConstantTest& constant, bool with_alpha) {
+  std::string words;
+  if (constant.tail) words = tail_words(*constant.tail);
+  if (constant.test) words += (words.empty() ? "" : " ") + test_words(*constant.test);
+  std::string level;
+  if (constant.alpha && with_alpha) level = "alpha " + shortest(*constant.alpha);
+  if (constant.alpha && constant.tail) {
+    level += (level.empty() ? "" : ", ") + std::string("size ") +
+             shortest(test_size(*constant.tail, *constant.alpha));
+  }
+  if (!level.empty()) words += (words.empty() ? "" : "; ") + level;
+  return words;
+}
+
+}  // namespace gxeplan::table

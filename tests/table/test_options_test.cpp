@@ -1,0 +1,170 @@
+// The options of the tests and tails: their lists, their refusals, the note of a one-sided
+// test that points away from the interaction, what every row records in each format, and
+// the format an output file's name chooses.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table/run_table.h"
+#include "tests/support/scratch_dir.h"
+
+namespace gxeplan::table {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(std::vector<std::string> args) {
+  args.insert(args.begin(), "gxeplan-table");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The calculator's design with the options given after it.
+Outcome table(const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"--k", "4",      "--probg", "0.3",    "--c",
+                                   "1",   "--or-e", "1.5",     "--or-g", "2"};
+  args.insert(args.end(), more.begin(), more.end());
+  return run(args);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--ror", "2", "--ncases", "500", "--test", "score"},
+       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+      {{"--ror", "2", "--ncases", "500", "--tail", "left"},
+       "--tail: 'left' is not one of upper, lower, both"},
+      {{"--ror", "2", "--ncases", "500", "--tail", "both", "--two-sided"},
+       "--two-sided is --tail both: give one of them"},
+      {{"--ror", "2", "--ncases", "500", "--simulate", "10", "--tail", "upper,lower"},
+       "--simulate counts the upper rejection region only and cannot be used with --two-sided "
+       "or --tail lower or both"},
+      {{"--ror", "2", "--ncases", "500", "--simulate", "10", "--test", "lrt"},
+       "--simulate simulates the Wald test with the null variance only and cannot be used with "
+       "--test wald, lrt or case-only"},
+      {{"--ror", "2", "--ncases", "500", "--alpha", "0.05,0"},
+       "--alpha: 0 is not a valid value (0 < alpha < 1)"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome r = table(args);
+    EXPECT_EQ(r.status, kUsageStatus) << message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "gxeplan-table: " + message + "\n");
+  }
+  // The case-only test rests on independence among controls and a coding of 0 and 1.
+  const std::vector<std::string> common = {"--c", "1",     "--or-e", "1.5",      "--or-g",
+                                           "2",   "--ror", "2",      "--ncases", "500"};
+  std::vector<std::string> additive = {"--genotype", "additive", "--maf",  "0.3",
+                                       "--k",        "4",        "--test", "wald,case-only"};
+  additive.insert(additive.end(), common.begin(), common.end());
+  EXPECT_EQ(run(additive).err,
+            "gxeplan-table: --test case-only needs a two-level genotype coding (carrier, "
+            "dominant or recessive), not additive\n");
+  std::vector<std::string> associated = {"--exposure", "binary",   "--exposure-prev", "0.3",
+                                         "--probg",    "0.3",      "--or-ge",         "1,2",
+                                         "--test",     "case-only"};
+  associated.insert(associated.end(), common.begin(), common.end());
+  const Outcome r = run(associated);
+  EXPECT_EQ(r.status, kUsageStatus);
+  EXPECT_EQ(r.err,
+            "gxeplan-table: --test case-only rests on genotype-exposure independence among "
+            "controls and cannot be used with --or-ge other than 1\n");
+}
+
+TEST(TestOptions, AOneSidedTestPointingAwayFromTheInteractionIsNotedOnceAndTheRunGoesOn) {
+  const Outcome upper = table({"--ror", "0.5,0.7", "--ncases", "500"});
+  EXPECT_EQ(upper.status, 0);
+  EXPECT_EQ(upper.err,
+            "gxeplan-table: an upper-tail test has almost no power for an ROR below 1 (here "
+            "0.5); a protective interaction needs --tail lower, or --tail both when either "
+            "direction may be found\n");
+  EXPECT_EQ(lines_of(upper.out).size(), 4u);
+  const Outcome lower = table({"--ror", "2", "--power", "0.8", "--tail", "lower"});
+  EXPECT_EQ(lower.status, 0);
+  EXPECT_EQ(lower.err,
+            "gxeplan-table: a lower-tail test has almost no power for an ROR above 1 (here 2); "
+            "an interaction that raises the risk needs --tail upper, or --tail both when "
+            "either direction may be found\n");
+  // Pointing the right way, or both ways, says nothing.
+  EXPECT_EQ(table({"--ror", "0.5", "--ncases", "500", "--tail", "lower,both"}).err, "");
+  EXPECT_EQ(table({"--ror", "0.5", "--ncases", "500", "--two-sided"}).err, "");
+}
+
+TEST(TestOptions, EveryRowOfCsvAndJsonRecordsItsTestAndTheTextTableStatesAConstantOne) {
+  const Outcome csv = table({"--ror", "2", "--power", "0.8,0.9", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0],
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,tail,alpha,"
+            "size,status");
+  EXPECT_EQ(rows[2].substr(0, 23), "4,0.3,1,1.5,2,2,1420,14");
+  EXPECT_NE(rows[2].find(",0.9,0.9"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find(",wald-null,upper,0.05,0.025,ok"), std::string::npos) << rows[2];
+
+  const Outcome json =
+      table({"--ror", "2", "--ncases", "500", "--format", "json", "--tail", "both"});
+  EXPECT_NE(json.out.find("\"test\":\"wald-null\",\"tail\":\"both\",\"alpha\":0.05,\"size\":0.05"),
+            std::string::npos)
+      << json.out;
+
+  const Outcome constant = table({"--ror", "2", "--ncases", "500", "--test", "lrt"});
+  const std::vector<std::string> text = lines_of(constant.out);
+  ASSERT_EQ(text.size(), 3u);
+  EXPECT_EQ(text[0], "Test: upper-tail likelihood-ratio test; alpha 0.05, size 0.025");
+  EXPECT_EQ(text[1].find("test"), std::string::npos) << text[1];
+
+  // What varies has its columns; the rest stays in the line.
+  const Outcome varying =
+      table({"--ror", "2", "--ncases", "500", "--test", "wald-null,wald", "--alpha", "0.05,0.01"});
+  const std::vector<std::string> both = lines_of(varying.out);
+  ASSERT_EQ(both.size(), 6u);
+  EXPECT_EQ(both[0], "Test: upper-tail");
+  EXPECT_EQ(both[1],
+            "k  probg  c  or_e  or_g  ror  ncases  ncontrols  total    power  sparse  test       "
+            "alpha   size  status");
+  EXPECT_EQ(both[2].substr(both[2].size() - 27), "wald-null   0.05  0.025  ok");
+}
+
+TEST(TestOptions, AnOutputFilesEndingChoosesTheFormatUnlessFormatIsGiven) {
+  testing_support::ScratchDir dir;
+  const auto read = [](const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"t.csv", "k,probg,"},    {"t.TSV", "k\tprobg\t"}, {"t.json", "[\n{\"k\":4,"},
+      {"t.txt", "Test: upper"}, {"t", "Test: upper"},
+  };
+  for (const auto& [name, start] : cases) {
+    const std::string path = dir.file(name);
+    ASSERT_EQ(table({"--ror", "2", "--ncases", "500", "-o", path}).status, 0);
+    EXPECT_EQ(read(path).rfind(start, 0), 0u) << name << ": " << read(path);
+  }
+  const std::string path = dir.file("forced.csv");
+  ASSERT_EQ(table({"--ror", "2", "--ncases", "500", "-o", path, "--format", "json"}).status, 0);
+  EXPECT_EQ(read(path).rfind("[\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace gxeplan::table
