@@ -1,10 +1,12 @@
-// Newton-Raphson for the grouped logistic model, with a Cholesky solve of the 4 × 4
-// information.
+// Newton-Raphson for the logistic models of a simulated study, with a Cholesky solve of
+// the information: the model with the interaction (1, x, z, x·z), the model without it
+// (1, x, z), and the case-only model of the coding on the exposure among the cases (1, z).
 
 #include "sim/logistic_fit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gxeplan {
 namespace {
@@ -19,12 +21,26 @@ constexpr double kLoglikSlack = 1e-12;
 // information is singular to working precision.
 constexpr double kPivotFloor = 1e-13;
 
-using Vector4 = double[4];
+constexpr int kMaxTerms = 4;
+using Vector = double[kMaxTerms];
+using Matrix = double[kMaxTerms][kMaxTerms];
+
+int terms_of(FitModel model) {
+  switch (model) {
+    case FitModel::interaction:
+      return 4;
+    case FitModel::no_interaction:
+      return 3;
+    case FitModel::case_only:
+      return 2;
+  }
+  return 4;
+}
 
 struct Evaluation {
   double loglik = 0.0;
-  double score[4] = {0.0, 0.0, 0.0, 0.0};
-  double info[4][4] = {};
+  Vector score = {};
+  Matrix info = {};
 };
 
 // log(1 + exp(eta)) without overflow for large eta.
@@ -32,53 +48,74 @@ double log1p_exp(double eta) {
   return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
 }
 
+// One record as the model sees it: its covariates, and its successes and failures (the
+// cases and controls; for the case-only model, the cases with coding 1 and with 0).
+struct Binomial {
+  double v[kMaxTerms];
+  double y;
+  double f;
+};
+
+Binomial binomial_of(const FitRecords& records, std::size_t m, FitModel model) {
+  const double x = records.x[m];
+  const double z = records.z[m];
+  switch (model) {
+    case FitModel::interaction:
+      return {{1.0, x, z, x * z}, records.cases[m], records.controls[m]};
+    case FitModel::no_interaction:
+      return {{1.0, x, z, 0.0}, records.cases[m], records.controls[m]};
+    case FitModel::case_only:
+      break;
+  }
+  return {{1.0, z, 0.0, 0.0}, x == 1.0 ? records.cases[m] : 0.0, x == 1.0 ? 0.0 : records.cases[m]};
+}
+
 // Records in order; a grouped table's cells are records with j outside and i inside.
-Evaluation evaluate(const FitRecords& records, const Vector4& beta) {
+Evaluation evaluate(const FitRecords& records, FitModel model, int k, const Vector& beta) {
   Evaluation ev;
   for (std::size_t m = 0; m < records.count; ++m) {
-    const double g = records.x[m];
-    const double e = records.z[m];
-    const double x[4] = {1.0, g, e, g * e};
-    const double eta = beta[0] + beta[1] * x[1] + beta[2] * x[2] + beta[3] * x[3];
-    const double y = records.cases[m];
-    const double n = y + records.controls[m];
+    const Binomial b = binomial_of(records, m, model);
+    const double n = b.y + b.f;
+    if (n == 0.0) continue;
+    double eta = 0.0;
+    for (int r = 0; r < k; ++r) eta += beta[r] * b.v[r];
     // pi and 1 - pi each from its own exponential, so that neither cancels.
     const double pi = 1.0 / (1.0 + std::exp(-eta));
     const double one_minus_pi = 1.0 / (1.0 + std::exp(eta));
-    ev.loglik += y * eta - n * log1p_exp(eta);
-    const double residual = y * one_minus_pi - records.controls[m] * pi;
+    ev.loglik += b.y * eta - n * log1p_exp(eta);
+    const double residual = b.y * one_minus_pi - b.f * pi;
     const double weight = n * pi * one_minus_pi;
-    for (int r = 0; r < 4; ++r) {
-      ev.score[r] += x[r] * residual;
-      for (int s = 0; s < 4; ++s) ev.info[r][s] += weight * x[r] * x[s];
+    for (int r = 0; r < k; ++r) {
+      ev.score[r] += b.v[r] * residual;
+      for (int s = 0; s < k; ++s) ev.info[r][s] += weight * b.v[r] * b.v[s];
     }
   }
   return ev;
 }
 
-bool all_finite(const Evaluation& ev) {
+bool all_finite(const Evaluation& ev, int k) {
   if (!std::isfinite(ev.loglik)) return false;
-  for (int r = 0; r < 4; ++r) {
+  for (int r = 0; r < k; ++r) {
     if (!std::isfinite(ev.score[r])) return false;
-    for (int s = 0; s < 4; ++s) {
+    for (int s = 0; s < k; ++s) {
       if (!std::isfinite(ev.info[r][s])) return false;
     }
   }
   return true;
 }
 
-// Lower factor l with l·lᵀ = a; false when a is not positive definite to working
-// precision.
-bool cholesky(const double (&a)[4][4], double (&l)[4][4]) {
-  for (int r = 0; r < 4; ++r) {
-    for (int s = 0; s < 4; ++s) l[r][s] = 0.0;
+// Lower factor l with l·lᵀ = a (the leading k × k block); false when a is not positive
+// definite to working precision.
+bool cholesky(const Matrix& a, int k, Matrix& l) {
+  for (int r = 0; r < kMaxTerms; ++r) {
+    for (int s = 0; s < kMaxTerms; ++s) l[r][s] = 0.0;
   }
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < k; ++s) {
     double pivot = a[s][s];
     for (int t = 0; t < s; ++t) pivot -= l[s][t] * l[s][t];
     if (!(pivot > kPivotFloor * a[s][s])) return false;
     l[s][s] = std::sqrt(pivot);
-    for (int r = s + 1; r < 4; ++r) {
+    for (int r = s + 1; r < k; ++r) {
       double v = a[r][s];
       for (int t = 0; t < s; ++t) v -= l[r][t] * l[s][t];
       l[r][s] = v / l[s][s];
@@ -87,23 +124,19 @@ bool cholesky(const double (&a)[4][4], double (&l)[4][4]) {
   return true;
 }
 
-void solve(const double (&l)[4][4], const Vector4& b, Vector4& x) {
-  double y[4];
-  for (int r = 0; r < 4; ++r) {
+void solve(const Matrix& l, int k, const Vector& b, Vector& x) {
+  double y[kMaxTerms];
+  for (int r = 0; r < k; ++r) {
     double v = b[r];
     for (int t = 0; t < r; ++t) v -= l[r][t] * y[t];
     y[r] = v / l[r][r];
   }
-  for (int r = 3; r >= 0; --r) {
+  for (int r = k - 1; r >= 0; --r) {
     double v = y[r];
-    for (int t = r + 1; t < 4; ++t) v -= l[t][r] * x[t];
+    for (int t = r + 1; t < k; ++t) v -= l[t][r] * x[t];
     x[r] = v / l[r][r];
   }
 }
-
-// Of l⁻¹ only (l⁻¹)44 = 1/l44 lies in its last column, so the last diagonal element of
-// (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/l44².
-double last_inverse_diagonal(const double (&l)[4][4]) { return 1.0 / (l[3][3] * l[3][3]); }
 
 bool records_valid(const FitRecords& records) {
   if (records.count == 0) return false;
@@ -148,68 +181,101 @@ FitSummary fit_logistic(const GroupedCounts& counts, int levels) {
   return fit_logistic(FitRecords{count, x, z, cases, controls, true});
 }
 
-FitSummary fit_logistic(const FitRecords& records) {
+FitSummary fit_logistic(const FitRecords& records, FitModel model) {
   FitSummary summary;
   if (!records_valid(records)) {
     summary.status = FitStatus::invalid_counts;
     return summary;
   }
-  if (records.grouped && has_empty_cell(records)) {
+  const int k = terms_of(model);
+  // Four cells and four coefficients: the model is saturated, and a cell without cases or
+  // controls leaves no maximum. Any other table is left to the fit, which fails to
+  // converge where the data are separated.
+  if (model == FitModel::interaction && records.grouped && records.count == 4 &&
+      has_empty_cell(records)) {
     summary.status = FitStatus::separated;
     return summary;
   }
 
-  // The start: the overall log odds of being a case, with no effects.
-  double total_cases = 0.0;
-  double total_controls = 0.0;
+  // The start: the overall log odds of a success, with no effects.
+  double successes = 0.0;
+  double failures = 0.0;
   for (std::size_t m = 0; m < records.count; ++m) {
-    total_cases += records.cases[m];
-    total_controls += records.controls[m];
+    const Binomial b = binomial_of(records, m, model);
+    successes += b.y;
+    failures += b.f;
   }
-  double beta[4] = {std::log(total_cases / total_controls), 0.0, 0.0, 0.0};
-  Evaluation current = evaluate(records, beta);
-  if (!all_finite(current)) return summary;
+  if (!(successes > 0.0 && failures > 0.0)) {
+    summary.status = FitStatus::separated;
+    return summary;
+  }
+  Vector beta = {std::log(successes / failures), 0.0, 0.0, 0.0};
+  Evaluation current = evaluate(records, model, k, beta);
+  if (!all_finite(current, k)) return summary;
 
-  double l[4][4];
+  Matrix l;
   for (int iteration = 1; iteration <= kMaxFitIterations; ++iteration) {
     summary.iterations = iteration;
-    if (!cholesky(current.info, l)) return summary;
-    double step[4];
-    solve(l, current.score, step);
+    if (!cholesky(current.info, k, l)) return summary;
+    Vector step = {};
+    solve(l, k, current.score, step);
     bool small = true;
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < k; ++r) {
       if (!std::isfinite(step[r])) return summary;
       if (std::fabs(step[r]) > kFitTolerance * std::max(1.0, std::fabs(beta[r]))) small = false;
     }
 
     double scale = 1.0;
-    double trial[4];
+    Vector trial = {};
     Evaluation next;
     for (int halving = 0;; ++halving) {
-      for (int r = 0; r < 4; ++r) trial[r] = beta[r] + scale * step[r];
-      next = evaluate(records, trial);
-      const bool finite = all_finite(next);
+      for (int r = 0; r < k; ++r) trial[r] = beta[r] + scale * step[r];
+      next = evaluate(records, model, k, trial);
+      const bool finite = all_finite(next, k);
       const bool uphill =
           next.loglik >= current.loglik - kLoglikSlack * (1.0 + std::fabs(current.loglik));
       if (finite && (small || uphill)) break;
       if (halving == kMaxHalvings) return summary;
       scale *= 0.5;
     }
-    for (int r = 0; r < 4; ++r) beta[r] = trial[r];
+    for (int r = 0; r < k; ++r) beta[r] = trial[r];
     current = next;
 
     if (small) {
-      if (!cholesky(current.info, l)) return summary;
+      if (!cholesky(current.info, k, l)) return summary;
       summary.status = FitStatus::converged;
+      for (int r = 0; r < k; ++r) summary.coefficients[r] = beta[r];
       summary.alpha = beta[0];
-      summary.betag = beta[1];
-      summary.betae = beta[2];
-      summary.betaint = beta[3];
-      summary.varint = last_inverse_diagonal(l);
+      summary.betag = model == FitModel::case_only ? 0.0 : beta[1];
+      summary.betae = model == FitModel::case_only ? beta[1] : beta[2];
+      summary.betaint = model == FitModel::interaction ? beta[3] : 0.0;
+      // Of l⁻¹ only (l⁻¹)kk = 1/lkk lies in its last column, so the last diagonal element
+      // of (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/lkk²: the variance of the last coefficient.
+      summary.last_variance = 1.0 / (l[k - 1][k - 1] * l[k - 1][k - 1]);
+      summary.varint = model == FitModel::interaction ? summary.last_variance : 0.0;
+      summary.loglik = current.loglik;
       return summary;
     }
   }
   return summary;
+}
+
+double interaction_score(const FitRecords& records, const FitSummary& null_fit) {
+  // The score of betaint and the information at the fit without it; the information left
+  // to betaint once the other three are fitted is its Schur complement,
+  // i44 - i4·(i_33)⁻¹·i·4, from a Cholesky solve of the 3 × 3 block.
+  Vector beta = {null_fit.alpha, null_fit.betag, null_fit.betae, 0.0};
+  const Evaluation at_null = evaluate(records, FitModel::interaction, 4, beta);
+  if (!all_finite(at_null, 4)) return std::numeric_limits<double>::quiet_NaN();
+  Matrix l;
+  if (!cholesky(at_null.info, 3, l)) return std::numeric_limits<double>::quiet_NaN();
+  const Vector coupling = {at_null.info[0][3], at_null.info[1][3], at_null.info[2][3], 0.0};
+  Vector solved = {};
+  solve(l, 3, coupling, solved);
+  double left = at_null.info[3][3];
+  for (int r = 0; r < 3; ++r) left -= coupling[r] * solved[r];
+  if (!(left > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  return at_null.score[3] / std::sqrt(left);
 }
 
 }  // namespace gxeplan

@@ -24,25 +24,32 @@ enum class FitStatus {
 struct FitSummary {
   FitStatus status = FitStatus::not_converged;
   int iterations = 0;
-  // Coefficients in covariate order; meaningful only when converged.
+  // Coefficients in covariate order; meaningful only when converged. For the model
+  // without interaction betaint is 0; for the case-only model alpha and betae are the
+  // intercept and the slope of the coding on the exposure.
   double alpha = 0.0;
   double betag = 0.0;
   double betae = 0.0;
   double betaint = 0.0;
+  double coefficients[4] = {};
   // Element (4,4) of the inverse of the information at the estimate: the estimated
-  // variance of betaint.
+  // variance of betaint (0 for the other models).
   double varint = 0.0;
+  // The estimated variance of the model's last coefficient: betaint, betae, or the
+  // case-only slope.
+  double last_variance = 0.0;
+  double loglik = 0.0;  // the maximised log likelihood
 };
 
 // Fits the model to the counts of cells (j, i), i = 1..levels, by Newton-Raphson on the
 // binomial likelihood of cases among the subjects of each cell, with step halving
 // wherever a full step would lower the likelihood.
 //
-// A table with a cell without cases or without controls is reported as separated and
-// not fitted. For levels = 2 the model is saturated and that is exactly the condition
-// under which the maximum does not exist; for more levels some such tables still have a
-// maximum, but they are reported as separated all the same. A table without such a cell
-// always has a unique maximum, since the four covariate columns are independent.
+// For levels = 2 the model is saturated, and a table with a cell without cases or without
+// controls is reported as separated and not fitted: that is exactly the condition under
+// which the maximum does not exist. With more levels such a table is fitted; where the
+// cell's emptiness separates the data, the fit does not converge. A table without such a
+// cell always has a unique maximum, since the four covariate columns are independent.
 //
 // The fit is the prospective one: for fixed numbers of cases and controls its slopes and
 // their inverse information are the case-control estimates and variances (Prentice and
@@ -62,8 +69,23 @@ struct FitRecords {
   bool grouped = true;
 };
 
-// The same fit of the model (1, x, z, x·z) to records; the grouped table's fit above is
-// this one on its cells, j outside and i inside.
-FitSummary fit_logistic(const FitRecords& records);
+// The models a simulated study is fitted by.
+enum class FitModel {
+  interaction,     // (1, x, z, x·z): cases against controls
+  no_interaction,  // (1, x, z)
+  case_only,       // (1, z): among the cases, coding 1 against 0 (a two-level coding)
+};
+
+// The fit of a model to records; the grouped table's fit above is this one of the model
+// with the interaction on its cells, j outside and i inside. A saturated grouped table
+// (four cells) with a cell without cases or controls is reported as separated; any other
+// table is fitted, and data separated by the covariates end as not converged.
+FitSummary fit_logistic(const FitRecords& records, FitModel model = FitModel::interaction);
+
+// The score test of the interaction at the fit of the model without it: the score of
+// betaint over the square root of the information left to it once the other three
+// coefficients are fitted; standard normal without interaction. Not a number when that
+// information is not positive.
+double interaction_score(const FitRecords& records, const FitSummary& null_fit);
 
 }  // namespace gxeplan

@@ -106,15 +106,21 @@ TEST(LogisticFit, TwoLevelsGiveTheSaturatedClosedForm) {
   }
 }
 
-TEST(LogisticFit, ACellWithoutCasesOrWithoutControlsIsSeparated) {
+// With two levels the model is saturated and an empty cell leaves no maximum; with more
+// levels one empty cell among overlapping ones still has one, and the fit finds it.
+TEST(LogisticFit, AnEmptyCellSeparatesTheSaturatedTableOnly) {
   struct Case {
     int levels;
     int j;
     int i;
     bool cases;  // empty the cases of cell (j, i), else its controls
+    FitStatus status;
   };
-  const Case cases[] = {
-      {2, 2, 2, true}, {2, 1, 1, false}, {4, 2, 3, true}, {4, 1, 4, false}, {10, 2, 1, true}};
+  const Case cases[] = {{2, 2, 2, true, FitStatus::separated},
+                        {2, 1, 1, false, FitStatus::separated},
+                        {4, 2, 3, true, FitStatus::converged},
+                        {4, 1, 4, false, FitStatus::converged},
+                        {10, 2, 1, true, FitStatus::converged}};
   for (const Case& t : cases) {
     GroupedCounts counts;
     for (int j = 1; j <= 2; ++j) {
@@ -124,7 +130,7 @@ TEST(LogisticFit, ACellWithoutCasesOrWithoutControlsIsSeparated) {
       }
     }
     (t.cases ? counts.cases : counts.controls)(t.j, t.i) = 0.0;
-    EXPECT_EQ(fit_logistic(counts, t.levels).status, FitStatus::separated)
+    EXPECT_EQ(fit_logistic(counts, t.levels).status, t.status)
         << "k = " << t.levels << ", cell (" << t.j << ", " << t.i << ")";
   }
 }

@@ -82,12 +82,14 @@ TEST(SimulatePower, CountsEveryStudyOnce) {
 
 // Small cells at a large interaction: studies with an empty cell count as separated and
 // as not rejecting, and the summary stays a set of numbers.
-TEST(SimulatePower, SeparatedStudiesCountAsNotRejecting) {
+// About two carriers among 40 controls: many studies leave a cell empty, and many of those
+// fits have no maximum.
+TEST(SimulatePower, StudiesWhoseFitFailsCountAsNotRejecting) {
   const CellModel model = make_model({4, 0.05, 1.0, 0.2, 1.0, 5.0});
   std::mt19937_64 rng(9);
   const SimulationSummary s = simulate_power(model, {40, 40}, 500, rng);
   ASSERT_EQ(s.status, SimulationStatus::completed);
-  EXPECT_GT(s.separated, 0);
+  EXPECT_GT(s.separated + s.not_converged, 0);
   EXPECT_EQ(s.converged + s.separated + s.not_converged, s.studies);
   EXPECT_LE(s.rejections, s.converged);
   EXPECT_TRUE(std::isfinite(s.mean_betaint));
