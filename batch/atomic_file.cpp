@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,12 @@ AtomicFile::AtomicFile(std::string path, WriteFunction write_function)
   struct stat existing {};
   if (stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
     in_place_ = true;
+    // A FIFO that no one opens for reading keeps the open waiting.
+    const InterruptibleWait wait;
+    if (!wait.may_begin()) {
+      fail(EINTR);
+      return;
+    }
     fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) fail(errno);
     return;
@@ -100,6 +107,15 @@ bool AtomicFile::write(const void* data, std::size_t size) {
 bool AtomicFile::flush_buffer() {
   std::size_t done = 0;
   while (done < buffered_) {
+    // A file written in place may be a pipe that no one empties.
+    std::optional<InterruptibleWait> wait;
+    if (in_place_) {
+      wait.emplace();
+      if (!wait->may_begin()) {
+        fail(EINTR);
+        return false;
+      }
+    }
     const ssize_t written = write_function_(fd_, buffer_.data() + done, buffered_ - done);
     if (written < 0) {
       if (errno == EINTR) continue;

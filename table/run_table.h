@@ -23,9 +23,9 @@ struct Terminal {
 
 // Reads the options, writes the table to out (or to --output), the chart to --plot, and a
 // message to err. Returns the exit status: 0 once everything is written, kUsageStatus for
-// bad options, kWriteStatus when a write fails, kInterruptedStatus (plot/interrupt.h)
-// after Ctrl-C. On any status but 0 no file named by the options is left behind. The
-// caller installs the Ctrl-C handler.
+// bad options, kWriteStatus when a write fails, 128 + the signal after Ctrl-C (130),
+// SIGTERM, SIGHUP or SIGPIPE (batch/interrupt.h). On any status but 0 no file named by
+// the options is left behind. The caller installs the signal handler.
 int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               const Terminal& terminal = {});
 
