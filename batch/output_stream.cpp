@@ -8,7 +8,7 @@
 
 namespace gxeplan {
 
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
+DescriptorOutput::DescriptorOutput(int fd, int error) : fd_(fd), error_(error) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 

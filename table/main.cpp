@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -7,17 +8,22 @@
 
 #include "batch/interrupt.h"
 #include "batch/output_stream.h"
+#include "batch/standard_descriptors.h"
 #include "plot/chart.h"
 #include "table/run_table.h"
 
 int main(int argc, char** argv) {
+  gxeplan::occupy_standard_descriptors();
   std::ios::sync_with_stdio(false);
   gxeplan::install_interrupt_handler();
   int status = gxeplan::table::kWriteStatus;
   {
-    // Standard output through a buffer that keeps the reason a write failed (a full disk).
-    gxeplan::DescriptorOutput standard_output(STDOUT_FILENO);
+    // Standard output through a buffer that keeps the reason a write failed (a full disk,
+    // or EBADF from the start when the program was started without it).
+    const bool closed = gxeplan::standard_descriptor_was_closed(STDOUT_FILENO);
+    gxeplan::DescriptorOutput standard_output(STDOUT_FILENO, closed ? EBADF : 0);
     std::ostream out(&standard_output);
+    if (closed) out.setstate(std::ios::badbit);
     gxeplan::table::Terminal terminal;
     terminal.progress = stderr;
     terminal.out_is_terminal = isatty(STDOUT_FILENO) == 1;

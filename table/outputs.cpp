@@ -50,6 +50,12 @@ std::string standard_output_failure(const std::ostream& out) {
 RunOutputs::RunOutputs(const std::optional<std::string>& output,
                        const std::optional<std::string>& plot, std::ostream& standard_output)
     : standard_output_(standard_output) {
+  // A table bound for a standard output that cannot take it (closed when the program
+  // started) is known to fail before any row is solved.
+  if (!output && !standard_output_) {
+    error_ = standard_output_failure(standard_output_);
+    return;
+  }
   if (plot) {
     plot_file_ = std::make_unique<AtomicFile>(*plot);
     if (!plot_file_->ok()) {

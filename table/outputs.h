@@ -23,8 +23,8 @@ std::string standard_output_failure(const std::ostream& out);
 class RunOutputs {
  public:
   // Opens the files named; the table goes to standard_output without an output file.
-  // A folder that does not exist is reported at once, by error(), rather than after a
-  // long run.
+  // A folder that does not exist, and a standard output that has already failed, are
+  // reported at once, by error(), rather than after a long run.
   RunOutputs(const std::optional<std::string>& output, const std::optional<std::string>& plot,
              std::ostream& standard_output);
   RunOutputs(const RunOutputs&) = delete;
