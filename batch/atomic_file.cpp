@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,22 @@ std::string temporary_pattern(const std::string& target) {
   return prefix + name.substr(0, keep) + std::string(kTemporarySuffix);
 }
 
+// What rename(2) refuses in a folder with the sticky bit (/tmp, a shared folder):
+// replacing a file that belongs neither to the process's user nor to the folder's owner.
+// Known here, before the run, rather than at its end. Root's CAP_FOWNER lifts the rule.
+int sticky_refusal(const std::string& temporary, const std::string& target) {
+  const std::size_t slash = temporary.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : temporary.substr(0, slash));
+  struct stat dir {};
+  struct stat file {};
+  if (stat(folder.c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0) return 0;
+  if (lstat(target.c_str(), &file) != 0) return 0;
+  const uid_t user = geteuid();
+  if (user == 0 || file.st_uid == user || dir.st_uid == user) return 0;
+  return EPERM;
+}
+
 bool is_standard_output(const struct stat& file) {
   struct stat out {};
   return !standard_descriptor_was_closed(STDOUT_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
@@ -221,9 +238,13 @@ void AtomicFile::create_temporary(const std::string& target) {
   temporary_ = pattern.data();
   slot_ = register_temporary(temporary_.c_str());
   if (fchmod(fd_, final_mode(path_)) != 0) fail(errno);
+  if (const int refusal = sticky_refusal(temporary_, target_); refusal != 0) fail(refusal);
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+  confirm();
+  discard();
+}
 
 bool AtomicFile::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
@@ -299,6 +320,61 @@ WriteResult AtomicFile::publish() {
 }
 
 WriteResult AtomicFile::commit() { return publish(); }
+
+bool AtomicFile::exchange_with_target() {
+  return renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+WriteResult AtomicFile::publish_revocably() {
+  if (finished_) return result_;
+  if (!prepare().ok || in_place_) return publish();
+  struct stat previous {};
+  if (lstat(target_.c_str(), &previous) != 0) {
+    if (errno != ENOENT) fail(errno);
+    if (ok() && std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (ok()) kept_ = Kept::no_file;
+    return finish();
+  }
+  // Only a file is exchanged: the exchange would as well swap a folder into the
+  // temporary's place, where a plain rename fails.
+  if (!S_ISREG(previous.st_mode)) return publish();
+  if (!exchange_with_target()) {
+    // EINVAL: the file system cannot exchange names.
+    if (errno == EINVAL || errno == ENOSYS) return publish();
+    fail(errno);
+    return finish();
+  }
+  // The temporary's name now holds the file replaced, still registered: a signal that
+  // ends the program removes it, and the new file stays.
+  kept_ = Kept::previous_file;
+  finished_ = true;
+  result_ = WriteResult{true, {}};
+  return result_;
+}
+
+void AtomicFile::confirm() {
+  if (kept_ == Kept::previous_file) remove_temporary();
+  kept_ = Kept::nothing;
+}
+
+bool AtomicFile::revoke() {
+  const Kept kept = kept_;
+  kept_ = Kept::nothing;
+  switch (kept) {
+    case Kept::previous_file:
+      // The new file goes back under the temporary's name, and from there away.
+      if (!exchange_with_target()) return false;
+      remove_temporary();
+      break;
+    case Kept::no_file:
+      if (unlink(target_.c_str()) != 0) return false;
+      break;
+    case Kept::nothing:
+      return false;
+  }
+  result_ = {false, "cannot write '" + path_ + "': taken back after another file failed"};
+  return true;
+}
 
 WriteResult AtomicFile::finish() {
   if (!ok()) {

@@ -65,6 +65,16 @@ class AtomicFile {
   WriteResult publish();
   // prepare() and publish() at once.
   WriteResult commit();
+
+  // publish(), still to be taken back, so that several files replace theirs all or none:
+  // the file replaced stays, under the temporary's name, until confirm() removes it or
+  // revoke() puts it back; a file made where there was none is removed by revoke(). The
+  // names are exchanged in one step (renameat2 with RENAME_EXCHANGE); on a file system
+  // without it this is publish(), which revoke() cannot take back.
+  WriteResult publish_revocably();
+  void confirm();
+  // False when there is nothing it can take back.
+  bool revoke();
   // Removes the temporary without touching the file.
   void discard();
 
@@ -77,6 +87,7 @@ class AtomicFile {
   void write_through_descriptor(int descriptor);
   void open_in_place();
   void create_temporary(const std::string& target);
+  bool exchange_with_target();
   bool flush_buffer();
   // Removes the temporary on a failure, or lets it go as the file once renamed.
   WriteResult finish();
@@ -90,6 +101,8 @@ class AtomicFile {
   int fd_ = -1;
   int slot_ = -1;
   bool in_place_ = false;
+  // After publish_revocably(): what revoke() would restore.
+  enum class Kept { nothing, previous_file, no_file } kept_ = Kept::nothing;
   bool prepared_ = false;
   bool finished_ = false;
   std::string error_;

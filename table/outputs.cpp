@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <vector>
 
 namespace gxeplan::table {
 namespace {
@@ -81,16 +82,25 @@ std::string RunOutputs::table_failure() const {
 }
 
 WriteResult RunOutputs::publish() {
+  std::vector<AtomicFile*> files;
   for (AtomicFile* file : {output_file_.get(), plot_file_.get()}) {
-    if (file == nullptr) continue;
+    if (file != nullptr) files.push_back(file);
+  }
+  for (AtomicFile* file : files) {
     const WriteResult prepared = file->prepare();
     if (!prepared.ok) return prepared;
   }
-  for (AtomicFile* file : {output_file_.get(), plot_file_.get()}) {
-    if (file == nullptr) continue;
-    const WriteResult published = file->publish();
-    if (!published.ok) return published;
+  // Every file but the last can still be taken back when a later rename fails (a name
+  // taken by a folder meanwhile, a file system gone read-only).
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    const bool last = n + 1 == files.size();
+    const WriteResult published = last ? files[n]->publish() : files[n]->publish_revocably();
+    if (!published.ok) {
+      while (n-- > 0) files[n]->revoke();
+      return published;
+    }
   }
+  for (AtomicFile* file : files) file->confirm();
   return {true, ""};
 }
 

@@ -42,7 +42,8 @@ class RunOutputs {
 
   // Makes every file ready, and only then lets each replace its file: a small chart meets
   // a full disk only when it is made ready, and the table must not be left in place when
-  // it does. The files still unpublished on a failure are discarded.
+  // it does. A rename that fails takes back the files already renamed (the old file
+  // back, or none where there was none); the files still unpublished are discarded.
   WriteResult publish();
 
  private:

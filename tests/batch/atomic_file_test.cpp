@@ -255,6 +255,36 @@ TEST(AtomicFile, DeviceIsWrittenInPlaceAndAFullOneIsReportedWithTheFileName) {
   EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
+TEST(AtomicFile, ARevocablePublishIsTakenBackOrConfirmedWithNothingLeftBeside) {
+  ScratchDir dir;
+  const std::string old_file = dir.file("old.csv");
+  const std::string new_file = dir.file("new.csv");
+  for (const bool take_back : {true, false}) {
+    write_plain_file(old_file, "old\n");
+    std::remove(new_file.c_str());
+    AtomicFile replacing(old_file);
+    AtomicFile making(new_file);
+    replacing.write("replaced\n");
+    making.write("made\n");
+    ASSERT_TRUE(replacing.publish_revocably().ok);
+    ASSERT_TRUE(making.publish_revocably().ok);
+    EXPECT_EQ(read_file(old_file), "replaced\n");
+    EXPECT_EQ(read_file(new_file), "made\n");
+    if (take_back) {
+      EXPECT_TRUE(replacing.revoke());
+      EXPECT_TRUE(making.revoke());
+      EXPECT_EQ(read_file(old_file), "old\n");
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"old.csv"});
+    } else {
+      replacing.confirm();
+      making.confirm();
+      EXPECT_FALSE(replacing.revoke());
+      EXPECT_EQ(read_file(old_file), "replaced\n");
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"new.csv", "old.csv"}));
+    }
+  }
+}
+
 // /proc/self/fd/N of a deleted file is a link that names no file: a rename beside it
 // would replace the link. The file is written through the descriptor instead.
 TEST(AtomicFile, ALinkToAnOpenDeletedFileIsWrittenThroughItsDescriptorAndKept) {
