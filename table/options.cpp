@@ -49,9 +49,11 @@ bool power_is_target(const Given& g) {
 std::string whole_number(std::string_view name, const std::string& text, double lo, double hi,
                          double& value) {
   const std::string rule = "(a whole number from " + shortest(lo) + " to " + shortest(hi) + ")";
+  // Counted first, so that a range of millions is not built only to be refused.
+  const ValueCount counted = count_value_list(text);
+  if (!counted.error.empty()) return std::string(name) + ": " + counted.error;
+  if (counted.count != 1) return std::string(name) + " takes one value";
   const ValueList list = parse_value_list(text);
-  if (!list.error.empty()) return std::string(name) + ": " + list.error;
-  if (list.values.size() != 1) return std::string(name) + " takes one value";
   const double v = list.values[0];
   if (!(v >= lo && v <= hi) || v != static_cast<double>(static_cast<std::int64_t>(v))) {
     return std::string(name) + ": " + shortest(v) + " is not a valid value " + rule;
@@ -105,10 +107,40 @@ std::string choose_solve(const Given& g, TablePlan& plan) {
   return "";
 }
 
-std::string read_grid(const Given& g, TablePlan& plan) {
+// The rows of the grid from the number of values of each list, none of them built; the
+// first list that cannot be read gives its error instead. Saturates at kMaxRows + 1.
+std::string count_rows(const Given& g, std::array<std::size_t, kParamCount>& counts,
+                       std::size_t& rows) {
+  rows = 1;
   for (std::size_t n = 0; n < kParamCount; ++n) {
     if (!g.given[n]) continue;
     const Param p = kParamOrder[n];
+    const ValueCount counted = count_value_list(g.text[n]);
+    if (!counted.error.empty()) return option(p) + ": " + counted.error;
+    counts[n] = counted.count;
+    // The target power of a chart is no part of the rows.
+    if (p == Param::power0 && power_is_target(g)) continue;
+    rows =
+        counted.count != 0 && rows > kMaxRows / counted.count ? kMaxRows + 1 : rows * counted.count;
+  }
+  return "";
+}
+
+// A grid too large is refused from its counts, before any list is built: six lists of ten
+// million values would take half a gigabyte and seconds only to be refused.
+std::string read_grid(const Given& g, TablePlan& plan) {
+  std::array<std::size_t, kParamCount> counts{};
+  std::size_t rows = 0;
+  if (std::string error = count_rows(g, counts, rows); !error.empty()) return error;
+  if (rows > kMaxRows) {
+    return "the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values";
+  }
+  for (std::size_t n = 0; n < kParamCount; ++n) {
+    if (!g.given[n]) continue;
+    const Param p = kParamOrder[n];
+    if (p == Param::power0 && power_is_target(g) && counts[n] != 1) {
+      return "--power with --ncases and --ror is the chart's target power and takes one value";
+    }
     ValueList list = parse_value_list(g.text[n]);
     if (!list.error.empty()) return option(p) + ": " + list.error;
     for (double v : list.values) {
@@ -116,10 +148,6 @@ std::string read_grid(const Given& g, TablePlan& plan) {
       if (!rule.empty()) return option(p) + ": " + shortest(v) + " is not a valid value " + rule;
     }
     if (p == Param::power0 && power_is_target(g)) {
-      if (list.values.size() != 1) {
-        return "--power with --ncases and --ror is the chart's target power and takes one "
-               "value";
-      }
       plan.test.target = list.values[0];
       continue;
     }
@@ -131,9 +159,10 @@ std::string read_grid(const Given& g, TablePlan& plan) {
 std::string read_level(const Given& g, TablePlan& plan) {
   plan.settings.sides = g.two_sided ? Sides::two : Sides::one;
   if (!g.alpha) return "";
+  const ValueCount counted = count_value_list(*g.alpha);
+  if (!counted.error.empty()) return "--alpha: " + counted.error;
+  if (counted.count != 1) return "--alpha takes one value";
   const ValueList a = parse_value_list(*g.alpha);
-  if (!a.error.empty()) return "--alpha: " + a.error;
-  if (a.values.size() != 1) return "--alpha takes one value";
   const double v = a.values[0];
   if (!critical_value(v, plan.settings.zalpha)) {
     // Inside (0, 1) the quantile fails only where alpha/2 underflows to 0.
@@ -182,11 +211,6 @@ std::string read_threads(const Given& g, TablePlan& plan) {
   return "";
 }
 
-std::string check_rows(const Given&, TablePlan& plan) {
-  if (plan.grid.rows() <= kMaxRows) return "";
-  return "the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values";
-}
-
 std::string read_files(const Given& g, TablePlan& plan) {
   if (g.output && g.output->empty()) return "--output: the file name is empty";
   plan.output = g.output;
@@ -206,14 +230,61 @@ std::string read_files(const Given& g, TablePlan& plan) {
   return "";
 }
 
-constexpr Step kSteps[] = {check_required,  choose_solve, read_grid,  read_level, read_format,
-                           read_simulation, read_threads, check_rows, read_files};
+constexpr Step kSteps[] = {check_required, choose_solve,    read_grid,    read_level,
+                           read_format,    read_simulation, read_threads, read_files};
 
 CommandLine answer(CommandLine::Action action, std::string text) {
   CommandLine command;
   command.action = action;
   command.text = std::move(text);
   return command;
+}
+
+// The options besides the study parameters, without their dashes.
+constexpr std::string_view kOtherOptions[] = {"alpha", "two-sided", "format", "output",
+                                              "plot",  "simulate",  "seed",   "threads",
+                                              "help",  "version"};
+
+// Whether arg is one of the program's options: -o, -h, or --name with or without =VALUE.
+bool is_program_option(std::string_view arg) {
+  if (arg == "-o" || arg == "-h") return true;
+  if (arg.substr(0, 2) != "--") return false;
+  const std::string_view name = arg.substr(2, arg.find('=') - 2);
+  for (const Param p : kParamOrder) {
+    if (name == option_name(p)) return true;
+  }
+  for (const std::string_view other : kOtherOptions) {
+    if (name == other) return true;
+  }
+  return false;
+}
+
+// What an option written apart from its value needs, for the message; empty for an
+// argument that is no such option.
+std::string needed_by(std::string_view arg) {
+  if (arg == "-o" || arg == "--output") return "-o/--output needs a file name";
+  if (arg == "--plot") return "--plot needs a file name";
+  const bool takes_value = arg == "--alpha" || arg == "--format" || arg == "--simulate" ||
+                           arg == "--seed" || arg == "--threads";
+  bool parameter = false;
+  for (const Param p : kParamOrder) parameter = parameter || arg == option(p);
+  return takes_value || parameter ? std::string(arg) + " needs a value" : "";
+}
+
+// CLI11 takes whatever argument follows an option that needs a value as that value: `-o
+// --two-sided` wrote the table to a file named "--two-sided" and ran the one-sided test.
+// An argument that is itself one of the program's options is refused as a value; written
+// `--output=--two-sided`, it names such a file on purpose. Empty when none is.
+std::string swallowed_option(int argc, const char* const* argv) {
+  for (int n = 1; n + 1 < argc; ++n) {
+    const std::string_view arg = argv[n];
+    if (arg == "--") break;
+    const std::string needs = needed_by(arg);
+    if (needs.empty()) continue;
+    if (is_program_option(argv[n + 1])) return needs;
+    ++n;  // its value
+  }
+  return "";
 }
 
 // What the command line gives, as text; or the parser's own answer: the help, the
@@ -235,6 +306,9 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   CLI::Option* simulate_option = app.add_option("--simulate", simulate);
   CLI::Option* seed_option = app.add_option("--seed", seed);
   CLI::Option* threads_option = app.add_option("--threads", threads);
+  if (std::string swallowed = swallowed_option(argc, argv); !swallowed.empty()) {
+    return answer(CommandLine::Action::refuse, std::move(swallowed));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
