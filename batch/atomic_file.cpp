@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/interrupt.h"
+#include "batch/shown_text.h"
 #include "batch/standard_descriptors.h"
 
 namespace gxeplan {
@@ -292,8 +293,10 @@ bool AtomicFile::flush_buffer() {
   return true;
 }
 
+std::string AtomicFile::shown_path() const { return "'" + shown(path_, kShownNameLength) + "'"; }
+
 void AtomicFile::fail(int error_number) {
-  if (error_.empty()) error_ = "cannot write '" + path_ + "': " + std::strerror(error_number);
+  if (error_.empty()) error_ = "cannot write " + shown_path() + ": " + std::strerror(error_number);
 }
 
 WriteResult AtomicFile::prepare() {
@@ -372,7 +375,7 @@ bool AtomicFile::revoke() {
     case Kept::nothing:
       return false;
   }
-  result_ = {false, "cannot write '" + path_ + "': taken back after another file failed"};
+  result_ = {false, "cannot write " + shown_path() + ": taken back after another file failed"};
   return true;
 }
 
@@ -392,7 +395,7 @@ WriteResult AtomicFile::finish() {
 void AtomicFile::discard() {
   if (finished_) return;
   finished_ = true;
-  result_ = {false, "cannot write '" + path_ + "': discarded before it was complete"};
+  result_ = {false, "cannot write " + shown_path() + ": discarded before it was complete"};
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;

@@ -32,7 +32,7 @@ namespace gxeplan {
 
 struct WriteResult {
   bool ok = false;
-  std::string message;  // on failure: "cannot write '<path>': <reason>"
+  std::string message;  // on failure: "cannot write '<path>': <reason>", the path escaped
 };
 
 class AtomicFile {
@@ -92,6 +92,8 @@ class AtomicFile {
   // Removes the temporary on a failure, or lets it go as the file once renamed.
   WriteResult finish();
   void fail(int error_number);
+  // The path in quotes, as a message shows it (batch/shown_text.h).
+  std::string shown_path() const;
   void remove_temporary();
 
   std::string path_;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "batch/shown_text.h"
+
 namespace gxeplan {
 namespace {
 
@@ -19,7 +21,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + shown(s) + "'"; }
 
 // A finite number in decimal notation, with an optional sign; from_chars alone would also
 // take "inf" and "nan", and refuses a leading plus.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <ostream>
 
 #include "batch/interrupt.h"
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
     terminal.out_is_terminal = isatty(STDOUT_FILENO) == 1;
     try {
       status = gxeplan::table::run_table(argc, argv, out, std::cerr, terminal);
+    } catch (const std::bad_alloc&) {
+      // The unwinding has removed the temporaries; the message needs no memory.
+      std::cerr << "gxeplan-table: out of memory\n";
+      status = gxeplan::table::kOutOfMemoryStatus;
     } catch (const std::exception& e) {
       std::cerr << "gxeplan-table: " << e.what() << '\n';
     }

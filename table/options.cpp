@@ -1,6 +1,7 @@
 #include "table/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -9,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/parallel_rows.h"
+#include "batch/shown_text.h"
 #include "engine/state/study_input.h"
 #include "gxeplan/version.h"
 #include "plot/chart.h"
@@ -176,7 +179,7 @@ std::string read_level(const Given& g, TablePlan& plan) {
 
 std::string read_format(const Given& g, TablePlan& plan) {
   if (parse_format(g.format, plan.format)) return "";
-  return "--format: '" + g.format + "' is not one of text, csv, tsv, json";
+  return "--format: '" + shown(g.format) + "' is not one of text, csv, tsv, json";
 }
 
 std::string read_simulation(const Given& g, TablePlan& plan) {
@@ -194,7 +197,7 @@ std::string read_simulation(const Given& g, TablePlan& plan) {
   if (g.seed) {
     if (!g.simulate) return "--seed is the seed of --simulate and needs it";
     if (!parse_seed(*g.seed, plan.seed)) {
-      return "--seed: '" + *g.seed + "' is not a whole number from 0 to " +
+      return "--seed: '" + shown(*g.seed) + "' is not a whole number from 0 to " +
              std::to_string(std::numeric_limits<std::uint64_t>::max());
     }
   }
@@ -217,10 +220,10 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (!g.plot) return "";
   const std::string& plot = *g.plot;
   if (chart_format(plot) == ChartFormat::unknown) {
-    return "--plot: '" + plot + "' does not end in .svg or .png";
+    return "--plot: '" + shown(plot, kShownNameLength) + "' does not end in .svg or .png";
   }
   if (g.output && same_file(plot, *g.output)) {
-    return "--plot and --output name the same file '" + plot + "'";
+    return "--plot and --output name the same file '" + shown(plot, kShownNameLength) + "'";
   }
   const ChartPlan chart = plan_chart(plan.grid, plan.settings.solve);
   if (!chart.error.empty()) return chart.error;
@@ -287,6 +290,33 @@ std::string swallowed_option(int argc, const char* const* argv) {
   return "";
 }
 
+// CLI11's messages repeat arguments as they were given ("The following argument was not
+// expected: X"). Every argument, and the value of a --name=value, that shown() would show
+// otherwise is replaced in the message by what it shows, the longest first, so that one
+// inside another is not half replaced; a control character left after that is escaped.
+std::string parser_message(std::string message, int argc, const char* const* argv) {
+  std::vector<std::string> given;
+  for (int n = 1; n < argc; ++n) {
+    const std::string_view arg = argv[n];
+    given.emplace_back(arg);
+    const std::size_t equals = arg.find('=');
+    if (arg.substr(0, 2) == "--" && equals != std::string_view::npos) {
+      given.emplace_back(arg.substr(equals + 1));
+    }
+  }
+  std::sort(given.begin(), given.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& text : given) {
+    const std::string replacement = shown(text);
+    if (text.empty() || replacement == text) continue;
+    for (std::size_t at = message.find(text); at != std::string::npos;
+         at = message.find(text, at + replacement.size())) {
+      message.replace(at, text.size(), replacement);
+    }
+  }
+  return without_controls(message);
+}
+
 // What the command line gives, as text; or the parser's own answer: the help, the
 // version, or an option it cannot read.
 std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
@@ -316,8 +346,8 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   } catch (const CLI::CallForVersion& v) {
     return answer(CommandLine::Action::print, std::string(v.what()) + '\n');
   } catch (const CLI::ParseError& e) {
-    return answer(CommandLine::Action::refuse,
-                  std::string(e.what()) + " (see " + std::string(kProgram) + " --help)");
+    return answer(CommandLine::Action::refuse, parser_message(e.what(), argc, argv) + " (see " +
+                                                   std::string(kProgram) + " --help)");
   }
   for (std::size_t n = 0; n < kParamCount; ++n) g.given[n] = registered[n]->count() > 0;
   auto given = [](const CLI::Option* o, std::string& text) {

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include "batch/shown_text.h"
+
 namespace gxeplan::table {
 namespace {
 
@@ -78,7 +80,8 @@ RunOutputs::RunOutputs(const std::optional<std::string>& output,
 std::string RunOutputs::table_failure() const {
   if (!output_file_) return standard_output_failure(standard_output_);
   const std::string& error = output_file_->error();
-  return error.empty() ? "cannot write '" + output_file_->path() + "'" : error;
+  return error.empty() ? "cannot write '" + shown(output_file_->path(), kShownNameLength) + "'"
+                       : error;
 }
 
 WriteResult RunOutputs::publish() {

@@ -10,6 +10,9 @@ namespace gxeplan::table {
 inline constexpr int kUsageStatus = 2;
 // Exit status when the table, the chart or the output file could not be written.
 inline constexpr int kWriteStatus = 1;
+// Exit status when the memory ran out (a list of millions of values under a limit): a
+// failure of the run, as a write's is, with no file left behind.
+inline constexpr int kOutOfMemoryStatus = 1;
 
 // Where a long run may show its progress.
 struct Terminal {

@@ -6,9 +6,13 @@
 // This test program counts the heap through its own global operator new, so that a
 // list built only to be refused shows as the memory it took.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -162,6 +166,67 @@ TEST(UnsafeArguments, AGridTooLargeIsRefusedWithoutBuildingItsLists) {
     EXPECT_EQ(command.text, message);
     EXPECT_LT(peak_bytes.load() - before, kFewMegabytes) << message;
   }
+}
+
+// Each message is one line, whatever the value holds, and short, however long it is.
+TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
+  const std::string digits(5000, '1');
+  const std::string cut = std::string(40, '1') + "...";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {design({"--ror", "2\n3", "--ncases", "100"}), "--ror: '2\\n3' is not a number"},
+      {design({"--ror", "2", "--ncases", digits}), "--ncases: '" + cut + "' is out of range"},
+      {design({"--ror", "1:" + digits + ":1", "--ncases", "100"}),
+       "--ror: '" + cut + "' is out of range"},
+      {design({"--ror", "2", "--ncases", "100", "--format", "csv\x1b[2J"}),
+       "--format: 'csv\\x1b[2J' is not one of text, csv, tsv, json"},
+      {design({"--ror", "2", "--ncases", "100", "--simulate", "10", "--seed", digits}),
+       "--seed: '" + cut + "' is not a whole number from 0 to 18446744073709551615"},
+      {design({"--ror", "2", "--ncases", "100", "--plot", "chart\n.pdf"}),
+       "--plot: 'chart\\n.pdf' does not end in .svg or .png"},
+      {design({"--ror", "2", "--ncases", "100", "--bo\ngus"}),
+       "The following argument was not expected: --bo\\ngus (see gxeplan-table --help)"},
+      {design({"--ror", "2", "--ncases", "100", "--two-sided=" + std::string(5000, 'x')}),
+       "Could not convert: --two-sided = " + std::string(40, 'x') +
+           "... (see gxeplan-table --help)"},
+      {design({"--ror", "2", "--ncases", "100", "-o", "missing/a\nb.csv"}),
+       "cannot write 'missing/a\\nb.csv': No such file or directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome o = table(args);
+    EXPECT_EQ(o.err, "gxeplan-table: " + message + "\n");
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
+// A list of ten million values is within the rules; under a limit of 128 MiB of address
+// space (where a table of one row takes less than 40) it cannot be built.
+TEST(UnsafeArguments, RunningOutOfMemoryIsSaidInPlainWordsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit";
+#else
+  constexpr rlim_t kAddressSpace = rlim_t{128} << 20;
+  ScratchDir dir;
+  const std::string err = dir.file("err.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    if (err_fd < 0 || null < 0 || dup2(err_fd, 2) < 0 || dup2(null, 1) < 0) _exit(125);
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    alarm(60);  // a list built after all would take its rows hours to solve
+    execl(GXEPLAN_TABLE_BINARY, GXEPLAN_TABLE_BINARY, "--k", "4", "--probg", "0.3", "--c", "1",
+          "--or-e", "1.5", "--or-g", "2", "--ror", "2", "--ncases", "2:10000001:1", "--threads",
+          "1", static_cast<char*>(nullptr));
+    _exit(125);
+  }
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(read_file(err), "gxeplan-table: out of memory\n");
+#endif
 }
 
 }  // namespace
