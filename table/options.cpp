@@ -222,6 +222,10 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (chart_format(plot) == ChartFormat::unknown) {
     return "--plot: '" + shown(plot, kShownNameLength) + "' does not end in .svg or .png";
   }
+  // Both would write to it, the chart through the file and the table through the stream.
+  if (!g.output && names_standard_output(plot)) {
+    return "--plot names standard output, where the table goes: give the table a file with -o";
+  }
   if (g.output && same_file(plot, *g.output)) {
     return "--plot and --output name the same file '" + shown(plot, kShownNameLength) + "'";
   }

@@ -1,6 +1,7 @@
 #include "table/outputs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "batch/shown_text.h"
+#include "batch/standard_descriptors.h"
 
 namespace gxeplan::table {
 namespace {
@@ -40,6 +42,13 @@ bool same_file(const std::string& a, const std::string& b) {
   if (first_exists || second_exists) return false;
   const std::string resolved = resolved_name(a);
   return !resolved.empty() && resolved == resolved_name(b);
+}
+
+bool names_standard_output(const std::string& path) {
+  struct stat file {};
+  struct stat out {};
+  return !standard_descriptor_was_closed(STDOUT_FILENO) && stat(path.c_str(), &file) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && file.st_dev == out.st_dev && file.st_ino == out.st_ino;
 }
 
 std::string standard_output_failure(const std::ostream& out) {

@@ -17,6 +17,10 @@ namespace gxeplan::table {
 // link or a second hard link. Written to both, the later rename would replace the other.
 bool same_file(const std::string& a, const std::string& b);
 
+// Whether path leads to the file, pipe or terminal of the program's standard output, by
+// device and inode (as `--plot x.svg > x.svg` does).
+bool names_standard_output(const std::string& path);
+
 // "cannot write standard output", with the reason when the stream kept it (a full disk).
 std::string standard_output_failure(const std::ostream& out);
 

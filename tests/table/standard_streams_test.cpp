@@ -92,6 +92,19 @@ TEST(StandardStreams, AFileThatIsStandardOutputIsWrittenThroughItAndKeepsAppendi
   }
 }
 
+// As `gxeplan-table ... --plot x.svg > x.svg`: the chart and the table would share x.svg.
+TEST(StandardStreams, AChartOnTheStandardOutputThatTakesTheTableIsRefused) {
+  ScratchDir dir;
+  Capture err(dir.file("err.txt"));
+  const std::string chart = dir.file("x.svg");
+  Capture out(chart);
+  EXPECT_EQ(run(with({"--plot", chart}), {kDevNull, out.fd(), err.fd()}), 2);
+  EXPECT_EQ(err.text(),
+            "gxeplan-table: --plot names standard output, where the table goes: give the table "
+            "a file with -o\n");
+  EXPECT_EQ(out.text(), "");
+}
+
 // What the child of the next test reports, as its exit status.
 enum Report : int {
   kKept = 0,
