@@ -256,7 +256,9 @@ constexpr std::string_view kOtherOptions[] = {"alpha", "two-sided", "format", "o
 bool is_program_option(std::string_view arg) {
   if (arg == "-o" || arg == "-h") return true;
   if (arg.substr(0, 2) != "--") return false;
-  const std::string_view name = arg.substr(2, arg.find('=') - 2);
+  const std::size_t equals = arg.find('=');
+  const std::string_view name =
+      arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
   for (const Param p : kParamOrder) {
     if (name == option_name(p)) return true;
   }
