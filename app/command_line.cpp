@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <ostream>
 #include <string_view>
 
@@ -32,13 +33,16 @@ int run_command_line(int argc, const char* const* argv, std::istream& in, std::o
                      std::ostream& err) {
   if (argc <= 1) return run_program(in, out, err);
   const std::string_view arg = argv[1];
+  // errno is the reason a write under the stream failed, as in the dialogue.
   if (argc == 2 && arg == "--help") {
+    errno = 0;
     out << kHelp << std::flush;
-    return 0;
+    return out ? 0 : report_lost_output(err, errno);
   }
   if (argc == 2 && arg == "--version") {
+    errno = 0;
     out << "gxeplan " << kVersion << '\n' << std::flush;
-    return 0;
+    return out ? 0 : report_lost_output(err, errno);
   }
   const std::string_view bad = (arg == "--help" || arg == "--version") ? argv[2] : arg;
   err << "gxeplan: unknown argument '" << bad << "' (usage: gxeplan [--help | --version])\n"

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <cstring>
 #include <ostream>
 
 #include "dialogue/calculation.h"
@@ -21,10 +22,18 @@ int run_program(std::istream& in, std::ostream& out, std::ostream& err) {
     } while (another_calculation(con, again));
     stop_program(con);
   } catch (const ProgramEnd& end) {
+    if (end.output_lost) return report_lost_output(err, end.error_number);
     out.flush();
     err.flush();
     return end.status;
   }
+}
+
+int report_lost_output(std::ostream& err, int error_number) {
+  err << "gxeplan: cannot write standard output";
+  if (error_number != 0) err << ": " << std::strerror(error_number);
+  err << '\n' << std::flush;
+  return 1;
 }
 
 }  // namespace gxeplan

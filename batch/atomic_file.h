@@ -1,16 +1,25 @@
 #pragma once
 // Writing a file so that it is either complete or absent: the bytes go to a temporary
-// beside the file ("<path>.tmp.XXXXXX", so the final rename stays on one file system),
-// which is flushed to the disk and renamed over the file only when every write, the
-// flush and the close succeeded. On any failure, on destruction before publish, and on a
-// second Ctrl-C (plot/interrupt.h) the temporary is removed, and an existing file of
+// beside the file ("<name>.tmp.XXXXXX", the name shortened where the file system would
+// refuse the whole; beside it, so that the final rename stays on one file system), which
+// is flushed to the disk and renamed over the file only when every write, the flush and
+// the close succeeded. On any failure, on destruction before publish, and when a signal
+// ends the program (batch/interrupt.h) the temporary is removed, and an existing file of
 // that name is left as it was.
 //
-// A symbolic link is followed: the temporary goes beside the file it leads to, and the
-// rename replaces that file, not the link. A path that names something other than a
-// regular file (a device such as /dev/null or /dev/full, a pipe, a terminal, or a link
-// to one) is written in place instead: renaming over it would replace the device node
-// itself, and it holds no file that could be left half written.
+// A symbolic link is followed, one link at a time: the temporary goes beside the file it
+// leads to, and the rename replaces (or makes) that file, never the link. Written in
+// place instead, since renaming over them would replace a node that is not a file:
+//   - a path that leads to the program's standard output (by device and inode, or as
+//     /dev/stdout, /dev/fd/N, /proc/self/fd/N), or to another of its open descriptors:
+//     the bytes go through that descriptor as it stands, so appending stays appending;
+//     descriptor 0 to 2 closed when the program started is reported as EBADF;
+//   - anything under /dev or /proc, which no rename may touch (a link there may not
+//     resolve to any name, as /proc/self/fd/1 of a deleted file);
+//   - something other than a regular file: a device such as /dev/null or /dev/full, a
+//     pipe, a terminal, or a link to one.
+// A regular file written in place is truncated first, as the shell's > does, and is not
+// kept whole on a failure.
 
 #include <sys/types.h>
 
@@ -23,7 +32,7 @@ namespace gxeplan {
 
 struct WriteResult {
   bool ok = false;
-  std::string message;  // on failure: "cannot write '<path>': <reason>"
+  std::string message;  // on failure: "cannot write '<path>': <reason>", the path escaped
 };
 
 class AtomicFile {
@@ -56,6 +65,16 @@ class AtomicFile {
   WriteResult publish();
   // prepare() and publish() at once.
   WriteResult commit();
+
+  // publish(), still to be taken back, so that several files replace theirs all or none:
+  // the file replaced stays, under the temporary's name, until confirm() removes it or
+  // revoke() puts it back; a file made where there was none is removed by revoke(). The
+  // names are exchanged in one step (renameat2 with RENAME_EXCHANGE); on a file system
+  // without it this is publish(), which revoke() cannot take back.
+  WriteResult publish_revocably();
+  void confirm();
+  // False when there is nothing it can take back.
+  bool revoke();
   // Removes the temporary without touching the file.
   void discard();
 
@@ -65,19 +84,27 @@ class AtomicFile {
   const std::string& temporary_path() const { return temporary_; }
 
  private:
+  void write_through_descriptor(int descriptor);
+  void open_in_place();
+  void create_temporary(const std::string& target);
+  bool exchange_with_target();
   bool flush_buffer();
   // Removes the temporary on a failure, or lets it go as the file once renamed.
   WriteResult finish();
   void fail(int error_number);
+  // The path in quotes, as a message shows it (batch/shown_text.h).
+  std::string shown_path() const;
   void remove_temporary();
 
   std::string path_;
-  std::string target_;  // path_, or the file a symbolic link at path_ leads to
+  std::string target_;  // path_, or the file that the symbolic links from path_ lead to
   std::string temporary_;
   WriteFunction write_function_;
   int fd_ = -1;
   int slot_ = -1;
   bool in_place_ = false;
+  // After publish_revocably(): what revoke() would restore.
+  enum class Kept { nothing, previous_file, no_file } kept_ = Kept::nothing;
   bool prepared_ = false;
   bool finished_ = false;
   std::string error_;

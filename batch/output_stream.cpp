@@ -4,9 +4,11 @@
 
 #include <cerrno>
 
+#include "batch/interrupt.h"
+
 namespace gxeplan {
 
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) {
+DescriptorOutput::DescriptorOutput(int fd, int error) : fd_(fd), error_(error) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -18,6 +20,12 @@ bool DescriptorOutput::drain() {
   // After a failure the bytes are dropped: a full disk stays full, and the first reason
   // is the one reported.
   while (error_ == 0 && data < end) {
+    // A pipe that no one empties keeps the write waiting.
+    const InterruptibleWait wait;
+    if (!wait.may_begin()) {
+      error_ = EINTR;
+      break;
+    }
     const ssize_t written = ::write(fd_, data, static_cast<std::size_t>(end - data));
     if (written < 0) {
       if (errno == EINTR) continue;

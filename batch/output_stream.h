@@ -12,7 +12,9 @@ namespace gxeplan {
 
 class DescriptorOutput : public std::streambuf {
  public:
-  explicit DescriptorOutput(int fd);
+  // error: a reason known before any write, such as EBADF for a descriptor that was
+  // closed when the program started; the bytes are then dropped.
+  explicit DescriptorOutput(int fd, int error = 0);
   ~DescriptorOutput() override;
   DescriptorOutput(const DescriptorOutput&) = delete;
   DescriptorOutput& operator=(const DescriptorOutput&) = delete;

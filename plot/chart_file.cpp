@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "batch/shown_text.h"
 #include "plot/chart.h"
 #include "plot/painter.h"
 
@@ -41,7 +42,7 @@ std::string lower_case(std::string text) {
 }
 
 WriteResult failure(const std::string& path, const std::string& reason) {
-  return {false, "cannot write '" + path + "': " + reason};
+  return {false, "cannot write '" + shown(path, kShownNameLength) + "': " + reason};
 }
 
 constexpr const char* kUnknownFormat =

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "batch/shown_text.h"
+
 namespace gxeplan {
 namespace {
 
@@ -19,7 +21,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + shown(s) + "'"; }
 
 // A finite number in decimal notation, with an optional sign; from_chars alone would also
 // take "inf" and "nan", and refuses a leading plus.
@@ -62,7 +64,13 @@ double round_to_range_digits(double v) {
   return rounded;
 }
 
-bool read_range(std::string_view item, std::vector<double>& values, std::string& error) {
+// The values read so far, or only their number.
+struct Values {
+  std::vector<double>* list = nullptr;  // null: counted only
+  std::size_t count = 0;
+};
+
+bool read_range(std::string_view item, Values& values, std::string& error) {
   const std::size_t first_colon = item.find(':');
   const std::size_t second_colon = item.find(':', first_colon + 1);
   if (second_colon == std::string_view::npos ||
@@ -89,48 +97,57 @@ bool read_range(std::string_view item, std::vector<double>& values, std::string&
   }
   // Tested as a real before any conversion: a huge quotient must not reach the integer.
   const double last_index = std::floor((to - from) / step + kRangeSlack);
-  if (!(last_index + 1.0 + static_cast<double>(values.size()) <= static_cast<double>(kMaxRows))) {
+  if (!(last_index + 1.0 + static_cast<double>(values.count) <= static_cast<double>(kMaxRows))) {
     error = "range " + range + " gives more than " + std::to_string(kMaxRows) + " values";
     return false;
   }
   const auto count = static_cast<std::size_t>(last_index) + 1;
+  values.count += count;
+  if (values.list == nullptr) return true;
   for (std::size_t i = 0; i < count; ++i) {
-    values.push_back(round_to_range_digits(from + static_cast<double>(i) * step));
+    values.list->push_back(round_to_range_digits(from + static_cast<double>(i) * step));
   }
   return true;
+}
+
+// The items of a comma list, in order; false with the error of the first that is not read.
+bool read_list(std::string_view text, Values& values, std::string& error) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (item.find(':') != std::string_view::npos) {
+      if (!read_range(item, values, error)) return false;
+    } else {
+      double v = 0.0;
+      if (!read_number(item, v, error)) return false;
+      if (values.count >= kMaxRows) {
+        error = "more than " + std::to_string(kMaxRows) + " values";
+        return false;
+      }
+      ++values.count;
+      if (values.list != nullptr) values.list->push_back(v);
+    }
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
 }
 
 }  // namespace
 
 ValueList parse_value_list(std::string_view text) {
   ValueList list;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    const std::string_view item = text.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    bool read = false;
-    if (item.find(':') != std::string_view::npos) {
-      read = read_range(item, list.values, list.error);
-    } else {
-      double v = 0.0;
-      read = read_number(item, v, list.error);
-      if (read) {
-        if (list.values.size() >= kMaxRows) {
-          list.error = "more than " + std::to_string(kMaxRows) + " values";
-          read = false;
-        } else {
-          list.values.push_back(v);
-        }
-      }
-    }
-    if (!read) {
-      list.values.clear();
-      return list;
-    }
-    if (comma == std::string_view::npos) return list;
-    start = comma + 1;
-  }
+  Values values{&list.values};
+  if (!read_list(text, values, list.error)) list.values.clear();
+  return list;
+}
+
+ValueCount count_value_list(std::string_view text) {
+  ValueCount counted;
+  Values values;
+  if (read_list(text, values, counted.error)) counted.count = values.count;
+  return counted;
 }
 
 std::string shortest(double v) {

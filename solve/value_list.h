@@ -30,6 +30,16 @@ struct ValueList {
 // finite number, a STEP not above 0, a TO below FROM, and more than kMaxRows values.
 ValueList parse_value_list(std::string_view text);
 
+struct ValueCount {
+  std::size_t count = 0;  // at most kMaxRows
+  std::string error;      // empty when the text was read
+};
+
+// The number of values parse_value_list(text) gives, or the very error it gives, without
+// building the list: a range is counted from FROM, TO and STEP. For a limit on the
+// product of several lists, checked before any of them is built.
+ValueCount count_value_list(std::string_view text);
+
 // The shortest text that reads back as exactly v.
 std::string shortest(double v);
 

@@ -1,5 +1,6 @@
 #include "table/help.h"
 
+#include <csignal>
 #include <cstdint>
 #include <limits>
 
@@ -112,7 +113,7 @@ constexpr std::string_view kHelp =
     "                  core); the output is the same for every T\n"
     "On a terminal, a run longer than a second shows a progress bar on standard\n"
     "error. Ctrl-C stops the run with status 130 and leaves no file of --output or\n"
-    "--plot.\n"
+    "--plot; SIGTERM, SIGHUP and SIGPIPE do the same, with 128 + the signal.\n"
     "\n"
     "Rows: every combination of the values, the first option varying slowest, in the\n"
     "order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, or-g,\n"
@@ -128,8 +129,10 @@ constexpr std::string_view kHelp =
     "to hold fewer than 5 cases or 5 controls.\n"
     "\n"
     "Exit status: 0 the table (and chart) were written; 1 a file or standard output\n"
-    "could not be written (a message naming it on standard error); 2 the options\n"
-    "could not be used (a message on standard error, nothing written); 130 Ctrl-C.\n";
+    "could not be written (a message naming it on standard error), or the memory ran\n"
+    "out; 2 the options could not be used (a message on standard error, nothing\n"
+    "written); 128 + the signal that stopped the run: 130 Ctrl-C, 143 SIGTERM, 129\n"
+    "SIGHUP, 141 SIGPIPE.\n";
 
 // Whether text holds words followed at once by the decimal digits of n (and no more
 // digits), so that a limit written out in the help is the limit the code applies.
@@ -161,6 +164,10 @@ static_assert(states(kHelp, "with\n                  at most ", kMaxChartCurves)
 static_assert(states(kHelp, " curves and ", kMaxChartPoints));
 static_assert(states(kHelp, "tail; at most ", kMaxRows));
 static_assert(states(kHelp, "Ctrl-C stops the run with status ", kInterruptedStatus));
+static_assert(states(kHelp, "the run: ", kInterruptedStatus));
+static_assert(states(kHelp, "Ctrl-C, ", 128 + SIGTERM));
+static_assert(states(kHelp, "SIGTERM, ", 128 + SIGHUP));
+static_assert(states(kHelp, "\nSIGHUP, ", 128 + SIGPIPE));
 
 }  // namespace
 

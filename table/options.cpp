@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/parallel_rows.h"
+#include "batch/shown_text.h"
 #include "engine/state/study_input.h"
 #include "gxeplan/version.h"
 #include "plot/chart.h"
@@ -51,9 +52,11 @@ bool power_is_target(const Given& g) {
 std::string whole_number(std::string_view name, const std::string& text, double lo, double hi,
                          double& value) {
   const std::string rule = "(a whole number from " + shortest(lo) + " to " + shortest(hi) + ")";
+  // Counted first, so that a range of millions is not built only to be refused.
+  const ValueCount counted = count_value_list(text);
+  if (!counted.error.empty()) return std::string(name) + ": " + counted.error;
+  if (counted.count != 1) return std::string(name) + " takes one value";
   const ValueList list = parse_value_list(text);
-  if (!list.error.empty()) return std::string(name) + ": " + list.error;
-  if (list.values.size() != 1) return std::string(name) + " takes one value";
   const double v = list.values[0];
   if (!(v >= lo && v <= hi) || v != static_cast<double>(static_cast<std::int64_t>(v))) {
     return std::string(name) + ": " + shortest(v) + " is not a valid value " + rule;
@@ -204,11 +207,47 @@ std::string choose_solve(const Given& g, TablePlan& plan) {
   return "";
 }
 
-std::string read_grid(const Given& g, TablePlan& plan) {
+// The rows of the grid from the number of values of each list, none of them built; the
+// first list that cannot be read gives its error instead. Saturates at kMaxRows + 1.
+std::string count_rows(const Given& g, std::array<std::size_t, kParamCount>& counts,
+                       std::size_t& rows) {
+  rows = 1;
   for (std::size_t n = 0; n < kParamCount; ++n) {
     if (!g.given[n]) continue;
     const Param p = kParamOrder[n];
-    if (is_named(p)) continue;  // read by check_required
+    // Names (the genotype models, the tests, the tails) are counted by their commas.
+    const ValueCount counted =
+        is_named(p) ? ValueCount{static_cast<std::size_t>(std::count(g.text[n].begin(),
+                                                                     g.text[n].end(), ',')) +
+                                     1,
+                                 ""}
+                    : count_value_list(g.text[n]);
+    if (!counted.error.empty()) return option(p) + ": " + counted.error;
+    counts[n] = counted.count;
+    // The target power of a chart is no part of the rows.
+    if (p == Param::power0 && power_is_target(g)) continue;
+    rows =
+        counted.count != 0 && rows > kMaxRows / counted.count ? kMaxRows + 1 : rows * counted.count;
+  }
+  return "";
+}
+
+// A grid too large is refused from its counts, before any list is built: six lists of ten
+// million values would take half a gigabyte and seconds only to be refused.
+std::string read_grid(const Given& g, TablePlan& plan) {
+  std::array<std::size_t, kParamCount> counts{};
+  std::size_t rows = 0;
+  if (std::string error = count_rows(g, counts, rows); !error.empty()) return error;
+  if (rows > kMaxRows) {
+    return "the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values";
+  }
+  for (std::size_t n = 0; n < kParamCount; ++n) {
+    if (!g.given[n]) continue;
+    const Param p = kParamOrder[n];
+    if (is_named(p)) continue;  // read by check_required and read_tests
+    if (p == Param::power0 && power_is_target(g) && counts[n] != 1) {
+      return "--power with --ncases and --ror is the chart's target power and takes one value";
+    }
     ValueList list = parse_value_list(g.text[n]);
     if (!list.error.empty()) return option(p) + ": " + list.error;
     for (double v : list.values) {
@@ -216,10 +255,6 @@ std::string read_grid(const Given& g, TablePlan& plan) {
       if (!rule.empty()) return option(p) + ": " + shortest(v) + " is not a valid value " + rule;
     }
     if (p == Param::power0 && power_is_target(g)) {
-      if (list.values.size() != 1) {
-        return "--power with --ncases and --ror is the chart's target power and takes one "
-               "value";
-      }
       plan.test.target = list.values[0];
       continue;
     }
@@ -277,7 +312,7 @@ std::string read_format(const Given& g, TablePlan& plan) {
     return "";
   }
   if (parse_format(*g.format, plan.format)) return "";
-  return "--format: '" + *g.format + "' is not one of text, csv, tsv, json";
+  return "--format: '" + shown(*g.format) + "' is not one of text, csv, tsv, json";
 }
 
 std::string read_simulation(const Given& g, TablePlan& plan) {
@@ -305,7 +340,7 @@ std::string read_simulation(const Given& g, TablePlan& plan) {
   if (g.seed) {
     if (!g.simulate) return "--seed is the seed of --simulate and needs it";
     if (!parse_seed(*g.seed, plan.seed)) {
-      return "--seed: '" + *g.seed + "' is not a whole number from 0 to " +
+      return "--seed: '" + shown(*g.seed) + "' is not a whole number from 0 to " +
              std::to_string(std::numeric_limits<std::uint64_t>::max());
     }
   }
@@ -322,21 +357,20 @@ std::string read_threads(const Given& g, TablePlan& plan) {
   return "";
 }
 
-std::string check_rows(const Given&, TablePlan& plan) {
-  if (plan.grid.rows() <= kMaxRows) return "";
-  return "the grid has more than " + std::to_string(kMaxRows) + " rows; give fewer values";
-}
-
 std::string read_files(const Given& g, TablePlan& plan) {
   if (g.output && g.output->empty()) return "--output: the file name is empty";
   plan.output = g.output;
   if (!g.plot) return "";
   const std::string& plot = *g.plot;
   if (chart_format(plot) == ChartFormat::unknown) {
-    return "--plot: '" + plot + "' does not end in .svg or .png";
+    return "--plot: '" + shown(plot, kShownNameLength) + "' does not end in .svg or .png";
+  }
+  // Both would write to it, the chart through the file and the table through the stream.
+  if (!g.output && names_standard_output(plot)) {
+    return "--plot names standard output, where the table goes: give the table a file with -o";
   }
   if (g.output && same_file(plot, *g.output)) {
-    return "--plot and --output name the same file '" + plot + "'";
+    return "--plot and --output name the same file '" + shown(plot, kShownNameLength) + "'";
   }
   const ChartPlan chart = plan_chart(plan.grid, plan.settings.solve);
   if (!chart.error.empty()) return chart.error;
@@ -373,14 +407,90 @@ void note_direction(const TablePlan& plan, std::vector<std::string>& notes) {
   }
 }
 
-constexpr Step kSteps[] = {check_required,  choose_solve, read_grid,  read_tests, read_format,
-                           read_simulation, read_threads, check_rows, read_files};
+constexpr Step kSteps[] = {check_required, choose_solve,    read_grid,    read_tests,
+                           read_format,    read_simulation, read_threads, read_files};
 
 CommandLine answer(CommandLine::Action action, std::string text) {
   CommandLine command;
   command.action = action;
   command.text = std::move(text);
   return command;
+}
+
+// The options besides the study parameters, without their dashes.
+constexpr std::string_view kOtherOptions[] = {"alpha", "two-sided", "format", "output",
+                                              "plot",  "simulate",  "seed",   "threads",
+                                              "help",  "version"};
+
+// Whether arg is one of the program's options: -o, -h, or --name with or without =VALUE.
+bool is_program_option(std::string_view arg) {
+  if (arg == "-o" || arg == "-h") return true;
+  if (arg.substr(0, 2) != "--") return false;
+  const std::size_t equals = arg.find('=');
+  const std::string_view name =
+      arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+  for (const Param p : kParamOrder) {
+    if (name == option_name(p)) return true;
+  }
+  for (const std::string_view other : kOtherOptions) {
+    if (name == other) return true;
+  }
+  return false;
+}
+
+// What an option written apart from its value needs, for the message; empty for an
+// argument that is no such option.
+std::string needed_by(std::string_view arg) {
+  if (arg == "-o" || arg == "--output") return "-o/--output needs a file name";
+  if (arg == "--plot") return "--plot needs a file name";
+  const bool takes_value = arg == "--alpha" || arg == "--format" || arg == "--simulate" ||
+                           arg == "--seed" || arg == "--threads";
+  bool parameter = false;
+  for (const Param p : kParamOrder) parameter = parameter || arg == option(p);
+  return takes_value || parameter ? std::string(arg) + " needs a value" : "";
+}
+
+// CLI11 takes whatever argument follows an option that needs a value as that value: `-o
+// --two-sided` wrote the table to a file named "--two-sided" and ran the one-sided test.
+// An argument that is itself one of the program's options is refused as a value; written
+// `--output=--two-sided`, it names such a file on purpose. Empty when none is.
+std::string swallowed_option(int argc, const char* const* argv) {
+  for (int n = 1; n + 1 < argc; ++n) {
+    const std::string_view arg = argv[n];
+    if (arg == "--") break;
+    const std::string needs = needed_by(arg);
+    if (needs.empty()) continue;
+    if (is_program_option(argv[n + 1])) return needs;
+    ++n;  // its value
+  }
+  return "";
+}
+
+// CLI11's messages repeat arguments as they were given ("The following argument was not
+// expected: X"). Every argument, and the value of a --name=value, that shown() would show
+// otherwise is replaced in the message by what it shows, the longest first, so that one
+// inside another is not half replaced; a control character left after that is escaped.
+std::string parser_message(std::string message, int argc, const char* const* argv) {
+  std::vector<std::string> given;
+  for (int n = 1; n < argc; ++n) {
+    const std::string_view arg = argv[n];
+    given.emplace_back(arg);
+    const std::size_t equals = arg.find('=');
+    if (arg.substr(0, 2) == "--" && equals != std::string_view::npos) {
+      given.emplace_back(arg.substr(equals + 1));
+    }
+  }
+  std::sort(given.begin(), given.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& text : given) {
+    const std::string replacement = shown(text);
+    if (text.empty() || replacement == text) continue;
+    for (std::size_t at = message.find(text); at != std::string::npos;
+         at = message.find(text, at + replacement.size())) {
+      message.replace(at, text.size(), replacement);
+    }
+  }
+  return without_controls(message);
 }
 
 // What the command line gives, as text; or the parser's own answer: the help, the
@@ -401,6 +511,9 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   CLI::Option* simulate_option = app.add_option("--simulate", simulate);
   CLI::Option* seed_option = app.add_option("--seed", seed);
   CLI::Option* threads_option = app.add_option("--threads", threads);
+  if (std::string swallowed = swallowed_option(argc, argv); !swallowed.empty()) {
+    return answer(CommandLine::Action::refuse, std::move(swallowed));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -408,8 +521,8 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   } catch (const CLI::CallForVersion& v) {
     return answer(CommandLine::Action::print, std::string(v.what()) + '\n');
   } catch (const CLI::ParseError& e) {
-    return answer(CommandLine::Action::refuse,
-                  std::string(e.what()) + " (see " + std::string(kProgram) + " --help)");
+    return answer(CommandLine::Action::refuse, parser_message(e.what(), argc, argv) + " (see " +
+                                                   std::string(kProgram) + " --help)");
   }
   for (std::size_t n = 0; n < kParamCount; ++n) g.given[n] = registered[n]->count() > 0;
   auto given = [](const CLI::Option* o, std::string& text) {

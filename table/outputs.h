@@ -17,14 +17,18 @@ namespace gxeplan::table {
 // link or a second hard link. Written to both, the later rename would replace the other.
 bool same_file(const std::string& a, const std::string& b);
 
+// Whether path leads to the file, pipe or terminal of the program's standard output, by
+// device and inode (as `--plot x.svg > x.svg` does).
+bool names_standard_output(const std::string& path);
+
 // "cannot write standard output", with the reason when the stream kept it (a full disk).
 std::string standard_output_failure(const std::ostream& out);
 
 class RunOutputs {
  public:
   // Opens the files named; the table goes to standard_output without an output file.
-  // A folder that does not exist is reported at once, by error(), rather than after a
-  // long run.
+  // A folder that does not exist, and a standard output that has already failed, are
+  // reported at once, by error(), rather than after a long run.
   RunOutputs(const std::optional<std::string>& output, const std::optional<std::string>& plot,
              std::ostream& standard_output);
   RunOutputs(const RunOutputs&) = delete;
@@ -42,7 +46,8 @@ class RunOutputs {
 
   // Makes every file ready, and only then lets each replace its file: a small chart meets
   // a full disk only when it is made ready, and the table must not be left in place when
-  // it does. The files still unpublished on a failure are discarded.
+  // it does. A rename that fails takes back the files already renamed (the old file
+  // back, or none where there was none); the files still unpublished are discarded.
   WriteResult publish();
 
  private:

@@ -91,8 +91,11 @@ class Run {
   }
 
  private:
+  // A write that failed because a signal stopped it (a reader that went away, Ctrl-C at a
+  // pipe) is the signal's stop, silent as the others are.
   int fail(std::string_view message) {
     progress_.finish();
+    if (interrupted()) return interrupted_status();
     report(err_, message);
     return kWriteStatus;
   }
@@ -112,7 +115,7 @@ class Run {
       const RowsOutcome outcome = solve_block(plan_, block, progress_);
       if (outcome == RowsOutcome::interrupted || interrupted()) {
         progress_.finish();
-        return kInterruptedStatus;
+        return interrupted_status();
       }
       if (shares_terminal_) progress_.pause();
       write_block(plan_, block, writer, chart_);
@@ -134,8 +137,8 @@ class Run {
       const WriteResult drawn = write_chart(chart_->chart(), *outputs_.plot());
       if (!drawn.ok) return fail(drawn.message);
     }
-    // Ctrl-C during the last rows' writing or the drawing still leaves no file.
-    if (interrupted()) return kInterruptedStatus;
+    // A signal during the last rows' writing or the drawing still leaves no file.
+    if (interrupted()) return interrupted_status();
     const WriteResult published = outputs_.publish();
     if (!published.ok) return fail(published.message);
     return 0;
@@ -167,6 +170,7 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
   for (const std::string& note : command.notes) report(err, note);
   RunOutputs outputs(plan.output, plan.plot, out);
   if (!outputs.error().empty()) {
+    if (interrupted()) return interrupted_status();
     report(err, outputs.error());
     return kWriteStatus;
   }

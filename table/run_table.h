@@ -10,6 +10,9 @@ namespace gxeplan::table {
 inline constexpr int kUsageStatus = 2;
 // Exit status when the table, the chart or the output file could not be written.
 inline constexpr int kWriteStatus = 1;
+// Exit status when the memory ran out (a list of millions of values under a limit): a
+// failure of the run, as a write's is, with no file left behind.
+inline constexpr int kOutOfMemoryStatus = 1;
 
 // Where a long run may show its progress.
 struct Terminal {
@@ -23,9 +26,9 @@ struct Terminal {
 
 // Reads the options, writes the table to out (or to --output), the chart to --plot, and a
 // message to err. Returns the exit status: 0 once everything is written, kUsageStatus for
-// bad options, kWriteStatus when a write fails, kInterruptedStatus (plot/interrupt.h)
-// after Ctrl-C. On any status but 0 no file named by the options is left behind. The
-// caller installs the Ctrl-C handler.
+// bad options, kWriteStatus when a write fails, 128 + the signal after Ctrl-C (130),
+// SIGTERM, SIGHUP or SIGPIPE (batch/interrupt.h). On any status but 0 no file named by
+// the options is left behind. The caller installs the signal handler.
 int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               const Terminal& terminal = {});
 

@@ -1,5 +1,6 @@
 #include "dialogue/console/console.h"
 
+#include <cerrno>
 #include <charconv>
 #include <ostream>
 
@@ -15,9 +16,29 @@ void write_text(std::ostream& stream, std::string_view text) {
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// A dialogue whose output is lost must not go on reading answers and end with status 0:
+// it stops at the first write or flush that fails. The reason is errno, which the failed
+// write(2) under the stream buffer set and nothing after it touches; it is cleared before
+// each operation, so that a failure without a reason shows none rather than an old one.
+void check_output(Console& con) {
+  if (!con.out) throw ProgramEnd{1, true, errno};
+}
+
+void write_output(Console& con, std::string_view text) {
+  errno = 0;
+  write_text(con.out, text);
+  check_output(con);
+}
+
+void flush_output(Console& con) {
+  errno = 0;
+  con.out.flush();
+  check_output(con);
+}
+
 void end_pending_line(Console& con) {
   if (con.line_end_pending) {
-    write_text(con.out, kLineEnd);
+    write_output(con, kLineEnd);
     con.line_end_pending = false;
   }
 }
@@ -26,7 +47,7 @@ void end_pending_line(Console& con) {
 // the program waits for the answer.
 void begin_read(Console& con) {
   end_pending_line(con);
-  con.out.flush();
+  flush_output(con);
 }
 
 std::string_view read_line(Console& con) {
@@ -37,6 +58,8 @@ std::string_view read_line(Console& con) {
       input_failure(con, InputError::end_of_file);
     case LineStatus::too_long:
       input_failure(con, InputError::line_too_long);
+    case LineStatus::read_error:
+      input_failure(con, InputError::read_error);
   }
   return con.reader.line();
 }
@@ -55,7 +78,7 @@ FreeFormItem read_item(Console& con) {
 
 void write_line(Console& con, std::string_view text) {
   end_pending_line(con);
-  write_text(con.out, text);
+  write_output(con, text);
   con.line_end_pending = true;
 }
 
@@ -92,9 +115,9 @@ void read_quoted_char(Console& con, char& ch) {
 
 void stop_program(Console& con) {
   end_pending_line(con);
-  write_text(con.out, "Stop - Program terminated.");
-  write_text(con.out, kLineEnd);
-  con.out.flush();
+  write_output(con, "Stop - Program terminated.");
+  write_output(con, kLineEnd);
+  flush_output(con);
   throw ProgramEnd{0};
 }
 

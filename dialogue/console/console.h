@@ -11,10 +11,15 @@
 
 namespace gxeplan {
 
-// Thrown by stop_program and input_failure and caught by the program function, which
-// returns status as the exit status of the program.
+// Thrown by stop_program, input_failure and a write to the output stream that fails,
+// and caught by the program function, which returns status as the exit status of the
+// program.
 struct ProgramEnd {
   int status;
+  // The output stream could not be written: the dialogue stopped at the first write or
+  // flush that failed, with status 1. error_number is errno after it, 0 when unknown.
+  bool output_lost = false;
+  int error_number = 0;
 };
 
 struct Console {

@@ -17,6 +17,7 @@ enum class InputError {
   repeat_not_positive,
   repeat_twice,
   line_too_long,
+  read_error,
 };
 
 struct InputErrorInfo {
@@ -46,6 +47,8 @@ constexpr InputErrorInfo input_error_info(InputError e) {
       return {109, "more than one repeat prefix"};
     case InputError::line_too_long:
       return {110, "line too long"};
+    case InputError::read_error:
+      return {111, "read error"};
   }
   return {100, "unknown input error"};
 }

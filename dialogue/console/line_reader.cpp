@@ -1,5 +1,6 @@
 #include "dialogue/console/line_reader.h"
 
+#include <ios>
 #include <istream>
 #include <streambuf>
 #include <string>
@@ -14,8 +15,20 @@ constexpr char kCtrlZ = '\x1A';
 }  // namespace
 
 LineStatus LineReader::next() {
-  using Traits = std::char_traits<char>;
   if (ended_) return LineStatus::end_of_input;
+  // libstdc++'s file buffers report a failed read(2) (a closed descriptor, a folder, an
+  // I/O error) by throwing from underflow, whatever the stream's exception mask: the
+  // buffer is read directly here, past the stream's own guard.
+  try {
+    return read_line();
+  } catch (const std::ios_base::failure&) {
+    ended_ = true;
+    return LineStatus::read_error;
+  }
+}
+
+LineStatus LineReader::read_line() {
+  using Traits = std::char_traits<char>;
   std::streambuf* source = in_.rdbuf();
   if (source == nullptr) {
     ended_ = true;

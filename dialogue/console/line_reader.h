@@ -16,6 +16,7 @@ enum class LineStatus {
   ok,
   end_of_input,  // end of the stream, or a line whose last character is Ctrl-Z
   too_long,
+  read_error,  // the stream could not be read (a closed descriptor, a folder)
 };
 
 class LineReader {
@@ -27,6 +28,8 @@ class LineReader {
   std::string_view line() const { return {buffer_, length_}; }
 
  private:
+  LineStatus read_line();
+
   std::istream& in_;
   char buffer_[kMaxLineLength];
   std::size_t length_ = 0;

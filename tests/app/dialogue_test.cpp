@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -196,6 +202,70 @@ TEST(Input, ReadsCrLfAnswerFilesLikeLfOnes) {
   const Outcome b = run(dos_answers);
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(b.status, 0);
+}
+
+// Gives its bytes, then fails as a read of a hung-up terminal does in libstdc++'s file
+// buffers: by throwing.
+class FailingInput : public std::streambuf {
+ public:
+  explicit FailingInput(std::string bytes) : bytes_(std::move(bytes)) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string bytes_;
+};
+
+TEST(Input, AReadThatFailsEndsWithTheReadErrorDiagnostic) {
+  FailingInput source("p\n4\n");
+  std::istream in(&source);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_program(in, out, err), 1);
+  EXPECT_EQ(out.str(), kModeQuestion + line(kK) + line(kProbg));
+  EXPECT_EQ(err.str(), diagnostic(111, "read error"));
+}
+
+// Takes the first capacity bytes, then fails every write as a full disk does, setting
+// errno as a failed write(2) would.
+class FullOutput : public std::streambuf {
+ public:
+  explicit FullOutput(std::size_t capacity) : capacity_(capacity) {}
+  const std::string& kept() const { return kept_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (kept_.size() == capacity_) {
+      errno = ENOSPC;
+      return traits_type::eof();
+    }
+    kept_.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+
+ private:
+  std::size_t capacity_;
+  std::string kept_;
+};
+
+// The failure comes ten bytes into the question after the first answer: nothing more is
+// written or read, and one line says why.
+TEST(Output, AWriteThatFailsStopsTheProgramAtOnceWithStatusOne) {
+  const std::string answers = "p\n4\n0.3\n1\n500\n1.5\n2\n2\n'n'\n";
+  for (const std::size_t capacity : {std::size_t{0}, kModeQuestion.size() + 10}) {
+    std::istringstream in(answers);
+    FullOutput full(capacity);
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(run_program(in, out, err), 1) << capacity;
+    EXPECT_EQ(err.str(), "gxeplan: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(full.kept(), (kModeQuestion + line(kK)).substr(0, capacity));
+    EXPECT_EQ(in.tellg(), capacity == 0 ? 0 : 2) << "answers read";
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -251,6 +253,107 @@ TEST(AtomicFile, DeviceIsWrittenInPlaceAndAFullOneIsReportedWithTheFileName) {
   struct stat link {};
   ASSERT_EQ(lstat(full.c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
+TEST(AtomicFile, ARevocablePublishIsTakenBackOrConfirmedWithNothingLeftBeside) {
+  ScratchDir dir;
+  const std::string old_file = dir.file("old.csv");
+  const std::string new_file = dir.file("new.csv");
+  for (const bool take_back : {true, false}) {
+    write_plain_file(old_file, "old\n");
+    std::remove(new_file.c_str());
+    AtomicFile replacing(old_file);
+    AtomicFile making(new_file);
+    replacing.write("replaced\n");
+    making.write("made\n");
+    ASSERT_TRUE(replacing.publish_revocably().ok);
+    ASSERT_TRUE(making.publish_revocably().ok);
+    EXPECT_EQ(read_file(old_file), "replaced\n");
+    EXPECT_EQ(read_file(new_file), "made\n");
+    if (take_back) {
+      EXPECT_TRUE(replacing.revoke());
+      EXPECT_TRUE(making.revoke());
+      EXPECT_EQ(read_file(old_file), "old\n");
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"old.csv"});
+    } else {
+      replacing.confirm();
+      making.confirm();
+      EXPECT_FALSE(replacing.revoke());
+      EXPECT_EQ(read_file(old_file), "replaced\n");
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"new.csv", "old.csv"}));
+    }
+  }
+}
+
+// /proc/self/fd/N of a deleted file is a link that names no file: a rename beside it
+// would replace the link. The file is written through the descriptor instead.
+TEST(AtomicFile, ALinkToAnOpenDeletedFileIsWrittenThroughItsDescriptorAndKept) {
+  ScratchDir dir;
+  const std::string hidden = dir.file("hidden");
+  const int fd = open(hidden.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(unlink(hidden.c_str()), 0);
+  const std::string link = dir.file("table.csv");
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link.c_str()), 0);
+
+  const WriteResult result = write_file_atomically(link, "table\n");
+
+  EXPECT_TRUE(result.ok) << result.message;
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"table.csv"});
+  char written[16] = {};
+  EXPECT_EQ(pread(fd, written, sizeof written, 0), 6);
+  EXPECT_EQ(std::string(written), "table\n");
+  close(fd);
+}
+
+// The link stays and leads to the new file, as `> link` in a shell would; a link whose
+// folder is missing is reported as the missing folder of a plain name is.
+TEST(AtomicFile, ALinkToAFileNotYetMadeMakesTheFileAndKeepsTheLink) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("data").c_str(), 0755), 0);
+  const std::string link = dir.file("table.csv");
+  const std::string nowhere = dir.file("nowhere.csv");
+  ASSERT_EQ(symlink("data/table.csv", link.c_str()), 0);
+  ASSERT_EQ(symlink("missing/table.csv", nowhere.c_str()), 0);
+
+  const WriteResult made = write_file_atomically(link, "new\n");
+  const WriteResult refused = write_file_atomically(nowhere, "new\n");
+
+  EXPECT_TRUE(made.ok) << made.message;
+  EXPECT_EQ(read_file(dir.file("data/table.csv")), "new\n");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.message, "cannot write '" + nowhere + "': No such file or directory");
+  for (const std::string& path : {link, nowhere}) {
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << path;
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "nowhere.csv", "table.csv"}));
+}
+
+// A name the file system takes has no room left for ".tmp.XXXXXX" beside it: the
+// temporary's name is shortened, still beside the file.
+TEST(AtomicFile, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  ScratchDir dir;
+  const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 20);
+  for (const std::size_t length : {std::size_t{250}, static_cast<std::size_t>(longest)}) {
+    const std::string name = std::string(length - 4, 'n') + ".csv";
+    const std::string path = dir.file(name);
+    AtomicFile file(path);
+    ASSERT_TRUE(file.ok()) << length << ": " << file.error();
+    const std::string temporary = file.temporary_path();
+    EXPECT_EQ(temporary.rfind(dir.path() + "/nnnn", 0), 0u) << temporary;
+    EXPECT_LE(temporary.size() - dir.path().size() - 1, static_cast<std::size_t>(longest));
+    file.write("x\n");
+    ASSERT_TRUE(file.commit().ok) << length;
+    EXPECT_EQ(read_file(path), "x\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 #include "batch/atomic_file.h"
 #include "tests/support/scratch_dir.h"
 
@@ -21,6 +23,61 @@ TEST(Interrupt, FirstCtrlCOnlyRaisesTheFlag) {
   EXPECT_TRUE(interrupted());
   clear_interrupt();
   EXPECT_FALSE(interrupted());
+}
+
+// kill and timeout send SIGTERM, a closing terminal SIGHUP, a reader that went away
+// SIGPIPE: each stops the run as Ctrl-C does, with its own status.
+TEST(Interrupt, EveryStopSignalOnlyRaisesTheFlagAndGivesItsOwnStatus) {
+  install_interrupt_handler();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    clear_interrupt();
+    EXPECT_EQ(interrupted_status(), 0);
+    raise(signal_number);
+    EXPECT_TRUE(interrupted()) << signal_number;
+    EXPECT_EQ(interrupted_status(), 128 + signal_number);
+  }
+  clear_interrupt();
+}
+
+// As under nohup: the caller's choice to ignore a signal stands.
+TEST(InterruptDeathTest, AnIgnoredSignalStaysIgnored) {
+  EXPECT_EXIT(
+      {
+        signal(SIGHUP, SIG_IGN);
+        install_interrupt_handler();
+        clear_interrupt();
+        raise(SIGHUP);
+        std::_Exit(interrupted() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The handler cannot know whether the program would ever look at the flag again: while
+// it waits, the first signal ends it, with the status of an orderly stop.
+TEST(InterruptDeathTest, ASignalDuringAWaitEndsTheProcessAtOnceAndRemovesTheTemporaries) {
+  ScratchDir dir;
+  const std::string path = dir.file("table.csv");
+  EXPECT_EXIT(
+      {
+        install_interrupt_handler();
+        clear_interrupt();
+        AtomicFile file(path);
+        file.write("half a table");
+        const InterruptibleWait wait;
+        if (wait.may_begin()) raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "");
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(Interrupt, ASignalBeforeAWaitIsSeenByItAndDoesNotEndTheProcess) {
+  install_interrupt_handler();
+  clear_interrupt();
+  raise(SIGINT);
+  const InterruptibleWait wait;
+  EXPECT_FALSE(wait.may_begin());
+  clear_interrupt();
 }
 
 TEST(InterruptDeathTest, SecondCtrlCRemovesTheTemporariesAndEndsTheProcess) {

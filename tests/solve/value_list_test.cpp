@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gxeplan {
@@ -74,6 +75,20 @@ TEST(ValueList, RefusesEmptyBackwardsAndMalformedRangesAndNonNumbers) {
     const ValueList list = parse_value_list(text);
     EXPECT_EQ(list.error, error) << text;
     EXPECT_TRUE(list.values.empty()) << text;
+  }
+}
+
+// The count stands in for the list where a limit on the product of lists is checked, so
+// it must be the list's length for every text, and its error the list's error.
+TEST(ValueList, CountIsTheLengthOfTheListAndItsErrorTheListsError) {
+  const std::string texts[] = {"2",     "1.5,2,3", "0.1:0.3:0.1", "0:1:0.001",     "1,2:4:1,10",
+                               "2:3:5", "",        "1,,2",        "abc",           "3:1:0.5",
+                               "1:3:0", "1:3",     "0:1e8:1",     "1:10000000:1,2"};
+  for (const std::string& text : texts) {
+    const ValueList list = parse_value_list(text);
+    const ValueCount counted = count_value_list(text);
+    EXPECT_EQ(counted.count, list.values.size()) << text;
+    EXPECT_EQ(counted.error, list.error) << text;
   }
 }
 

@@ -134,7 +134,7 @@ TEST(Help, IsPrintedWholeByteForByteWithStatusZero) {
       "                  core); the output is the same for every T\n"
       "On a terminal, a run longer than a second shows a progress bar on standard\n"
       "error. Ctrl-C stops the run with status 130 and leaves no file of --output or\n"
-      "--plot.\n"
+      "--plot; SIGTERM, SIGHUP and SIGPIPE do the same, with 128 + the signal.\n"
       "\n"
       "Rows: every combination of the values, the first option varying slowest, in the\n"
       "order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, or-g,\n"
@@ -150,8 +150,10 @@ TEST(Help, IsPrintedWholeByteForByteWithStatusZero) {
       "to hold fewer than 5 cases or 5 controls.\n"
       "\n"
       "Exit status: 0 the table (and chart) were written; 1 a file or standard output\n"
-      "could not be written (a message naming it on standard error); 2 the options\n"
-      "could not be used (a message on standard error, nothing written); 130 Ctrl-C.\n";
+      "could not be written (a message naming it on standard error), or the memory ran\n"
+      "out; 2 the options could not be used (a message on standard error, nothing\n"
+      "written); 128 + the signal that stopped the run: 130 Ctrl-C, 143 SIGTERM, 129\n"
+      "SIGHUP, 141 SIGPIPE.\n";
   for (const char* option : {"--help", "-h", "--k 4 --help"}) {
     const Outcome r = run(option);
     EXPECT_EQ(r.status, 0) << option;

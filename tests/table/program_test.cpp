@@ -4,15 +4,11 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +16,7 @@
 #include "tests/support/chart_files.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/scratch_dir.h"
-
-extern char** environ;
+#include "tests/support/spawned_program.h"
 
 namespace gxeplan {
 namespace {
@@ -42,86 +37,20 @@ const std::vector<std::string> kLongRun = {
     "1.5",        "--or-g", "2",         "--ror", "2",   "--ncases", "100:1000:100",
     "--simulate", "30000",  "--threads", "1"};
 
-// Ready for one run; the descriptors are those of the program's standard output and
-// error, -1 for /dev/null.
-class Program {
+// The descriptors are those of the program's standard output and error.
+class Program : public testing_support::SpawnedProgram {
  public:
-  explicit Program(std::vector<std::string> args, int out = -1, int err = -1,
-                   bool terminal_type = false) {
-    std::vector<std::string> all = {GXEPLAN_TABLE_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // The bar is left off on a dumb terminal, which is what a test runner may declare.
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "TERM=", 5) != 0) env.push_back(*e);
-    }
-    if (terminal_type) env.push_back("TERM=xterm");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, out, 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    if (err >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, err, 2);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Program() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      wait();
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void interrupt() const { kill(pid_, SIGINT); }
-
-  // The exit status, or 128 + the signal that ended the program.
-  int wait() {
-    int raw = 0;
-    while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    reaped_ = true;
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
+  explicit Program(const std::vector<std::string>& args, int out = testing_support::kDevNull,
+                   int err = testing_support::kDevNull, bool terminal_type = false)
+      : SpawnedProgram(GXEPLAN_TABLE_BINARY, args, {testing_support::kDevNull, out, err},
+                       terminal_type) {}
 };
 
 // A file in the scratch folder that the program writes to, read back after the run.
-class Capture {
+class Capture : public testing_support::Capture {
  public:
   Capture(const ScratchDir& dir, const std::string& name)
-      : path_(dir.file(name)),
-        fd_(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
-  ~Capture() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  int fd() const { return fd_; }
-  std::string text() const { return read_file(path_); }
-
- private:
-  std::string path_;
-  int fd_;
+      : testing_support::Capture(dir.file(name)) {}
 };
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {

@@ -1,0 +1,234 @@
+// Arguments that a user did not mean, or that a message must not repeat as given: an
+// option whose value is missing takes no other option for it; a grid too large is
+// refused from its counts, before any of its lists is built; and a value holding control
+// characters or thousands of digits is shown escaped and cut.
+//
+// This test program counts the heap through its own global operator new, so that a
+// list built only to be refused shows as the memory it took.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table/options.h"
+#include "table/run_table.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// Every block carries its size in front, at the alignment that operator new promises.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+std::atomic<std::size_t> held_bytes{0};
+std::atomic<std::size_t> peak_bytes{0};
+
+void* counted_allocation(std::size_t size) {
+  void* block = std::malloc(size + kHeader);
+  if (block == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(block) = size;
+  const std::size_t now = held_bytes.fetch_add(size) + size;
+  std::size_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+  return static_cast<char*>(block) + kHeader;
+}
+
+void counted_release(void* pointer) {
+  if (pointer == nullptr) return;
+  void* block = static_cast<char*>(pointer) - kHeader;
+  held_bytes.fetch_sub(*static_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void operator delete(void* pointer) noexcept { counted_release(pointer); }
+void operator delete[](void* pointer) noexcept { counted_release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { counted_release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { counted_release(pointer); }
+
+namespace gxeplan::table {
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome table(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> design(const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"--k", "4",      "--probg", "0.3",    "--c",
+                                   "1",   "--or-e", "1.5",     "--or-g", "2"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// For the life of the object the test runs in a scratch folder, where a file of a
+// relative name would be made.
+class InScratchFolder {
+ public:
+  InScratchFolder() {
+    char* here = getcwd(nullptr, 0);
+    if (here != nullptr) saved_ = here;
+    std::free(here);
+    EXPECT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  ~InScratchFolder() { EXPECT_EQ(chdir(saved_.c_str()), 0); }
+  InScratchFolder(const InScratchFolder&) = delete;
+  InScratchFolder& operator=(const InScratchFolder&) = delete;
+  const ScratchDir& dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+  std::string saved_;
+};
+
+// `-o --two-sided` used to write the table to a file named "--two-sided" and run the
+// one-sided test.
+TEST(UnsafeArguments, AnOptionGivenAsTheValueOfAnotherIsAUsageError) {
+  const InScratchFolder here;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {design({"--ror", "0.5", "--ncases", "100", "-o", "--two-sided"}),
+       "gxeplan-table: -o/--output needs a file name\n"},
+      {design({"--ror", "0.5", "--ncases", "100", "--output", "--plot", "p.svg"}),
+       "gxeplan-table: -o/--output needs a file name\n"},
+      {design({"--ror", "0.5", "--ncases", "100", "--plot", "--format=csv"}),
+       "gxeplan-table: --plot needs a file name\n"},
+      {design({"--ror", "--ncases", "100"}), "gxeplan-table: --ror needs a value\n"},
+      {design({"--ror", "2", "--ncases", "100", "--format", "-h"}),
+       "gxeplan-table: --format needs a value\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome o = table(args);
+    EXPECT_EQ(o.status, kUsageStatus) << message;
+    EXPECT_EQ(o.out, "") << message;
+    EXPECT_EQ(o.err, message);
+  }
+  EXPECT_TRUE(here.dir().names().empty());
+}
+
+TEST(UnsafeArguments, AFileNamedAsAnOptionCanStillBeGivenWithAnEqualsSign) {
+  const InScratchFolder here;
+  const Outcome o = table(design({"--ror", "0.5", "--ncases", "100", "--output=--two-sided"}));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(here.dir().names(), std::vector<std::string>{"--two-sided"});
+  EXPECT_EQ(read_file(here.dir().file("--two-sided")),
+            table(design({"--ror", "0.5", "--ncases", "100"})).out);
+}
+
+// Built, the six lists of ten million values would take 480 MB; a list of ten million
+// values is within its own limit and takes 80 MB.
+TEST(UnsafeArguments, AGridTooLargeIsRefusedWithoutBuildingItsLists) {
+  constexpr std::size_t kFewMegabytes = std::size_t{4} << 20;
+  const std::string ten_million = "1:10000000:1";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--k", "4", "--probg", "1e-7:0.9999999:1e-7", "--c", ten_million, "--or-e", ten_million,
+        "--or-g", ten_million, "--ror", ten_million, "--ncases", "2:10000001:1"},
+       "the grid has more than 10000000 rows; give fewer values"},
+      {design({"--ror", ten_million, "--ncases", "100,200"}),
+       "the grid has more than 10000000 rows; give fewer values"},
+      {design({"--ror", "2", "--ncases", "100", "--simulate", ten_million}),
+       "--simulate takes one value"},
+      // The levels are a list of the grid like any other.
+      {design({"--ror", "2", "--ncases", "2:10001:1", "--alpha", "0.01:0.02:1e-6"}),
+       "the grid has more than 10000000 rows; give fewer values"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<const char*> argv = {"gxeplan-table"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const std::size_t before = held_bytes.load();
+    peak_bytes.store(before);
+    const CommandLine command = read_command_line(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(command.action, CommandLine::Action::refuse) << message;
+    EXPECT_EQ(command.text, message);
+    EXPECT_LT(peak_bytes.load() - before, kFewMegabytes) << message;
+  }
+}
+
+// Each message is one line, whatever the value holds, and short, however long it is.
+TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
+  const std::string digits(5000, '1');
+  const std::string cut = std::string(40, '1') + "...";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {design({"--ror", "2\n3", "--ncases", "100"}), "--ror: '2\\n3' is not a number"},
+      {design({"--ror", "2", "--ncases", digits}), "--ncases: '" + cut + "' is out of range"},
+      {design({"--ror", "1:" + digits + ":1", "--ncases", "100"}),
+       "--ror: '" + cut + "' is out of range"},
+      {design({"--ror", "2", "--ncases", "100", "--format", "csv\x1b[2J"}),
+       "--format: 'csv\\x1b[2J' is not one of text, csv, tsv, json"},
+      {design({"--ror", "2", "--ncases", "100", "--simulate", "10", "--seed", digits}),
+       "--seed: '" + cut + "' is not a whole number from 0 to 18446744073709551615"},
+      {design({"--ror", "2", "--ncases", "100", "--plot", "chart\n.pdf"}),
+       "--plot: 'chart\\n.pdf' does not end in .svg or .png"},
+      {design({"--ror", "2", "--ncases", "100", "--bo\ngus"}),
+       "The following argument was not expected: --bo\\ngus (see gxeplan-table --help)"},
+      {design({"--ror", "2", "--ncases", "100", "--two-sided=" + std::string(5000, 'x')}),
+       "Could not convert: --two-sided = " + std::string(40, 'x') +
+           "... (see gxeplan-table --help)"},
+      {design({"--ror", "2", "--ncases", "100", "-o", "missing/a\nb.csv"}),
+       "cannot write 'missing/a\\nb.csv': No such file or directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome o = table(args);
+    EXPECT_EQ(o.err, "gxeplan-table: " + message + "\n");
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
+// A list of ten million values is within the rules; under a limit of 128 MiB of address
+// space (where a table of one row takes less than 40) it cannot be built.
+TEST(UnsafeArguments, RunningOutOfMemoryIsSaidInPlainWordsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves far more address space than the limit";
+#else
+  constexpr rlim_t kAddressSpace = rlim_t{128} << 20;
+  ScratchDir dir;
+  const std::string err = dir.file("err.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    if (err_fd < 0 || null < 0 || dup2(err_fd, 2) < 0 || dup2(null, 1) < 0) _exit(125);
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    alarm(60);  // a list built after all would take its rows hours to solve
+    execl(GXEPLAN_TABLE_BINARY, GXEPLAN_TABLE_BINARY, "--k", "4", "--probg", "0.3", "--c", "1",
+          "--or-e", "1.5", "--or-g", "2", "--ror", "2", "--ncases", "2:10000001:1", "--threads",
+          "1", static_cast<char*>(nullptr));
+    _exit(125);
+  }
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(read_file(err), "gxeplan-table: out of memory\n");
+#endif
+}
+
+}  // namespace
+}  // namespace gxeplan::table
