@@ -16,6 +16,13 @@ constexpr Colour rgb(unsigned hex) {
   return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0};
 }
 
+// A subscript in a chart's text (the markup "ROR_{E|G}"): its size, and how far its
+// baseline sits below the text's, both as shares of the size of the text around it.
+struct Subscript {
+  double scale;
+  double drop;
+};
+
 struct ChartStyle {
   // Colours. Okabe and Ito's palette for colour-blind readers ("Color Universal Design",
   // 2008), without its yellow, which is too pale on white; the markers' shapes differ as
@@ -40,6 +47,10 @@ struct ChartStyle {
   double legend_size = 12.5;
   // A line's height as a multiple of its font's size, for every kind of text.
   double line_spacing = 1.3;
+  // Subscripts at 70 % of the size, a quarter of an em low, as typesetters set them: their
+  // deepest ink (DejaVu's descent is 0.24 em) ends 0.25 + 0.7 x 0.24 = 0.42 em below the
+  // baseline, clear of the next line's capitals, which start 1.3 - 0.73 = 0.57 em below.
+  Subscript subscript = {0.7, 0.25};
   // Beyond these the title and subtitle would take the room of the plot itself.
   std::size_t most_title_lines = 2;
   std::size_t most_subtitle_lines = 4;
