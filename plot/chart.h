@@ -14,6 +14,8 @@ namespace gxeplan {
 
 enum class ChartFormat { svg, png, unknown };
 
+enum class ChartScale { linear, log };
+
 // From the ending of path, ".svg" or ".png" in any case; anything else is unknown.
 ChartFormat chart_format(const std::string& path);
 
@@ -38,6 +40,11 @@ struct Chart {
   bool y_auto = false;
   double y_min = 0.0;
   double y_max = 1.0;
+  // A logarithmic y axis (for a ratio of odds ratios) always spans the data, and leaves
+  // out the points at or below 0.
+  ChartScale y_scale = ChartScale::linear;
+  // A solid horizontal line, at a ratio of 1 (no effect) say; the y axis takes it in.
+  std::optional<double> reference;
   std::string legend_title;  // names the parameter that varies between the curves
   std::vector<ChartSeries> series;
   std::optional<double> target;  // a dashed horizontal line, e.g. at the target power

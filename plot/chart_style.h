@@ -36,6 +36,7 @@ struct ChartStyle {
   Colour grid = rgb(0xDDDDDD);         // faint, as it lies under the curves
   Colour sparse_band = rgb(0xECECEC);  // fainter still, under the grid
   Colour target_line = rgb(0x444444);
+  Colour reference_line = rgb(0x555555);  // as dark as the frame: a value to read off
 
   // Fonts. Where DejaVu Sans is missing, fontconfig puts the nearest sans-serif face in
   // its place.
@@ -107,6 +108,8 @@ struct ChartStyle {
   // The target line: dashes and gaps long enough to tell it from a curve at a glance.
   double target_width = 1.5;
   std::array<double, 2> target_dashes = {7.0, 4.0};
+  // The reference line (at a ratio of 1, say): solid, thinner than a curve.
+  double reference_width = 1.25;
   // The narrowest band over a sparse point, for points that share one x with a neighbour.
   double narrowest_sparse_band = 1.0;
 

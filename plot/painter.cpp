@@ -33,6 +33,14 @@ void ChartPainter::paint() {
   layout();
   paint_sparse_bands();
   paint_grid();
+  if (chart_.reference && y_.shows(*chart_.reference)) {
+    set_colour(cr_, style_.reference_line);
+    cairo_set_line_width(cr_, style_.reference_width);
+    const double y = y_.to_pixel(*chart_.reference);
+    cairo_move_to(cr_, x_.pixel_lo, y);
+    cairo_line_to(cr_, x_.pixel_hi, y);
+    cairo_stroke(cr_);
+  }
   if (shows_target()) {
     dashed_line(cr_, style_, x_.pixel_lo, y_.to_pixel(*chart_.target), x_.pixel_hi);
   }
@@ -106,21 +114,23 @@ double ChartPainter::layout_y_axis() {
   const ChartStyle& s = style_;
   fonts_.use(cr_, s.tick_label_size);
   const double plot_height = plot_bottom_ - plot_top_;
-  const Domain y_data = widen(y_domain(chart_, curves_, plot_height, s.y_range_tick_spacing));
-  y_ = make_axis(y_data, s.axis_padding);
+  const bool log = chart_.y_scale == ChartScale::log;
+  const Domain data = y_domain(chart_, curves_, plot_height, s.y_range_tick_spacing);
+  const Domain y_data = log ? widen_log(data) : widen(data);
+  y_ = log ? make_log_axis(y_data, s.axis_padding) : make_axis(y_data, s.axis_padding);
   y_.pixel_lo = plot_bottom_;
   y_.pixel_hi = plot_top_;
   const double least_room = tick_label_height() + s.y_tick_label_gap;
-  y_.ticks =
-      choose_ticks(y_data, plot_height, s.y_tick_spacing, [&](const std::vector<Tick>& ticks) {
-        for (std::size_t i = 1; i < ticks.size(); ++i) {
-          if (std::fabs(y_.to_pixel(ticks[i].value) - y_.to_pixel(ticks[i - 1].value)) <
-              least_room) {
-            return false;
-          }
-        }
-        return true;
-      });
+  const TicksFit fits = [&](const std::vector<Tick>& ticks) {
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      if (std::fabs(y_.to_pixel(ticks[i].value) - y_.to_pixel(ticks[i - 1].value)) < least_room) {
+        return false;
+      }
+    }
+    return true;
+  };
+  y_.ticks = log ? choose_log_ticks(y_data, plot_height, s.y_tick_spacing, fits)
+                 : choose_ticks(y_data, plot_height, s.y_tick_spacing, fits);
   double widest_label = 0.0;
   for (const Tick& tick : y_.ticks) {
     widest_label = std::max(widest_label, text_width(cr_, tick.label, style_.subscript));

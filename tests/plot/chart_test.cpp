@@ -153,7 +153,7 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
 TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<Chart> charts(9, small_power_chart());
+  std::vector<Chart> charts(12, small_power_chart());
   charts[0].series.clear();
   charts[1].series = {{"only", {{500, 0.5, false}}}};
   charts[2].series = {{"gaps",
@@ -176,6 +176,16 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   for (int i = 0; i < 200; ++i) charts[8].subtitle += "many words ";
   charts[8].y_min = 1.0;  // a fixed range that is no range: the data's instead
   charts[8].y_max = 1.0;
+  // Logarithmic axes: points at or below 0, a lone value on its reference line, a span of
+  // hundreds of decades.
+  for (std::size_t i = 9; i < 12; ++i) {
+    charts[i].y_scale = ChartScale::log;
+    charts[i].reference = 1.0;
+    charts[i].target.reset();
+  }
+  charts[9].series = {{"", {{100, 0, false}, {200, -1, false}, {300, 2, true}, {400, nan, false}}}};
+  charts[10].series = {{"ones", {{100, 1, false}, {200, 1, false}}}};
+  charts[11].series = {{"huge", {{100, 1e-300, false}, {200, 1e15, false}}}};
 
   ScratchDir dir;
   for (std::size_t i = 0; i < charts.size(); ++i) {
