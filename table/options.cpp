@@ -281,7 +281,7 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (!g.plot) return "";
   const std::string& plot = *g.plot;
   if (chart_format(plot) == ChartFormat::unknown) {
-    return "--plot: '" + plot + "' does not end in .svg or .png";
+    return "--plot: '" + plot + "' does not end in .svg, .png or .pdf";
   }
   if (g.output && same_file(plot, *g.output)) {
     return "--plot and --output name the same file '" + plot + "'";
