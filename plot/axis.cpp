@@ -121,6 +121,7 @@ std::vector<Tick> choose_ticks(Domain domain, double pixels, double spacing, con
 
 const std::vector<LogTickSet>& log_tick_sets() {
   static const std::vector<LogTickSet> sets = {
+      {{10, 12, 15, 20, 25, 30, 40, 50, 60, 80}, 1},
       {{10, 15, 20, 30, 50}, 1},
       {{10, 20, 50}, 1},
       {{10}, 1},

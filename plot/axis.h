@@ -73,10 +73,12 @@ struct LogTickSet {
   int every_decades = 1;
 };
 
-// The sets a logarithmic axis chooses from, densest first: 1, 1.5, 2, 3 and 5 in each
-// decade (the odds ratios of a forest plot: 1, 1.5, 2, 3, 5, 10, 15, ...); 1, 2 and 5 (R's
-// logarithmic axes at their densest, par("yaxp") code 3); the powers of ten; then every
-// 2nd, 5th, 10th, ... power of ten for spans of many decades.
+// The sets a logarithmic axis chooses from, densest first: the most rounded of Renard's
+// preferred numbers R10 (ISO 3: 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8), so that no stretch of
+// a decade is left without a label where the labels fit; 1, 1.5, 2, 3 and 5 (the odds
+// ratios of a forest plot: 1, 1.5, 2, 3, 5, 10, 15, ...); 1, 2 and 5 (R's logarithmic
+// axes at their densest, par("yaxp") code 3); the powers of ten; then every 2nd, 5th,
+// 10th, ... power of ten for spans of many decades.
 const std::vector<LogTickSet>& log_tick_sets();
 
 // The ticks of set in [lo, hi], 0 < lo, each value the double nearest its decimal (1.5,
@@ -94,7 +96,7 @@ Axis make_log_axis(Domain domain, double padding);
 
 // Ticks for domain, 0 < lo, on a logarithmic axis of the given length in pixels, about
 // one per spacing pixels: the densest of log_tick_sets() that fits. A span too narrow for
-// three of its ticks (1 to 1.9 has only 1 and 1.5), over which a logarithmic axis is all
+// three of its ticks (1 to 1.4 has only 1 and 1.2), over which a logarithmic axis is all
 // but linear, takes choose_ticks' round steps instead when they give more.
 std::vector<Tick> choose_log_ticks(Domain domain, double pixels, double spacing,
                                    const TicksFit& fits);

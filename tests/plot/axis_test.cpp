@@ -299,24 +299,51 @@ TEST(MakeLogAxis, PadsTheSpanInDecadesAndMapsRatiosOntoEqualLengths) {
   EXPECT_FALSE(axis.shows(-1));
 }
 
-// 330 pixels with a tick asked for every 42 take at most 1.5 x 7.9 + 1 = 12.8 ticks.
+// Whether ticks on a logarithmic axis of domain along the pixels lie at least least
+// pixels apart, as the painter asks of a y axis' labels.
+TicksFit log_gaps_at_least(Domain domain, double pixels, double least) {
+  return [=](const std::vector<Tick>& ticks) {
+    Axis axis = make_log_axis(domain, 0.0);
+    axis.pixel_lo = pixels;
+    axis.pixel_hi = 0.0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      if (axis.to_pixel(ticks[i - 1].value) - axis.to_pixel(ticks[i].value) < least) return false;
+    }
+    return true;
+  };
+}
+
+// 330 pixels with a tick asked for every 42 take at most 1.5 x 7.9 + 1 = 12.8 ticks, 18
+// pixels apart (a label's line and a little).
 TEST(ChooseLogTicks, TakesTheDensestSetThatFitsAndLinearStepsOverANarrowSpan) {
-  const auto any = [](const std::vector<Tick>&) { return true; };
-  EXPECT_EQ(labels(choose_log_ticks({1, 4}, 330, 42, any)),
-            (std::vector<std::string>{"1", "1.5", "2", "3"}));
-  // 31 and 19 ticks are too many; the powers of ten are 7.
-  EXPECT_EQ(
-      labels(choose_log_ticks({1, 1e6}, 330, 42, any)),
-      (std::vector<std::string>{"1", "10", "100", "1,000", "10,000", "100,000", "1,000,000"}));
-  const auto at_most_four = [](const std::vector<Tick>& ticks) { return ticks.size() <= 4; };
+  const auto ticks = [](Domain domain) {
+    return labels(choose_log_ticks(domain, 330, 42, log_gaps_at_least(domain, 330, 18)));
+  };
+  using Labels = std::vector<std::string>;
+  // 1 to 1.2 over 0.079 of 0.6 decades is 43 pixels.
+  EXPECT_EQ(ticks({1, 4}), (Labels{"1", "1.2", "1.5", "2", "2.5", "3", "4"}));
+  EXPECT_EQ(ticks({1, 9.3}), (Labels{"1", "1.2", "1.5", "2", "2.5", "3", "4", "5", "6", "8"}));
+  // Preferred numbers over two decades are 19 ticks, too many; 1.5 to 2 is 21 pixels.
+  EXPECT_EQ(ticks({1, 100}),
+            (Labels{"1", "1.5", "2", "3", "5", "10", "15", "20", "30", "50", "100"}));
+  EXPECT_EQ(ticks({0.3, 3}),
+            (Labels{"0.3", "0.4", "0.5", "0.6", "0.8", "1", "1.2", "1.5", "2", "2.5", "3"}));
+  EXPECT_EQ(ticks({0.01, 20}),
+            (Labels{"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1", "2", "5", "10", "20"}));
+  EXPECT_EQ(ticks({1, 1e6}), (Labels{"1", "10", "100", "1,000", "10,000", "100,000", "1,000,000"}));
+  // Forty decades: every second power of ten is 21 ticks, every fifth 9.
+  EXPECT_EQ(ticks({1e-20, 1e20}),
+            (Labels{"0.00000000000000000001", "0.000000000000001", "0.0000000001", "0.00001", "1",
+                    "100,000", "10,000,000,000", "1,000,000,000,000,000",
+                    "100,000,000,000,000,000,000"}));
+  const auto at_most_four = [](const std::vector<Tick>& set) { return set.size() <= 4; };
   EXPECT_EQ(labels(choose_log_ticks({0.9, 12}, 330, 42, at_most_four)),
-            (std::vector<std::string>{"1", "2", "5", "10"}));
-  // Only 1 and 1.5 lie in 1 to 1.6: steps of 0.1 instead, the ones 7.9 ticks ask for.
-  EXPECT_EQ(labels(choose_log_ticks({1, 1.6}, 330, 42, any)),
-            (std::vector<std::string>{"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6"}));
-  // Three of the log set's ticks are enough.
-  EXPECT_EQ(labels(choose_log_ticks({1, 2.2}, 330, 42, any)),
-            (std::vector<std::string>{"1", "1.5", "2"}));
+            (Labels{"1", "2", "5", "10"}));
+  // Three ticks of the preferred numbers are enough; in 1 to 1.4 there are two, and
+  // steps of 0.05 give nine.
+  EXPECT_EQ(ticks({1, 1.6}), (Labels{"1", "1.2", "1.5"}));
+  EXPECT_EQ(ticks({1, 1.4}),
+            (Labels{"1.00", "1.05", "1.10", "1.15", "1.20", "1.25", "1.30", "1.35", "1.40"}));
 }
 
 }  // namespace
