@@ -171,20 +171,31 @@ void draw_text_middle(cairo_t* cr, const std::string& text, double x, double y, 
 
 std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width,
                               std::size_t most_lines, const Subscript& sub) {
-  // The words lie between the blanks of the plain runs.
+  // The words lie between the blanks of the plain runs; a lone "=" binds the words on
+  // either side, so that "alpha = 0.05" stays on one line.
   std::vector<std::string> words;
   std::string word;
+  bool bind_next = false;
+  const auto end_word = [&] {
+    if (word.empty()) return;
+    if (!words.empty() && (bind_next || word == "=")) {
+      words.back() += " " + word;
+    } else {
+      words.push_back(word);
+    }
+    bind_next = word == "=";
+    word.clear();
+  };
   for (const Span& span : markup_spans(text)) {
     for (std::size_t i = span.begin; i < span.end; ++i) {
       if (text[i] == ' ' && !span.subscript) {
-        if (!word.empty()) words.push_back(word);
-        word.clear();
+        end_word();
       } else {
         word += text[i];
       }
     }
   }
-  if (!word.empty()) words.push_back(word);
+  end_word();
 
   std::vector<std::string> lines;
   std::string line;

@@ -66,7 +66,8 @@ void draw_text_middle(cairo_t* cr, const std::string& text, double x, double y, 
                       const Subscript& sub);
 
 // Greedy word wrap at blanks outside subscripts, so that every line keeps its markup
-// whole; a word longer than the line stays whole on its own line. Past most_lines the
+// whole, and not at the blanks around a lone "=", so that "ROR_{E|G} = 2" stays whole
+// too; a word longer than the line stays whole on its own line. Past most_lines the
 // text is cut, the last line ending in an ellipsis.
 std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width,
                               std::size_t most_lines, const Subscript& sub);

@@ -165,8 +165,8 @@ TEST_F(TextOnImage, AnUnclosedSubscriptIsDrawnAsWritten) {
 }
 
 // A line breaks only at blanks outside subscripts, so no line holds half of one; the blanks
-// of an opening that is not markup break as any other.
-TEST_F(TextOnImage, WrappingKeepsEverySubscriptWholeOnItsLine) {
+// of an opening that is not markup break as any other, those around "=" never.
+TEST_F(TextOnImage, WrappingKeepsEverySubscriptAndEquationWholeOnItsLine) {
   const std::string text = "Ratio ROR_{E | G = 0} of odds";
   const double room = text_width(cr_, "Ratio ROR_{E | G = 0}", sub_);
   EXPECT_EQ(wrap(cr_, text, room, 10, sub_),
@@ -174,6 +174,11 @@ TEST_F(TextOnImage, WrappingKeepsEverySubscriptWholeOnItsLine) {
   EXPECT_EQ(wrap(cr_, text, 1.0, 10, sub_),
             (std::vector<std::string>{"Ratio", "ROR_{E | G = 0}", "of", "odds"}));
   EXPECT_EQ(wrap(cr_, "ROR_{E | G", 1.0, 10, sub_), (std::vector<std::string>{"ROR_{E", "|", "G"}));
+  // The blanks around a lone "=" do not break; "==" is a word of its own.
+  EXPECT_EQ(wrap(cr_, "k = 4, alpha = 0.05 and a == b", 1.0, 10, sub_),
+            (std::vector<std::string>{"k = 4,", "alpha = 0.05", "and", "a", "==", "b"}));
+  EXPECT_EQ(wrap(cr_, "= lead and trail =", 1.0, 10, sub_),
+            (std::vector<std::string>{"= lead", "and", "trail ="}));
   // The width of a line is that of its markup: the subscripted line fits where its
   // characters as written would not.
   EXPECT_EQ(wrap(cr_, "a ROR_{E|G}", text_width(cr_, "a ROR_{E|G}", sub_), 10, sub_),
