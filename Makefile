@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install package clean
+.PHONY: all deps build run test test-asan bench install package check-package clean
 
 all: build
 
@@ -44,7 +44,12 @@ install: build
 	cmake --install build/release --prefix "$(PREFIX)"
 
 package: build
+	@tools/install-deps package
 	cmake --build --preset release --target package
+
+# The package as Debian's lintian sees it: fails on any error or warning.
+check-package: package
+	tools/check-package build/release
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace gxeplan::plot {
 namespace {
@@ -28,6 +29,16 @@ constexpr double kCountRatio = 1.6;
 // Heckbert's rounding takes any fraction below 1.5 down to 1, so a step may be as small as
 // the raw step over 1.5, giving up to 1.5 times the ticks asked for.
 constexpr double kMostOverAsked = 1.5;
+// A logarithmic axis with fewer ticks than this tries linear steps: two ticks leave the
+// reader no ratio to check the scale by.
+constexpr std::size_t kLeastLogTicks = 3;
+// A lone value on a logarithmic axis spans this ratio either way.
+constexpr double kLogWidening = 1.25;
+
+// The most ticks a set may have and still be read: one tick more than the intervals.
+double most_ticks(double pixels, double spacing) {
+  return kMostOverAsked * std::max(pixels / spacing, kLeastCount) + 1.0;
+}
 
 }  // namespace
 
@@ -96,8 +107,7 @@ std::vector<Tick> choose_ticks(Domain domain, double pixels, double spacing, con
   for (double count = asked; count >= 1.0; count /= kCountRatio) {
     candidates.push_back(linear_ticks(domain.lo, domain.hi, nice_step(span, count)));
   }
-  // One tick more than the intervals between them.
-  const double most = kMostOverAsked * asked + 1.0;
+  const double most = most_ticks(pixels, spacing);
   for (const std::vector<Tick>& ticks : candidates) {
     if (ticks.size() >= 2 && static_cast<double>(ticks.size()) <= most && fits(ticks)) {
       return ticks;
@@ -107,6 +117,77 @@ std::vector<Tick> choose_ticks(Domain domain, double pixels, double spacing, con
     if (!it->empty()) return *it;
   }
   return {};
+}
+
+const std::vector<LogTickSet>& log_tick_sets() {
+  static const std::vector<LogTickSet> sets = {
+      {{10, 12, 15, 20, 25, 30, 40, 50, 60, 80}, 1},
+      {{10, 15, 20, 30, 50}, 1},
+      {{10, 20, 50}, 1},
+      {{10}, 1},
+      {{10}, 2},
+      {{10}, 5},
+      {{10}, 10},
+      {{10}, 20},
+      {{10}, 50},
+      {{10}, 100},
+  };
+  return sets;
+}
+
+std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
+  std::vector<Tick> ticks;
+  if (!(lo > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || !(hi >= lo)) return ticks;
+  const int step = std::max(set.every_decades, 1);
+  // From the decade below lo's, in case rounding put lo's logarithm a little high, to hi's;
+  // doubles span about 10^-324 to 10^308.
+  int decade = static_cast<int>(std::floor(std::log10(lo))) - 1;
+  decade -= ((decade % step) + step) % step;
+  const int last = static_cast<int>(std::ceil(std::log10(hi)));
+  for (; decade <= last; decade += step) {
+    for (const int tenths : set.tenths) {
+      // The decimal read by strtod gives the double nearest it, as a literal would.
+      const std::string decimal = std::to_string(tenths) + "e" + std::to_string(decade - 1);
+      const double value = std::strtod(decimal.c_str(), nullptr);
+      if (value < lo * (1.0 - kSlack) || value > hi * (1.0 + kSlack)) continue;
+      if (static_cast<double>(ticks.size()) >= kMostTicks) return {};
+      const int decimals = std::max(0, (tenths % 10 != 0 ? 1 : 0) - decade);
+      ticks.push_back({value, format_number(value, decimals)});
+    }
+  }
+  return ticks;
+}
+
+Domain widen_log(Domain domain) {
+  if (domain.hi > domain.lo) return domain;
+  return {domain.lo / kLogWidening, domain.hi * kLogWidening};
+}
+
+Axis make_log_axis(Domain domain, double padding) {
+  Axis axis;
+  axis.log = true;
+  const double lo = std::log10(domain.lo);
+  const double hi = std::log10(domain.hi);
+  const double pad = (hi - lo) * padding;
+  axis.lo = std::pow(10.0, lo - pad);
+  axis.hi = std::pow(10.0, hi + pad);
+  return axis;
+}
+
+std::vector<Tick> choose_log_ticks(Domain domain, double pixels, double spacing,
+                                   const TicksFit& fits) {
+  const double most = most_ticks(pixels, spacing);
+  std::vector<Tick> chosen;
+  for (const LogTickSet& set : log_tick_sets()) {
+    std::vector<Tick> ticks = log_ticks(domain.lo, domain.hi, set);
+    if (!ticks.empty() && (chosen.empty() || ticks.size() >= 2)) chosen = ticks;
+    if (ticks.size() >= 2 && static_cast<double>(ticks.size()) <= most && fits(ticks)) break;
+  }
+  if (chosen.size() < kLeastLogTicks) {
+    std::vector<Tick> linear = choose_ticks(domain, pixels, spacing, fits);
+    if (linear.size() > chosen.size()) return linear;
+  }
+  return chosen;
 }
 
 }  // namespace gxeplan::plot

@@ -1,7 +1,7 @@
 #pragma once
 // Charts of planning tables: power (0 to 1) against the number of cases, one curve per
 // value of another parameter, or the total sample size against a parameter. Drawn with
-// Cairo into an SVG or a PNG file, chosen by the file's ending, and written through an
+// Cairo into an SVG, PNG or PDF file, chosen by the file's ending, and written through an
 // AtomicFile so that a failed or interrupted write leaves no partial chart.
 
 #include <optional>
@@ -12,9 +12,11 @@
 
 namespace gxeplan {
 
-enum class ChartFormat { svg, png, unknown };
+enum class ChartFormat { svg, png, pdf, unknown };
 
-// From the ending of path, ".svg" or ".png" in any case; anything else is unknown.
+enum class ChartScale { linear, log };
+
+// From the ending of path, ".svg", ".png" or ".pdf" in any case; anything else is unknown.
 ChartFormat chart_format(const std::string& path);
 
 struct ChartPoint {
@@ -38,6 +40,11 @@ struct Chart {
   bool y_auto = false;
   double y_min = 0.0;
   double y_max = 1.0;
+  // A logarithmic y axis (for a ratio of odds ratios) always spans the data, and leaves
+  // out the points at or below 0.
+  ChartScale y_scale = ChartScale::linear;
+  // A solid horizontal line, at a ratio of 1 (no effect) say; the y axis takes it in.
+  std::optional<double> reference;
   std::string legend_title;  // names the parameter that varies between the curves
   std::vector<ChartSeries> series;
   std::optional<double> target;  // a dashed horizontal line, e.g. at the target power
@@ -45,7 +52,8 @@ struct Chart {
   // The legend's entry for the shaded region and hollow markers of sparse points,
   // shown only when some point is sparse.
   std::string sparse_label = "Expected count < 5 in some cell";
-  // In CSS pixels (1/96 inch): the SVG's size, and the PNG's before png_scale.
+  // In CSS pixels (1/96 inch): the SVG's size, the PNG's before png_scale, and the PDF's
+  // page in points (1/72 inch) times 3/4: 800 x 520 pixels make 600 x 390 points.
   double width = 800.0;
   double height = 520.0;
   // PNG pixels per CSS pixel: 2 gives 1600 x 1040 pixels, sharp when printed across a

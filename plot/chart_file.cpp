@@ -1,6 +1,7 @@
 // Writing a chart to a file: the format from the file's ending, a Cairo surface for it,
 // and the bytes through the AtomicFile.
 
+#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -21,6 +22,8 @@ namespace {
 constexpr double kSmallestSide = 200.0;
 constexpr double kLargestSide = 8000.0;
 constexpr double kLargestPngSide = 32767.0;
+// A PDF measures its page in points, 1/72 inch; the chart's CSS pixels are 1/96 inch.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
 
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
   return static_cast<AtomicFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
@@ -46,12 +49,19 @@ WriteResult failure(const std::string& path, const std::string& reason) {
 }
 
 constexpr const char* kUnknownFormat =
-    "a chart is written as SVG or PNG: the file name must end in .svg or .png";
+    "a chart is written as SVG, PNG or PDF: the file name must end in .svg, .png or .pdf";
 
 // A Cairo failure that came from the file carries the file's own reason.
 WriteResult cairo_failure(const AtomicFile& file, cairo_status_t status) {
   if (!file.ok()) return {false, file.error()};
   return failure(file.path(), cairo_status_to_string(status));
+}
+
+// A text's characters without its markup, for the PDF's title in a reader's window.
+std::string plain_text(const std::string& text) {
+  std::string plain;
+  for (const plot::TextRun& run : plot::markup_runs(plot::valid_utf8(text))) plain += run.text;
+  return plain;
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ ChartFormat chart_format(const std::string& path) {
   };
   if (ends_with(".svg")) return ChartFormat::svg;
   if (ends_with(".png")) return ChartFormat::png;
+  if (ends_with(".pdf")) return ChartFormat::pdf;
   return ChartFormat::unknown;
 }
 
@@ -89,6 +100,14 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
     surface.reset(
         cairo_svg_surface_create_for_stream(write_to_file, &file, chart.width, chart.height));
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+  } else if (format == ChartFormat::pdf) {
+    surface.reset(cairo_pdf_surface_create_for_stream(
+        write_to_file, &file, chart.width * kPointsPerPixel, chart.height * kPointsPerPixel));
+    // Cairo dates the file by the clock; an empty date leaves the date out, so that the
+    // same chart gives the same bytes and a changed one shows in a comparison.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                   plain_text(chart.title).c_str());
   } else {
     surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                              static_cast<int>(std::lround(chart.width * scale)),
@@ -100,11 +119,12 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
   {
     Context cr(cairo_create(surface.get()));
     if (format == ChartFormat::png) cairo_scale(cr.get(), scale, scale);
+    if (format == ChartFormat::pdf) cairo_scale(cr.get(), kPointsPerPixel, kPointsPerPixel);
     plot::ChartPainter(chart, cr.get()).paint();
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
       return cairo_failure(file, cairo_status(cr.get()));
   }
-  if (format == ChartFormat::svg) {
+  if (format != ChartFormat::png) {
     cairo_surface_finish(surface.get());
   } else {
     const cairo_status_t status =

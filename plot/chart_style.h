@@ -16,6 +16,13 @@ constexpr Colour rgb(unsigned hex) {
   return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0};
 }
 
+// A subscript in a chart's text (the markup "ROR_{E|G}"): its size, and how far its
+// baseline sits below the text's, both as shares of the size of the text around it.
+struct Subscript {
+  double scale;
+  double drop;
+};
+
 struct ChartStyle {
   // Colours. Okabe and Ito's palette for colour-blind readers ("Color Universal Design",
   // 2008), without its yellow, which is too pale on white; the markers' shapes differ as
@@ -29,6 +36,7 @@ struct ChartStyle {
   Colour grid = rgb(0xDDDDDD);         // faint, as it lies under the curves
   Colour sparse_band = rgb(0xECECEC);  // fainter still, under the grid
   Colour target_line = rgb(0x444444);
+  Colour reference_line = rgb(0x555555);  // as dark as the frame: a value to read off
 
   // Fonts. Where DejaVu Sans is missing, fontconfig puts the nearest sans-serif face in
   // its place.
@@ -40,6 +48,10 @@ struct ChartStyle {
   double legend_size = 12.5;
   // A line's height as a multiple of its font's size, for every kind of text.
   double line_spacing = 1.3;
+  // Subscripts at 70 % of the size, a quarter of an em low, as typesetters set them: their
+  // deepest ink (DejaVu's descent is 0.24 em) ends 0.25 + 0.7 x 0.24 = 0.42 em below the
+  // baseline, clear of the next line's capitals, which start 1.3 - 0.73 = 0.57 em below.
+  Subscript subscript = {0.7, 0.25};
   // Beyond these the title and subtitle would take the room of the plot itself.
   std::size_t most_title_lines = 2;
   std::size_t most_subtitle_lines = 4;
@@ -96,6 +108,8 @@ struct ChartStyle {
   // The target line: dashes and gaps long enough to tell it from a curve at a glance.
   double target_width = 1.5;
   std::array<double, 2> target_dashes = {7.0, 4.0};
+  // The reference line (at a ratio of 1, say): solid, thinner than a curve.
+  double reference_width = 1.25;
   // The narrowest band over a sparse point, for points that share one x with a neighbour.
   double narrowest_sparse_band = 1.0;
 

@@ -10,13 +10,24 @@ namespace {
 // small enough that spans and paddings of the axes stay finite.
 constexpr double kLargestValue = 1e15;
 
-bool drawable(const ChartPoint& p) { return on_scale(p.x) && on_scale(p.y); }
+bool drawable(const ChartPoint& p, bool log_y) {
+  return on_scale(p.x) && on_scale(p.y) && (!log_y || p.y > 0.0);
+}
+
+// The lines the y axis takes in beside the data.
+void take_in(std::optional<Domain>& domain, const std::optional<double>& line, bool log_y) {
+  if (!line || !on_scale(*line) || (log_y && !(*line > 0.0))) return;
+  if (!domain) domain = Domain{*line, *line};
+  domain->lo = std::min(domain->lo, *line);
+  domain->hi = std::max(domain->hi, *line);
+}
 
 }  // namespace
 
 bool on_scale(double v) { return std::fabs(v) <= kLargestValue; }
 
 std::vector<Curve> make_curves(const Chart& chart) {
+  const bool log_y = chart.y_scale == ChartScale::log;
   std::vector<Curve> curves;
   for (const ChartSeries& series : chart.series) {
     std::vector<ChartPoint> points = series.points;
@@ -27,7 +38,7 @@ std::vector<Curve> make_curves(const Chart& chart) {
     curve.name = series.name;
     bool gap = false;
     for (const ChartPoint& p : points) {
-      if (!drawable(p)) {
+      if (!drawable(p, log_y)) {
         gap = true;
         continue;
       }
@@ -55,15 +66,14 @@ std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x
 
 Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
                 double tick_spacing) {
-  const bool fixed =
-      !chart.y_auto && on_scale(chart.y_min) && on_scale(chart.y_max) && chart.y_max > chart.y_min;
+  const bool log_y = chart.y_scale == ChartScale::log;
+  const bool fixed = !log_y && !chart.y_auto && on_scale(chart.y_min) && on_scale(chart.y_max) &&
+                     chart.y_max > chart.y_min;
   if (fixed) return {chart.y_min, chart.y_max};
   std::optional<Domain> data = data_domain(curves, false);
-  if (chart.target && on_scale(*chart.target)) {
-    if (!data) data = Domain{*chart.target, *chart.target};
-    data->lo = std::min(data->lo, *chart.target);
-    data->hi = std::max(data->hi, *chart.target);
-  }
+  take_in(data, chart.target, log_y);
+  take_in(data, chart.reference, log_y);
+  if (log_y) return data.value_or(Domain{1.0, 10.0});
   if (!data) return Domain{0.0, 1.0};
   if (data->lo > 0.0) data->lo = 0.0;
   if (!(data->hi > data->lo)) return *data;

@@ -20,13 +20,15 @@ struct Curve {
 // Whether v is finite and small enough to be drawn.
 bool on_scale(double v);
 
+// The curves of chart's series; on a logarithmic y axis, points at or below 0 break them.
 std::vector<Curve> make_curves(const Chart& chart);
 
 // The span of the curves' x or y values; none for curves without points.
 std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x);
 
-// The fixed span of chart's y axis, or the span of its data and target rounded out to
-// the step of about one tick per tick_spacing of the pixels the axis has.
+// The fixed span of chart's y axis, or the span of its data, target and reference line
+// rounded out to the step of about one tick per tick_spacing of the pixels the axis has;
+// on a logarithmic axis the span of those above 0, not rounded (1 to 10 without any).
 Domain y_domain(const Chart& chart, const std::vector<Curve>& curves, double pixels,
                 double tick_spacing);
 

@@ -33,6 +33,14 @@ void ChartPainter::paint() {
   layout();
   paint_sparse_bands();
   paint_grid();
+  if (chart_.reference && y_.shows(*chart_.reference)) {
+    set_colour(cr_, style_.reference_line);
+    cairo_set_line_width(cr_, style_.reference_width);
+    const double y = y_.to_pixel(*chart_.reference);
+    cairo_move_to(cr_, x_.pixel_lo, y);
+    cairo_line_to(cr_, x_.pixel_hi, y);
+    cairo_stroke(cr_);
+  }
   if (shows_target()) {
     dashed_line(cr_, style_, x_.pixel_lo, y_.to_pixel(*chart_.target), x_.pixel_hi);
   }
@@ -78,9 +86,11 @@ void ChartPainter::layout() {
 double ChartPainter::layout_titles() {
   const ChartStyle& s = style_;
   fonts_.use(cr_, s.title_size, true);
-  title_ = wrap(cr_, chart_.title, chart_.width - 2.0 * s.margin, s.most_title_lines);
+  title_ =
+      wrap(cr_, chart_.title, chart_.width - 2.0 * s.margin, s.most_title_lines, style_.subscript);
   fonts_.use(cr_, s.subtitle_size);
-  subtitle_ = wrap(cr_, chart_.subtitle, chart_.width - 2.0 * s.margin, s.most_subtitle_lines);
+  subtitle_ = wrap(cr_, chart_.subtitle, chart_.width - 2.0 * s.margin, s.most_subtitle_lines,
+                   style_.subscript);
   double top = s.margin;
   top += static_cast<double>(title_.size()) * s.title_size * s.line_spacing;
   top += static_cast<double>(subtitle_.size()) * s.subtitle_size * s.line_spacing;
@@ -104,24 +114,26 @@ double ChartPainter::layout_y_axis() {
   const ChartStyle& s = style_;
   fonts_.use(cr_, s.tick_label_size);
   const double plot_height = plot_bottom_ - plot_top_;
-  const Domain y_data = widen(y_domain(chart_, curves_, plot_height, s.y_range_tick_spacing));
-  y_ = make_axis(y_data, s.axis_padding);
+  const bool log = chart_.y_scale == ChartScale::log;
+  const Domain data = y_domain(chart_, curves_, plot_height, s.y_range_tick_spacing);
+  const Domain y_data = log ? widen_log(data) : widen(data);
+  y_ = log ? make_log_axis(y_data, s.axis_padding) : make_axis(y_data, s.axis_padding);
   y_.pixel_lo = plot_bottom_;
   y_.pixel_hi = plot_top_;
   const double least_room = tick_label_height() + s.y_tick_label_gap;
-  y_.ticks =
-      choose_ticks(y_data, plot_height, s.y_tick_spacing, [&](const std::vector<Tick>& ticks) {
-        for (std::size_t i = 1; i < ticks.size(); ++i) {
-          if (std::fabs(y_.to_pixel(ticks[i].value) - y_.to_pixel(ticks[i - 1].value)) <
-              least_room) {
-            return false;
-          }
-        }
-        return true;
-      });
+  const TicksFit fits = [&](const std::vector<Tick>& ticks) {
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      if (std::fabs(y_.to_pixel(ticks[i].value) - y_.to_pixel(ticks[i - 1].value)) < least_room) {
+        return false;
+      }
+    }
+    return true;
+  };
+  y_.ticks = log ? choose_log_ticks(y_data, plot_height, s.y_tick_spacing, fits)
+                 : choose_ticks(y_data, plot_height, s.y_tick_spacing, fits);
   double widest_label = 0.0;
   for (const Tick& tick : y_.ticks) {
-    widest_label = std::max(widest_label, text_width(cr_, tick.label));
+    widest_label = std::max(widest_label, text_width(cr_, tick.label, style_.subscript));
   }
   return widest_label;
 }
@@ -134,7 +146,7 @@ double ChartPainter::layout_legend() {
   fonts_.use(cr_, s.legend_size);
   const double widest_text = chart_.width * s.legend_text_share;
   const auto lines = [&](const std::string& text) {
-    return wrap(cr_, text, widest_text, s.most_legend_lines);
+    return wrap(cr_, text, widest_text, s.most_legend_lines, style_.subscript);
   };
   for (std::size_t i = 0; i < curves_.size(); ++i) {
     // A lone unnamed curve needs no legend.
@@ -147,13 +159,14 @@ double ChartPainter::layout_legend() {
   double legend_width = 0.0;
   for (const LegendEntry& entry : legend_) {
     for (const std::string& line : entry.lines) {
-      legend_width = std::max(legend_width, sample + text_width(cr_, line));
+      legend_width = std::max(legend_width, sample + text_width(cr_, line, style_.subscript));
     }
   }
   fonts_.use(cr_, s.legend_size, true);
-  legend_title_ = wrap(cr_, chart_.legend_title, sample + widest_text, s.most_legend_lines);
+  legend_title_ =
+      wrap(cr_, chart_.legend_title, sample + widest_text, s.most_legend_lines, style_.subscript);
   for (const std::string& line : legend_title_) {
-    legend_width = std::max(legend_width, text_width(cr_, line));
+    legend_width = std::max(legend_width, text_width(cr_, line, style_.subscript));
   }
   legend_left_ = chart_.width - s.margin - legend_width;
   return legend_width;
@@ -185,9 +198,10 @@ void ChartPainter::layout_x_axis() {
       choose_ticks(x_data, plot_width, s.x_tick_spacing, [&](const std::vector<Tick>& ticks) {
         for (std::size_t i = 1; i < ticks.size(); ++i) {
           const double room = x_.to_pixel(ticks[i].value) - x_.to_pixel(ticks[i - 1].value);
-          const double needed =
-              (text_width(cr_, ticks[i].label) + text_width(cr_, ticks[i - 1].label)) / 2.0 +
-              s.x_tick_label_gap;
+          const double needed = (text_width(cr_, ticks[i].label, style_.subscript) +
+                                 text_width(cr_, ticks[i - 1].label, style_.subscript)) /
+                                    2.0 +
+                                s.x_tick_label_gap;
           if (room < needed) return false;
         }
         return true;
@@ -292,11 +306,12 @@ void ChartPainter::paint_frame_and_ticks() {
   const double ascent = font_metrics(cr_).ascent;
   for (const Tick& tick : x_.ticks) {
     draw_text(cr_, tick.label, x_.to_pixel(tick.value),
-              plot_bottom_ + s.tick_length + s.x_tick_label_offset + ascent, Align::centre);
+              plot_bottom_ + s.tick_length + s.x_tick_label_offset + ascent, Align::centre,
+              style_.subscript);
   }
   for (const Tick& tick : y_.ticks) {
     draw_text_middle(cr_, tick.label, plot_left_ - s.tick_length - s.y_tick_label_offset,
-                     y_.to_pixel(tick.value), Align::right);
+                     y_.to_pixel(tick.value), Align::right, style_.subscript);
   }
 }
 
@@ -309,27 +324,28 @@ void ChartPainter::paint_titles() {
   for (const std::string& line : title_) {
     y += s.title_size * s.line_spacing;
     draw_text(cr_, line, chart_.width / 2.0, y - s.title_size * (s.line_spacing - 1.0),
-              Align::centre);
+              Align::centre, style_.subscript);
   }
   fonts_.use(cr_, s.subtitle_size);
   set_colour(cr_, s.subtle_text);
   for (const std::string& line : subtitle_) {
     y += s.subtitle_size * s.line_spacing;
     draw_text(cr_, line, chart_.width / 2.0, y - s.subtitle_size * (s.line_spacing - 1.0),
-              Align::centre);
+              Align::centre, style_.subscript);
   }
 
   fonts_.use(cr_, s.axis_label_size);
   set_colour(cr_, s.text);
   if (!chart_.x_label.empty()) {
     draw_text(cr_, chart_.x_label, (plot_left_ + plot_right_) / 2.0,
-              chart_.height - s.margin - font_metrics(cr_).descent, Align::centre);
+              chart_.height - s.margin - font_metrics(cr_).descent, Align::centre,
+              style_.subscript);
   }
   if (!chart_.y_label.empty()) {
     cairo_save(cr_);
     cairo_translate(cr_, s.margin + font_metrics(cr_).ascent, (plot_top_ + plot_bottom_) / 2.0);
     cairo_rotate(cr_, -std::numbers::pi / 2.0);
-    draw_text(cr_, chart_.y_label, 0.0, 0.0, Align::centre);
+    draw_text(cr_, chart_.y_label, 0.0, 0.0, Align::centre, style_.subscript);
     cairo_restore(cr_);
   }
 }
@@ -343,7 +359,7 @@ void ChartPainter::paint_legend() {
   fonts_.use(cr_, s.legend_size, true);
   const double line_height = s.legend_size * s.line_spacing;
   for (const std::string& line : legend_title_) {
-    draw_text_middle(cr_, line, left, y + line_height / 2.0, Align::left);
+    draw_text_middle(cr_, line, left, y + line_height / 2.0, Align::left, style_.subscript);
     y += line_height;
   }
   if (!legend_title_.empty()) y += s.legend_title_gap;
@@ -383,7 +399,7 @@ void ChartPainter::paint_legend() {
     fonts_.use(cr_, s.legend_size);
     for (const std::string& line : entry.lines) {
       draw_text_middle(cr_, line, left + s.legend_sample + s.legend_sample_gap,
-                       y + line_height / 2.0, Align::left);
+                       y + line_height / 2.0, Align::left, style_.subscript);
       y += line_height;
     }
     y += s.legend_entry_gap;

@@ -86,13 +86,13 @@ constexpr std::string_view kHelp =
     "                  FILE chooses (.csv, .tsv, .json, anything else text), and\n"
     "                  standard output gets text\n"
     "  -o, --output FILE  write the table to FILE instead of standard output\n"
-    "  --plot FILE     also draw the table as a chart, SVG or PNG by the ending\n"
-    "                  of FILE (.svg, .png): the power (the total sample size,\n"
-    "                  the detectable ROR) against the number of cases, or\n"
-    "                  against the parameter that varies when the cases do not;\n"
-    "                  one curve per value of a second parameter that varies;\n"
-    "                  sparse rows shaded. At most two parameters may vary, with\n"
-    "                  at most 12 curves and 100000 rows.\n"
+    "  --plot FILE     also draw the table as a chart, SVG, PNG or PDF by the\n"
+    "                  ending of FILE (.svg, .png, .pdf): the power (the total\n"
+    "                  sample size, the detectable ROR) against the number of\n"
+    "                  cases, or against the parameter that varies when the\n"
+    "                  cases do not; one curve per value of a second parameter\n"
+    "                  that varies; sparse rows shaded. At most two parameters\n"
+    "                  may vary, with at most 12 curves and 100000 rows.\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n"
@@ -160,7 +160,7 @@ static_assert(states(kHelp, "standard error; N from 1 to ", kMaxCount));
 static_assert(states(kHelp, "seed of the simulation, 0 to ",
                      std::numeric_limits<std::uint64_t>::max()));
 static_assert(states(kHelp, "compute rows on T threads, 0 to ", kMaxRowThreads));
-static_assert(states(kHelp, "with\n                  at most ", kMaxChartCurves));
+static_assert(states(kHelp, "may vary, with at most ", kMaxChartCurves));
 static_assert(states(kHelp, " curves and ", kMaxChartPoints));
 static_assert(states(kHelp, "tail; at most ", kMaxRows));
 static_assert(states(kHelp, "Ctrl-C stops the run with status ", kInterruptedStatus));

@@ -363,7 +363,7 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (!g.plot) return "";
   const std::string& plot = *g.plot;
   if (chart_format(plot) == ChartFormat::unknown) {
-    return "--plot: '" + shown(plot, kShownNameLength) + "' does not end in .svg or .png";
+    return "--plot: '" + shown(plot, kShownNameLength) + "' does not end in .svg, .png or .pdf";
   }
   // Both would write to it, the chart through the file and the table through the stream.
   if (!g.output && names_standard_output(plot)) {

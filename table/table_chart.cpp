@@ -15,42 +15,43 @@ struct ParamText {
   const char* axis;    // the axis label, with the unit
 };
 
+// Plain words for a reader of a paper, with the odds ratios' usual symbols; "_{...}"
+// sets a subscript (plot/text.h).
 ParamText text_of(Param p) {
   switch (p) {
     case Param::genotype:
-      return {"genotype", "Genotype model", "Genotype model"};
+      return {"genotype model", "Genotype model", "Genotype model"};
     case Param::exposure:
       return {"exposure", "Exposure", "Exposure"};
     case Param::k:
-      return {"k", "Quantiles k", "Exposure quantiles k (number of levels)"};
+      return {"exposure quantiles", "Exposure quantiles", "Number of exposure quantiles"};
     case Param::exposure_prev:
-      return {"exposure prevalence", "Exposure prevalence",
-              "Exposure prevalence among controls (proportion)"};
+      return {"exposure prevalence", "Exposure prevalence", "Exposure prevalence among controls"};
     case Param::probg:
-      return {"probg", "Prevalence probg", "Carrier prevalence among controls, probg (proportion)"};
+      return {"carrier prevalence", "Carrier prevalence", "Carrier prevalence among controls"};
     case Param::maf:
-      return {"maf", "Allele frequency maf", "Minor allele frequency among controls, maf"};
+      return {"minor allele frequency", "Minor allele frequency",
+              "Minor allele frequency among controls"};
     case Param::orge:
-      return {"OR_GE", "OR_GE", "OR_GE, genotype-exposure odds ratio among controls"};
+      return {"OR_{GE}", "OR_{GE}", "Genotype-exposure odds ratio among controls OR_{GE}"};
     case Param::c:
-      return {"c", "Controls per case c", "Controls per case, c (ratio)"};
+      return {"controls per case", "Controls per case", "Controls per case"};
     case Param::oretb:
-      return {"OR_(E|G=0)", "OR_(E|G=0)",
-              "OR_(E|G=0), exposure odds ratio, highest vs lowest quantile"};
+      return {"OR_{E|G=0}", "OR_{E|G=0}", "Odds ratio of exposure OR_{E|G=0}"};
     case Param::orgtb:
-      return {"OR_(G|E=0)", "OR_(G|E=0)", "OR_(G|E=0), genotype odds ratio at the lowest exposure"};
+      return {"OR_{G|E=0}", "OR_{G|E=0}", "Odds ratio of the genotype OR_{G|E=0}"};
     case Param::orintb:
-      return {"ROR_(E|G)", "ROR_(E|G)", "ROR_(E|G), ratio of odds ratios (interaction)"};
+      return {"ROR_{E|G}", "ROR_{E|G}", "Ratio of odds ratios ROR_{E|G}"};
     case Param::ncases:
-      return {"cases", "Cases", "Number of cases (subjects)"};
+      return {"cases", "Cases", "Number of cases"};
     case Param::power0:
-      return {"target power", "Target power", "Target power (probability)"};
+      return {"target power", "Target power", "Target power"};
     case Param::alpha:
       return {"alpha", "Level alpha", "Two-sided level alpha"};
     case Param::test:
       return {"test", "Test", "Test"};
     case Param::tail:
-      return {"tail", "Tail", "Tail"};
+      return {"tail", "Tail", "Tail of the test"};
   }
   return {"", "", ""};
 }
@@ -117,7 +118,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   switch (solve) {
     case Solve::power:
       chart_.title = "Power of the test for gene-environment interaction";
-      chart_.y_label = "Power (probability)";
+      chart_.y_label = "Power";
       chart_.y_min = 0.0;
       chart_.y_max = 1.0;
       if (test.target) {
@@ -127,13 +128,16 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       break;
     case Solve::sample_size:
       chart_.title = "Sample size for the test for gene-environment interaction";
-      chart_.y_label = "Total sample size (cases + controls)";
+      chart_.y_label = "Total sample size (cases and controls)";
       chart_.y_auto = true;
       break;
     case Solve::detectable_ror:
       chart_.title = "Smallest detectable gene-environment interaction";
-      chart_.y_label = "Smallest detectable ROR_(E|G)";
+      // A ratio reads on a logarithmic scale, 1 (no interaction) drawn across it.
+      chart_.y_label = "Smallest detectable ROR_{E|G}";
       chart_.y_auto = true;
+      chart_.y_scale = ChartScale::log;
+      chart_.reference = 1.0;
       break;
   }
   chart_.x_label = text_of(layout.x).axis;

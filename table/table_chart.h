@@ -40,7 +40,9 @@ ChartPlan plan_chart(const Grid& grid, Solve solve);
 
 // What the chart states beside the grid's values.
 struct ChartTest {
-  std::string description;       // e.g. "one-sided test, alpha = 0.05"
+  // The test, its tail and its size, e.g. "upper-tail Wald test, null variance; size
+  // 0.025": the subtitle's end, after the fixed parameters.
+  std::string description;
   std::optional<double> target;  // the target power of a power chart
 };
 

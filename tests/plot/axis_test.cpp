@@ -8,7 +8,8 @@
 #include <vector>
 
 // Every expected value here is worked out by hand from the rule it tests: Heckbert's
-// thresholds, the multiples of a step, digits grouped in threes.
+// thresholds, the multiples of a step, digits grouped in threes, the mantissas of a
+// logarithmic axis times the powers of ten.
 
 namespace gxeplan::plot {
 namespace {
@@ -216,6 +217,133 @@ TEST(ChooseTicks, AsksForTwoTicksOnAnAxisShorterThanItsSpacing) {
   const auto any = [](const std::vector<Tick>&) { return true; };
   EXPECT_EQ(labels(choose_ticks({0, 1000}, 10, 70, any)),
             (std::vector<std::string>{"0", "500", "1,000"}));
+}
+
+// Each tick is the double nearest its decimal, as the literal here is, so they compare
+// exactly: a product such as 1.5 * 0.1 (0.15000000000000002) would not.
+TEST(LogTicks, AreTheMantissasTimesThePowersOfTenInTheRangeWithLabels) {
+  const LogTickSet forest{{10, 15, 20, 30, 50}, 1};
+  const LogTickSet one_two_five{{10, 20, 50}, 1};
+  const struct {
+    const char* name;
+    double lo, hi;
+    LogTickSet set;
+    std::vector<double> values;
+    std::vector<std::string> labels;
+  } cases[] = {
+      // clang-format off
+      {"one decade and a bit", 1, 12, forest,
+       {1, 1.5, 2, 3, 5, 10}, {"1", "1.5", "2", "3", "5", "10"}},
+      {"across 1, ends off the ticks", 0.12, 3.2, forest,
+       {0.15, 0.2, 0.3, 0.5, 1, 1.5, 2, 3},
+       {"0.15", "0.2", "0.3", "0.5", "1", "1.5", "2", "3"}},
+      {"ends on ticks", 1.5, 3, forest, {1.5, 2, 3}, {"1.5", "2", "3"}},
+      {"tens and hundreds", 14, 160, forest,
+       {15, 20, 30, 50, 100, 150}, {"15", "20", "30", "50", "100", "150"}},
+      {"one, two, five", 0.004, 2500, one_two_five,
+       {0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000},
+       {"0.005", "0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50",
+        "100", "200", "500", "1,000", "2,000"}},
+      {"every second power of ten", 1e-5, 1e7, {{10}, 2},
+       {1e-4, 0.01, 1, 100, 1e4, 1e6},
+       {"0.0001", "0.01", "1", "100", "10,000", "1,000,000"}},
+      {"every fifth", 3e-12, 2e11, {{10}, 5},
+       {1e-10, 1e-5, 1, 1e5, 1e10},
+       {"0.0000000001", "0.00001", "1", "100,000", "10,000,000,000"}},
+      {"inside one gap", 1.6, 1.9, forest, {}, {}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Tick> ticks = log_ticks(c.lo, c.hi, c.set);
+    EXPECT_EQ(labels(ticks), c.labels);
+    ASSERT_EQ(ticks.size(), c.values.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i].value, c.values[i]) << i;
+  }
+}
+
+TEST(LogTicks, GiveNoneForARangeNotAboveZeroNotFiniteOrOfMoreThanAThousand) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const LogTickSet set{{10, 20, 50}, 1};
+  const Domain ranges[] = {{0, 10}, {-1, 10}, {10, 1}, {nan, 10}, {1, nan}, {1, inf}};
+  for (const Domain& r : ranges) EXPECT_TRUE(log_ticks(r.lo, r.hi, set).empty()) << r.lo;
+  // Three in each decade from 10^-300 to 10^12, and 10^13; from 10^-322 on, 1,006.
+  EXPECT_EQ(log_ticks(1e-300, 1e13, set).size(), 940u);
+  EXPECT_TRUE(log_ticks(1e-322, 1e13, set).empty());
+}
+
+TEST(WidenLog, GivesALoneValueAQuarterOfItselfEitherWayInRatio) {
+  const Domain lone = widen_log({1, 1});
+  EXPECT_EQ(lone.lo, 0.8);
+  EXPECT_EQ(lone.hi, 1.25);
+  const Domain span = widen_log({2, 3});
+  EXPECT_EQ(span.lo, 2);
+  EXPECT_EQ(span.hi, 3);
+}
+
+// Padded by a quarter of its two decades at each end, 1 to 100 shows 10^-0.5 to 10^2.5,
+// with 10 half-way up.
+TEST(MakeLogAxis, PadsTheSpanInDecadesAndMapsRatiosOntoEqualLengths) {
+  Axis axis = make_log_axis({1, 100}, 0.25);
+  EXPECT_TRUE(axis.log);
+  EXPECT_DOUBLE_EQ(axis.lo, std::pow(10.0, -0.5));
+  EXPECT_DOUBLE_EQ(axis.hi, std::pow(10.0, 2.5));
+  axis.pixel_lo = 400;
+  axis.pixel_hi = 100;
+  EXPECT_DOUBLE_EQ(axis.to_pixel(10), 250);
+  EXPECT_DOUBLE_EQ(axis.to_pixel(1), 350);
+  EXPECT_DOUBLE_EQ(axis.to_pixel(100), 150);
+  EXPECT_TRUE(axis.shows(100));
+  EXPECT_FALSE(axis.shows(0));
+  EXPECT_FALSE(axis.shows(-1));
+}
+
+// Whether ticks on a logarithmic axis of domain along the pixels lie at least least
+// pixels apart, as the painter asks of a y axis' labels.
+TicksFit log_gaps_at_least(Domain domain, double pixels, double least) {
+  return [=](const std::vector<Tick>& ticks) {
+    Axis axis = make_log_axis(domain, 0.0);
+    axis.pixel_lo = pixels;
+    axis.pixel_hi = 0.0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      if (axis.to_pixel(ticks[i - 1].value) - axis.to_pixel(ticks[i].value) < least) return false;
+    }
+    return true;
+  };
+}
+
+// 330 pixels with a tick asked for every 42 take at most 1.5 x 7.9 + 1 = 12.8 ticks, 18
+// pixels apart (a label's line and a little).
+TEST(ChooseLogTicks, TakesTheDensestSetThatFitsAndLinearStepsOverANarrowSpan) {
+  const auto ticks = [](Domain domain) {
+    return labels(choose_log_ticks(domain, 330, 42, log_gaps_at_least(domain, 330, 18)));
+  };
+  using Labels = std::vector<std::string>;
+  // 1 to 1.2 over 0.079 of 0.6 decades is 43 pixels.
+  EXPECT_EQ(ticks({1, 4}), (Labels{"1", "1.2", "1.5", "2", "2.5", "3", "4"}));
+  EXPECT_EQ(ticks({1, 9.3}), (Labels{"1", "1.2", "1.5", "2", "2.5", "3", "4", "5", "6", "8"}));
+  // Preferred numbers over two decades are 19 ticks, too many; 1.5 to 2 is 21 pixels.
+  EXPECT_EQ(ticks({1, 100}),
+            (Labels{"1", "1.5", "2", "3", "5", "10", "15", "20", "30", "50", "100"}));
+  EXPECT_EQ(ticks({0.3, 3}),
+            (Labels{"0.3", "0.4", "0.5", "0.6", "0.8", "1", "1.2", "1.5", "2", "2.5", "3"}));
+  EXPECT_EQ(ticks({0.01, 20}),
+            (Labels{"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1", "2", "5", "10", "20"}));
+  EXPECT_EQ(ticks({1, 1e6}), (Labels{"1", "10", "100", "1,000", "10,000", "100,000", "1,000,000"}));
+  // Forty decades: every second power of ten is 21 ticks, every fifth 9.
+  EXPECT_EQ(ticks({1e-20, 1e20}),
+            (Labels{"0.00000000000000000001", "0.000000000000001", "0.0000000001", "0.00001", "1",
+                    "100,000", "10,000,000,000", "1,000,000,000,000,000",
+                    "100,000,000,000,000,000,000"}));
+  const auto at_most_four = [](const std::vector<Tick>& set) { return set.size() <= 4; };
+  EXPECT_EQ(labels(choose_log_ticks({0.9, 12}, 330, 42, at_most_four)),
+            (Labels{"1", "2", "5", "10"}));
+  // Three ticks of the preferred numbers are enough; in 1 to 1.4 there are two, and
+  // steps of 0.05 give nine.
+  EXPECT_EQ(ticks({1, 1.6}), (Labels{"1", "1.2", "1.5"}));
+  EXPECT_EQ(ticks({1, 1.4}),
+            (Labels{"1.00", "1.05", "1.10", "1.15", "1.20", "1.25", "1.30", "1.35", "1.40"}));
 }
 
 }  // namespace

@@ -92,6 +92,45 @@ TEST(WriteChart, SvgIsWellFormedXmlWithTheChosenSize) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"power.svg"});
 }
 
+// 640 x 400 CSS pixels are 480 x 300 points. Cairo would date the file by the clock (to
+// the second, so two writes in a row may well agree anyway): no date, the same bytes.
+TEST(WriteChart, PdfIsWellFormedWithItsPageInPointsAndTheSameBytesEachTime) {
+  ScratchDir dir;
+  const std::string path = dir.file("power.pdf");
+
+  const WriteResult result = write_chart_file(small_power_chart(), path);
+
+  ASSERT_TRUE(result.ok) << result.message;
+  testing_support::check_pdf(path, 480, 300);
+  EXPECT_EQ(read_file(path).find("/CreationDate"), std::string::npos);
+  ASSERT_TRUE(write_chart_file(small_power_chart(), dir.file("again.pdf")).ok);
+  EXPECT_EQ(read_file(dir.file("again.pdf")), read_file(path));
+}
+
+// Read back by poppler, which shares no code with Cairo: one page of the size written, and
+// at 144 dpi (twice the points) the curves and the sparse band in their colours.
+TEST(WriteChart, PdfIsReadBackByPopplerWithTheCurvesDrawn) {
+  if (!testing_support::have_poppler()) {
+    GTEST_SKIP() << "pdfinfo and pdftoppm (Debian's poppler-utils, installed by "
+                    "tools/install-deps all) are missing: the PDF is not read back";
+  }
+  ScratchDir dir;
+  const std::string path = dir.file("power.pdf");
+  ASSERT_TRUE(write_chart_file(small_power_chart(), path).ok);
+
+  const std::string info = testing_support::pdfinfo(path);
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       480 x 300 pts\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Title:           Power of the test for interaction\n"), std::string::npos)
+      << info;
+  cairo_surface_t* image = testing_support::render_pdf(path, 144, dir.file("power.png"), 960, 600);
+  ASSERT_NE(image, nullptr);
+  EXPECT_GT(pixels_of_colour(image, 0x0072b2), 100);
+  EXPECT_GT(pixels_of_colour(image, 0xd55e00), 100);
+  EXPECT_GT(pixels_of_colour(image, 0xececec), 100);
+  cairo_surface_destroy(image);
+}
+
 TEST(ChartFormat, ComesFromTheEndingInAnyCase) {
   const struct {
     const char* path;
@@ -99,23 +138,25 @@ TEST(ChartFormat, ComesFromTheEndingInAnyCase) {
   } cases[] = {
       {"a.svg", ChartFormat::svg},         {"A.SVG", ChartFormat::svg},
       {"dir.png/a.Svg", ChartFormat::svg}, {"a.png", ChartFormat::png},
-      {"a.PnG", ChartFormat::png},         {"a.pdf", ChartFormat::unknown},
-      {"a.svg.txt", ChartFormat::unknown}, {"svg", ChartFormat::unknown},
-      {".png", ChartFormat::unknown},      {"", ChartFormat::unknown},
+      {"a.PnG", ChartFormat::png},         {"a.pdf", ChartFormat::pdf},
+      {"A.PDF", ChartFormat::pdf},         {"a.eps", ChartFormat::unknown},
+      {".pdf", ChartFormat::unknown},      {"a.svg.txt", ChartFormat::unknown},
+      {"svg", ChartFormat::unknown},       {".png", ChartFormat::unknown},
+      {"", ChartFormat::unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(chart_format(c.path), c.format) << c.path;
 }
 
 TEST(WriteChart, UnknownEndingIsRefusedAndLeavesNoFile) {
   ScratchDir dir;
-  const std::string path = dir.file("power.pdf");
+  const std::string path = dir.file("power.eps");
 
   const WriteResult result = write_chart_file(small_power_chart(), path);
 
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "cannot write '" + path +
-                                "': a chart is written as SVG or PNG: the file name must end in "
-                                ".svg or .png");
+                                "': a chart is written as SVG, PNG or PDF: the file name must "
+                                "end in .svg, .png or .pdf");
   EXPECT_TRUE(dir.names().empty());
 }
 
@@ -153,7 +194,7 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
 TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<Chart> charts(9, small_power_chart());
+  std::vector<Chart> charts(12, small_power_chart());
   charts[0].series.clear();
   charts[1].series = {{"only", {{500, 0.5, false}}}};
   charts[2].series = {{"gaps",
@@ -176,6 +217,16 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
   for (int i = 0; i < 200; ++i) charts[8].subtitle += "many words ";
   charts[8].y_min = 1.0;  // a fixed range that is no range: the data's instead
   charts[8].y_max = 1.0;
+  // Logarithmic axes: points at or below 0, a lone value on its reference line, a span of
+  // hundreds of decades.
+  for (std::size_t i = 9; i < 12; ++i) {
+    charts[i].y_scale = ChartScale::log;
+    charts[i].reference = 1.0;
+    charts[i].target.reset();
+  }
+  charts[9].series = {{"", {{100, 0, false}, {200, -1, false}, {300, 2, true}, {400, nan, false}}}};
+  charts[10].series = {{"ones", {{100, 1, false}, {200, 1, false}}}};
+  charts[11].series = {{"huge", {{100, 1e-300, false}, {200, 1e15, false}}}};
 
   ScratchDir dir;
   for (std::size_t i = 0; i < charts.size(); ++i) {
@@ -188,6 +239,10 @@ TEST(WriteChart, AwkwardDataStillGiveAValidChart) {
     const std::string svg = dir.file("c" + std::to_string(i) + ".svg");
     ASSERT_TRUE(write_chart_file(charts[i], svg).ok) << i;
     EXPECT_TRUE(parse_svg(read_file(svg)).parsed) << i;
+
+    const std::string pdf = dir.file("c" + std::to_string(i) + ".pdf");
+    ASSERT_TRUE(write_chart_file(charts[i], pdf).ok) << i;
+    testing_support::check_pdf(pdf, 480, 300);
   }
 }
 
@@ -199,7 +254,7 @@ TEST(WriteChart, MalformedUtf8InTextsStillGivesAChart) {
   chart.series[0].name = "\xf4\x90\x80\x80";  // beyond U+10FFFF
   chart.x_label = "trailing \xe2";
 
-  for (const char* name : {"c.svg", "c.png"}) {
+  for (const char* name : {"c.svg", "c.png", "c.pdf"}) {
     const WriteResult result = write_chart_file(chart, dir.file(name));
     EXPECT_TRUE(result.ok) << result.message;
   }

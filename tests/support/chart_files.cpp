@@ -1,9 +1,17 @@
 #include "tests/support/chart_files.h"
 
 #include <expat.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tests/support/scratch_dir.h"
+
+extern char** environ;
 
 namespace gxeplan::testing_support {
 namespace {
@@ -13,6 +21,46 @@ std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
   for (std::size_t i = 0; i < 4; ++i)
     value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
+}
+
+struct ToolRun {
+  bool started = false;
+  int status = -1;
+  std::string out;
+};
+
+// Runs a program found on the PATH, its standard output read whole, its error discarded.
+ToolRun run_tool(std::vector<std::string> args) {
+  ToolRun run;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  if (error == 0) {
+    run.started = true;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+      if (got > 0) run.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(pipe_ends[0]);
+  return run;
 }
 
 }  // namespace
@@ -43,6 +91,38 @@ SvgRoot parse_svg(const std::string& text) {
   svg.parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(parser);
   return svg;
+}
+
+void check_pdf(const std::string& path, int width, int height) {
+  const std::string bytes = read_file(path);
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  const std::string trailer = "%%EOF\n";
+  EXPECT_TRUE(bytes.size() > trailer.size() &&
+              bytes.compare(bytes.size() - trailer.size(), trailer.size(), trailer) == 0);
+  const std::string page =
+      "/MediaBox [ 0 0 " + std::to_string(width) + " " + std::to_string(height) + " ]";
+  EXPECT_NE(bytes.find(page), std::string::npos) << page;
+}
+
+bool have_poppler() {
+  return run_tool({"pdfinfo", "-v"}).started && run_tool({"pdftoppm", "-v"}).started;
+}
+
+std::string pdfinfo(const std::string& path) {
+  const ToolRun run = run_tool({"pdfinfo", path});
+  EXPECT_EQ(run.status, 0) << "pdfinfo " << path;
+  return run.status == 0 ? run.out : std::string();
+}
+
+cairo_surface_t* render_pdf(const std::string& path, int dpi, const std::string& png_path,
+                            int width, int height) {
+  // pdftoppm adds the ending to the name it is given.
+  const std::string stem = png_path.substr(0, png_path.size() - 4);
+  const ToolRun run =
+      run_tool({"pdftoppm", "-png", "-singlefile", "-r", std::to_string(dpi), path, stem});
+  EXPECT_EQ(run.status, 0) << "pdftoppm " << path;
+  if (run.status != 0) return nullptr;
+  return check_png(png_path, width, height);
 }
 
 int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb) {

@@ -1,12 +1,14 @@
 #pragma once
 // Checks of the chart files the tests write: a PNG's signature, size and decodability, the
-// root element of an SVG, and the pixels of one colour.
+// root element of an SVG, a PDF's frame and page as poppler reads them, and the pixels of
+// one colour.
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gxeplan::testing_support {
 
@@ -23,6 +25,22 @@ struct SvgRoot {
 
 // The whole text parsed as XML, and the name and attributes of its root element.
 SvgRoot parse_svg(const std::string& text);
+
+// A PDF's frame: the header "%PDF-" and, as its last line, the "%%EOF" trailer; and one
+// page whose MediaBox is width x height points, as Cairo writes it.
+void check_pdf(const std::string& path, int width, int height);
+
+// Whether poppler-utils (Debian's package: pdfinfo, pdftoppm) can be run, to read a PDF
+// back with a reader that shares no code with Cairo.
+bool have_poppler();
+
+// pdfinfo's report on the file; empty when it fails.
+std::string pdfinfo(const std::string& path);
+
+// The PDF's first page rendered by pdftoppm at dpi into png_path, decoded as check_png
+// does with the size expected (points x dpi / 72); to be destroyed by the caller, or null.
+cairo_surface_t* render_pdf(const std::string& path, int dpi, const std::string& png_path,
+                            int width, int height);
 
 // Counts the pixels of one colour, to tell that a kind of element was drawn at all.
 int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb);

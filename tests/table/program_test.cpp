@@ -58,17 +58,20 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-// The chart's size is 800 x 520 CSS pixels, and twice that in PNG pixels.
-TEST(TableProgram, WritesAPowerChartAsAValidSvgAndPngOfTheExpectedSize) {
+// The chart's size is 800 x 520 CSS pixels, twice that in PNG pixels, and 600 x 390 PDF
+// points.
+TEST(TableProgram, WritesAPowerChartAsAValidSvgPngAndPdfOfTheExpectedSize) {
   ScratchDir dir;
   const std::string svg = dir.file("power.svg");
   const std::string png = dir.file("power.png");
-  for (const std::string& path : {svg, png}) {
+  const std::string pdf = dir.file("power.PDF");
+  for (const std::string& path : {svg, png, pdf}) {
     Program program(with(kPowerTable, {"--power", "0.8", "--plot", path}));
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << path;
   }
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"power.png", "power.svg"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"power.PDF", "power.png", "power.svg"}));
+  testing_support::check_pdf(pdf, 600, 390);
 
   const testing_support::SvgRoot root = testing_support::parse_svg(read_file(svg));
   EXPECT_TRUE(root.parsed);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "plot/text.h"
+
 namespace gxeplan::table {
 namespace {
 
@@ -135,15 +137,18 @@ TEST(TableChart, RowsFallOnTheirCurveInTheirOrderWithGapsForRowsWithoutAResult) 
 
   EXPECT_EQ(drawn.title, "Power of the test for gene-environment interaction");
   EXPECT_EQ(drawn.subtitle,
-            "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2; one-sided test, "
-            "alpha = 0.05");
-  EXPECT_EQ(drawn.x_label, "Number of cases (subjects)");
+            "exposure quantiles = 4, carrier prevalence = 0.3, controls per case = 1, "
+            "OR_{E|G=0} = 1.5, OR_{G|E=0} = 2; one-sided test, alpha = 0.05");
+  EXPECT_EQ(drawn.x_label, "Number of cases");
+  EXPECT_EQ(drawn.y_label, "Power");
+  EXPECT_EQ(drawn.y_scale, ChartScale::linear);
+  EXPECT_FALSE(drawn.reference.has_value());
   EXPECT_FALSE(drawn.y_auto);
   EXPECT_EQ(drawn.y_min, 0.0);
   EXPECT_EQ(drawn.y_max, 1.0);
   EXPECT_EQ(drawn.target, 0.8);
   EXPECT_EQ(drawn.target_label, "Target power 0.8");
-  EXPECT_EQ(drawn.legend_title, "ROR_(E|G)");
+  EXPECT_EQ(drawn.legend_title, "ROR_{E|G}");
   ASSERT_EQ(drawn.series.size(), 2u);
   EXPECT_EQ(drawn.series[0].name, "1.5");
   EXPECT_EQ(drawn.series[1].name, "2");
@@ -176,7 +181,14 @@ TEST(TableChart, DetectableRorRowsAlternatingBetweenCurvesFindTheirOwn) {
     chart.add(i, grid.row(i), result);
   }
   const Chart drawn = chart.chart();
-  EXPECT_EQ(drawn.subtitle, "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2");
+  EXPECT_EQ(drawn.subtitle,
+            "exposure quantiles = 4, carrier prevalence = 0.3, controls per case = 1, "
+            "OR_{E|G=0} = 1.5, OR_{G|E=0} = 2");
+  // A ratio on a logarithmic axis, with no interaction marked by a line at 1.
+  EXPECT_EQ(drawn.y_label, "Smallest detectable ROR_{E|G}");
+  EXPECT_EQ(drawn.y_scale, ChartScale::log);
+  EXPECT_EQ(drawn.reference, 1.0);
+  EXPECT_EQ(drawn.x_label, "Number of cases");
   EXPECT_TRUE(drawn.y_auto);
   EXPECT_FALSE(drawn.target.has_value());
   EXPECT_EQ(drawn.legend_title, "Target power");
@@ -197,13 +209,45 @@ TEST(TableChart, ASampleSizeChartShowsTheTotalAndStatesTheFixedTarget) {
   chart.add(0, grid.row(0), result);
   const Chart drawn = chart.chart();
   EXPECT_EQ(drawn.subtitle,
-            "k = 4, probg = 0.3, c = 1, OR_(E|G=0) = 1.5, OR_(G|E=0) = 2, target power = 0.8; "
-            "two-sided test, alpha = 0.01");
-  EXPECT_EQ(drawn.y_label, "Total sample size (cases + controls)");
+            "exposure quantiles = 4, carrier prevalence = 0.3, controls per case = 1, "
+            "OR_{E|G=0} = 1.5, OR_{G|E=0} = 2, target power = 0.8; two-sided test, alpha = "
+            "0.01");
+  EXPECT_EQ(drawn.x_label, "Ratio of odds ratios ROR_{E|G}");
+  EXPECT_EQ(drawn.y_label, "Total sample size (cases and controls)");
+  EXPECT_EQ(drawn.y_scale, ChartScale::linear);
   EXPECT_TRUE(drawn.y_auto);
   ASSERT_EQ(drawn.series.size(), 1u);
   EXPECT_EQ(drawn.series[0].name, "");
   EXPECT_EQ(drawn.series[0].points[0].y, 2114);
+}
+
+// Every text a chart shows for a parameter, along the x axis, as the curves' title and
+// among the fixed parameters, and the titles of the three solves: plain words and closed
+// subscripts, with no name of the calculator's ("probg", "OR_(E|G)") or markup that
+// would be drawn as written.
+TEST(TableChart, EveryTextIsInPlainWordsWithWellFormedSubscripts) {
+  Grid every;
+  for (Param p : kParamOrder) every.set(p, {1});
+  std::vector<std::string> texts;
+  for (Solve solve : {Solve::power, Solve::sample_size, Solve::detectable_ror}) {
+    for (Param p : kParamOrder) {
+      const Param other = p == Param::ncases ? Param::k : Param::ncases;
+      std::vector<ChartLayout> layouts = {{other, p}};
+      if (!is_named(p)) layouts.push_back({p, other});
+      for (const ChartLayout& layout : layouts) {
+        const Chart drawn = TableChart(every, solve, layout, {"", 0.8}).chart();
+        texts.insert(texts.end(), {drawn.title, drawn.subtitle, drawn.x_label, drawn.y_label,
+                                   drawn.legend_title, drawn.target_label});
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    for (const plot::TextRun& run : plot::markup_runs(text)) {
+      if (run.subscript) continue;
+      EXPECT_EQ(run.text.find_first_of("_{}"), std::string::npos) << text;
+      EXPECT_EQ(run.text.find("probg"), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
