@@ -15,7 +15,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Plans case-control studies of gene-environment interaction: the power of the\n"
     "interaction test for a given number of cases, or the numbers of cases and controls\n"
-    "needed for a target power.\n"
+    "needed for a target power. gxeplan-table plans whole grids of designs at once.\n"
     "\n"
     "gxeplan takes no other arguments. It asks its questions on the terminal, one per\n"
     "line, and reads the answers from standard input, so the answers can also be piped\n"
@@ -24,7 +24,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status:\n"
     "  0  after \"Stop - Program terminated.\"\n"
-    "  1  an answer could not be read, or the input ended (diagnostic on standard error)\n"
+    "  1  an answer could not be read, or the input ended (diagnostic on standard error),\n"
+    "     or standard output could not be written\n"
     "  2  the command line could not be used\n";
 
 }  // namespace
