@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/columns.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
-#include "table/cell.h"
-#include "table/columns.h"
+#include "table/json_cell.h"
 
 namespace gxeplan::table {
 

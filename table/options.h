@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/plan_options.h"
 #include "solve/critical_value.h"
 #include "solve/grid.h"
 #include "solve/solve.h"
@@ -17,25 +18,17 @@
 namespace gxeplan::table {
 
 inline constexpr std::string_view kProgram = "gxeplan-table";
-// Fixed, so that a table run again without --seed gives the same figures.
-inline constexpr std::uint64_t kDefaultSeed = 1;
-
-// Everything a run needs, every value checked.
-struct TablePlan {
-  Grid grid;
-  SolveSettings settings;  // the solve
+// Everything a run needs, every value checked: the plan (the grid, the solve, the
+// simulation) and how it is written.
+struct TablePlan : Plan {
   Format format = Format::text;
   std::optional<std::string> output;  // --output; standard output without it
   std::optional<std::string> plot;    // --plot
-  std::int32_t studies = 0;           // --simulate; none without it
-  std::uint64_t seed = kDefaultSeed;
-  unsigned threads = 0;  // 0: one per core
+  unsigned threads = 0;               // 0: one per core
   // The chart of --plot: its axes and curves, and what it states beside the grid (the
   // test, and the target power of --power beside --ncases and --ror).
   std::optional<ChartLayout> chart;
   ChartTest test;
-
-  bool simulated() const { return studies > 0; }
 };
 
 struct CommandLine {

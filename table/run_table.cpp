@@ -11,8 +11,8 @@
 #include "batch/interrupt.h"
 #include "batch/parallel_rows.h"
 #include "batch/progress.h"
+#include "plan/plan_row.h"
 #include "plot/chart.h"
-#include "sim/row_seed.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "table/format.h"
@@ -51,13 +51,9 @@ struct Block {
 // Solves, and simulates, the rows of the block on the pool of threads.
 RowsOutcome solve_block(const TablePlan& plan, Block& block, Progress& progress) {
   return for_each_row(block.count, plan.threads, [&](std::size_t n) {
-    const DesignRow row = plan.grid.row(block.first + n);
-    block.results[n] = solve_row(row, plan.settings);
-    if (plan.simulated()) {
-      block.simulations[n] =
-          simulate_row(row, block.results[n], plan.settings.solve, plan.studies,
-                       row_seed(plan.seed, block.first + n), interrupted);
-    }
+    PlanRow solved = solve_plan_row(plan, block.first + n, interrupted);
+    block.results[n] = solved.result;
+    if (plan.simulated()) block.simulations[n] = solved.simulation;
     progress.advance();
   });
 }

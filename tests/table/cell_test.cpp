@@ -1,7 +1,7 @@
 // The typed cell as each format writes it: the precision rules of the text table, the
 // shortest round trip of CSV and TSV, and JSON's integers, reals and null.
 
-#include "table/cell.h"
+#include "table/json_cell.h"
 
 #include <gtest/gtest.h>
 

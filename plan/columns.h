@@ -1,6 +1,6 @@
 #pragma once
 // The columns of a planning table, and what each holds for a row: decided here once, as a
-// typed cell (table/cell.h), for the text table, CSV, TSV and JSON alike. A column is one
+// typed cell (plan/cell.h), for the text table, CSV, TSV and JSON alike. A column is one
 // entry of the list in columns.cpp: its name, the tables that have it, its cell, and the
 // widest text it can take.
 
@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/cell.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
-#include "table/cell.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 
 // What decides which columns a table has, beyond those every table has.
 struct TableShape {
@@ -56,4 +56,4 @@ struct Column {
 // The columns of a table of the shape, in the order they are written.
 std::vector<const Column*> columns_of(const TableShape& shape);
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan

@@ -1,13 +1,12 @@
-#include "table/cell.h"
+#include "plan/cell.h"
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "dialogue/console/fields.h"
 #include "solve/value_list.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 // Significant digits of the reals of the text table that are not given by the user (the
@@ -98,26 +97,4 @@ void append_separated(const Cell& cell, std::string& line) {
   }
 }
 
-// nlohmann writes a real as the shortest text that reads back to it, with ".0" after a
-// whole number, so that a reader sees a real; an integer cell stays a JSON integer.
-void append_json(const Cell& cell, std::string& line) {
-  switch (cell.kind) {
-    case Cell::Kind::absent:
-      line += "null";
-      return;
-    case Cell::Kind::integer:
-      append_integer(cell.integer, line);
-      return;
-    case Cell::Kind::real:
-      line += nlohmann::json(cell.real).dump();
-      return;
-    case Cell::Kind::text:
-      line += nlohmann::json(cell.text).dump();
-      return;
-    case Cell::Kind::boolean:
-      line += cell.boolean ? "true" : "false";
-      return;
-  }
-}
-
-}  // namespace gxeplan::table
+}  // namespace gxeplan

@@ -1,16 +1,14 @@
 #pragma once
-// One field of a planning table, typed, and the way each format writes it: the text
-// table, CSV and TSV, and JSON. What a column holds is decided once (table/columns.h);
-// the precision rules live here, so that every format applies the same ones.
+// One field of a planning table, typed: what a column holds for a row (plan/columns.h),
+// decided once for the planning tool's formats and for the R, Python and web faces alike.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace gxeplan::table {
+namespace gxeplan {
 
-// How the text table writes a real. CSV, TSV and JSON always write a real whole, as the
-// shortest text that reads back to it.
+// How the text table writes a real. CSV, TSV, JSON and the faces always carry a real whole.
 enum class TextDigits {
   shortest,    // a value given on the command line, written back as its shortest text
   calculator,  // a power: five decimals rounded half up, as the calculator writes it
@@ -29,7 +27,7 @@ struct Cell {
 };
 
 // A result the row does not have: "-" in the text table, empty in CSV and TSV, null in
-// JSON.
+// JSON, NA in R, NaN or None in Python.
 inline Cell absent_cell() { return {}; }
 inline Cell integer_cell(std::int64_t n) { return {.kind = Cell::Kind::integer, .integer = n}; }
 // A real that is not finite (c·ncases overflowing at c = 1e300) is absent, never "inf".
@@ -42,9 +40,9 @@ inline Cell boolean_cell(bool b) { return {.kind = Cell::Kind::boolean, .boolean
 // decimals, with no digit before the point below 1 (".80000", "1.00000").
 std::string calculator_power(double power);
 
-// Each appends the cell as its format writes it.
+// Each appends the cell as its format writes it: the text table, and CSV or TSV (a real
+// whole, as the shortest text that reads back to it; an absent cell empty).
 void append_text(const Cell& cell, std::string& line);
 void append_separated(const Cell& cell, std::string& line);
-void append_json(const Cell& cell, std::string& line);
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan

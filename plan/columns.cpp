@@ -1,4 +1,4 @@
-#include "table/columns.h"
+#include "plan/columns.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "engine/state/study_input.h"
 #include "solve/value_list.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 constexpr std::size_t decimal_digits(std::int64_t n) {
@@ -136,8 +136,8 @@ constexpr Column kColumns[] = {
      [](const Grid& g, Solve solve) {
        if (solve != Solve::detectable_ror) return widest_given(g, Param::orintb);
        const std::vector<double>& tails = g.values(Param::tail);
-       const bool lower = std::find(tails.begin(), tails.end(),
-                                    static_cast<double>(Tail::lower)) != tails.end();
+       const bool lower =
+           std::find(tails.begin(), tails.end(), static_cast<double>(Tail::lower)) != tails.end();
        return lower ? kTextLowRorWidth : kTextRorWidth;
      }},
     {"ncases", always,
@@ -241,4 +241,4 @@ std::vector<const Column*> columns_of(const TableShape& shape) {
   return shown;
 }
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan

@@ -1,7 +1,7 @@
 // The columns of a table: every text cell a row can produce fits the width foreseen from
 // the grid before any row was solved, so that the text table stays aligned.
 
-#include "table/columns.h"
+#include "plan/columns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "engine/state/study_input.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 struct Table {
@@ -105,4 +105,4 @@ TEST(Columns, EveryTextCellFitsTheWidthForeseenFromTheGrid) {
 }
 
 }  // namespace
-}  // namespace gxeplan::table
+}  // namespace gxeplan
