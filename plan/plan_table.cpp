@@ -1,0 +1,76 @@
+#include "plan/plan_table.h"
+
+#include "plan/columns.h"
+#include "plan/plan_row.h"
+
+namespace gxeplan {
+namespace {
+
+std::vector<const Column*> plan_columns(const Plan& plan) {
+  return columns_of(shape_of(plan.grid, plan.settings.solve, plan.simulated(), false));
+}
+
+void add(const Cell& cell, ResultColumn& column) {
+  const bool present = cell.kind != Cell::Kind::absent;
+  if (present && column.kind == Cell::Kind::absent) column.kind = cell.kind;
+  column.present.push_back(present ? 1 : 0);
+  switch (cell.kind) {
+    case Cell::Kind::absent:
+      column.values.push_back(0.0);
+      column.texts.emplace_back();
+      return;
+    case Cell::Kind::integer:
+      column.values.push_back(static_cast<double>(cell.integer));
+      break;
+    case Cell::Kind::real:
+      column.values.push_back(cell.real);
+      break;
+    case Cell::Kind::boolean:
+      column.values.push_back(cell.boolean ? 1.0 : 0.0);
+      break;
+    case Cell::Kind::text:
+      column.values.push_back(0.0);
+      column.texts.push_back(cell.text);
+      return;
+  }
+  column.texts.emplace_back();
+}
+
+}  // namespace
+
+std::vector<std::string_view> result_column_names(const Plan& plan) {
+  std::vector<std::string_view> names;
+  for (const Column* column : plan_columns(plan)) names.push_back(column->name);
+  return names;
+}
+
+PlanResults solve_plan(const Plan& plan, StopCheck stop) {
+  const std::vector<const Column*> columns = plan_columns(plan);
+  const std::size_t rows = plan.grid.rows();
+  PlanResults results;
+  results.columns.resize(columns.size());
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    results.columns[n].name = columns[n]->name;
+    results.columns[n].values.reserve(rows);
+    results.columns[n].texts.reserve(rows);
+    results.columns[n].present.reserve(rows);
+  }
+  for (std::size_t index = 0; index < rows; ++index) {
+    if (stop != nullptr && stop()) {
+      results.stopped = true;
+      break;
+    }
+    const PlanRow solved = solve_plan_row(plan, index, stop);
+    if (plan.simulated() && !solved.simulation.done && stop != nullptr && stop()) {
+      results.stopped = true;
+      break;
+    }
+    const RowView view{solved.row, solved.result, solved.simulation, plan.settings.solve};
+    for (std::size_t n = 0; n < columns.size(); ++n)
+      add(columns[n]->cell(view), results.columns[n]);
+    ++results.rows;
+  }
+  return results;
+}
+
+}  // namespace gxeplan
