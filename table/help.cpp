@@ -8,7 +8,7 @@
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
 #include "solve/value_list.h"
-#include "table/table_chart.h"
+#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 namespace {

@@ -13,7 +13,7 @@
 #include "solve/grid.h"
 #include "solve/solve.h"
 #include "table/format.h"
-#include "table/table_chart.h"
+#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 

@@ -18,7 +18,7 @@
 #include "table/format.h"
 #include "table/options.h"
 #include "table/outputs.h"
-#include "table/table_chart.h"
+#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 namespace {

@@ -1,4 +1,4 @@
-#include "table/table_chart.h"
+#include "plan/plan_chart.h"
 
 #include <array>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "solve/value_list.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 struct ParamText {
@@ -195,4 +195,4 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
 // The drawing puts each curve's points in order of x.
 const Chart& TableChart::chart() const { return chart_; }
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan

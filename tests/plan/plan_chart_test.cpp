@@ -1,7 +1,7 @@
 // The chart of a table: which parameter goes along the x axis and which tells the curves
 // apart, the grids refused, and the points, texts and target gathered from the rows.
 
-#include "table/table_chart.h"
+#include "plan/plan_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "plot/text.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 using Values = std::vector<std::pair<Param, std::vector<double>>>;
@@ -251,4 +251,4 @@ TEST(TableChart, EveryTextIsInPlainWordsWithWellFormedSubscripts) {
 }
 
 }  // namespace
-}  // namespace gxeplan::table
+}  // namespace gxeplan

@@ -1,6 +1,8 @@
 #pragma once
-// The chart of a planning table (--plot): the parameter along the x axis, the one whose
-// values tell the curves apart, and the points of the rows gathered as they are solved.
+// The chart of a planning table (--plot, and the planner page's chart): the parameter
+// along the x axis, the one whose values tell the curves apart, the texts, and the points
+// of the rows gathered as they are solved. Here rather than in table/, so that every face
+// that draws a plan draws the same chart.
 
 #include <cstddef>
 #include <optional>
@@ -11,7 +13,7 @@
 #include "solve/grid.h"
 #include "solve/solve.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 
 // More curves than this crowd the legend out of the chart's height, and the colours
 // repeat after seven.
@@ -66,4 +68,4 @@ class TableChart {
   std::size_t curve_values_ = 1;
 };
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan
