@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "table/test_text.h"
+#include "plan/test_text.h"
 
 namespace gxeplan::table {
 namespace {

@@ -20,7 +20,7 @@
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"
-#include "table/test_text.h"
+#include "plan/test_text.h"
 
 namespace gxeplan::table {
 namespace {

@@ -1,8 +1,8 @@
-#include "table/test_text.h"
+#include "plan/test_text.h"
 
 #include "solve/value_list.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 
 std::string test_words(TestKind test) {
   switch (test) {
@@ -57,4 +57,4 @@ std::string describe_test(const ConstantTest& constant, bool with_alpha) {
   return words;
 }
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan

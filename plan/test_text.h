@@ -1,6 +1,7 @@
 #pragma once
 // The words for a test, its tail and its size, as the text table and the chart state
-// them: "upper-tail Wald test, null variance; size 0.025".
+// them ("upper-tail Wald test, null variance; size 0.025"), for the planning tool and the
+// planner page alike.
 
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include "engine/test_power.h"
 #include "solve/grid.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 
 // "Wald test, null variance", "Wald test", "likelihood-ratio test", "case-only test".
 std::string test_words(TestKind test);
@@ -29,4 +30,4 @@ ConstantTest constant_test(const Grid& grid);
 // before the size: "...; alpha 0.05, size 0.025".
 std::string describe_test(const ConstantTest& constant, bool with_alpha);
 
-}  // namespace gxeplan::table
+}  // namespace gxeplan
