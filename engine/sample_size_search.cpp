@@ -36,7 +36,9 @@ bool round_sample_sizes(double ntotnew, double c, std::int32_t& ncases, std::int
   const double controls = std::trunc(cases * c);
   if (!(controls >= 0.0) || controls > kInt32Max) return false;
   const std::int32_t ctls = static_cast<std::int32_t>(controls);
-  if (static_cast<std::int64_t>(cases) + static_cast<std::int64_t>(ctls) > kInt32Max) {
+  // The sum of two 32-bit counts is exact as a double.
+  if (static_cast<double>(static_cast<std::int64_t>(cases) + static_cast<std::int64_t>(ctls)) >
+      kInt32Max) {
     return false;
   }
   ncases = cases;
