@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install package check-package clean
+.PHONY: all deps build run test test-asan bench install package check-package clean web test-web
 
 all: build
 
@@ -28,6 +28,7 @@ run:
 
 test: build
 	ctest --preset release -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
@@ -50,6 +51,20 @@ package: build
 # The package as Debian's lintian sees it: fails on any error or warning.
 check-package: package
 	tools/check-package build/release
+
+# The planner page, one self-contained build/web/index.html: Emscripten from Debian, and
+# esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes).
+web:
+	@tools/install-deps web
+	@test web/node_modules/.package-lock.json -nt web/package-lock.json \
+	  || (cd web && npm ci --no-audit --no-fund)
+	@test -f build/web/CMakeCache.txt || cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# The page in Chromium, driven by playwright-core, against build/release/gxeplan-table.
+test-web: build
+	@$(MAKE) --no-print-directory web
+	cd web && node --test --test-concurrency=1 test/*.test.mjs
 
 clean:
 	rm -rf build

@@ -1,0 +1,125 @@
+// What the page's tests share: Debian's Chromium driven by playwright-core, the page
+// opened from its file with every request but the file itself refused and recorded, the
+// console watched for errors, and gxeplan-table run for the figures the page must show.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const kPage = resolve(process.env.GXEPLAN_PAGE ?? `${root}/build/web/index.html`);
+export const kTable = resolve(process.env.GXEPLAN_TABLE ?? `${root}/build/release/gxeplan-table`);
+export const kPageUrl = pathToFileURL(kPage).href;
+const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+// A run of the page, or of a Worker started again after Cancel, is waited for this long.
+export const kRunTimeout = 60000;
+
+for (const [what, path] of [['the page (make web)', kPage], ['gxeplan-table (make build)', kTable], ['Chromium', kChromium]]) {
+  if (!existsSync(path)) throw new Error(`${what} is missing: ${path}`);
+}
+
+export async function launch() {
+  // Chromium refuses its sandbox to root, as CI runs.
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: kChromium, args });
+}
+
+// A page whose requests are all recorded; any but the page's own file and the blob: of its
+// Worker is refused, so that a request meant to leave the page fails the test rather than
+// the network. page.problems() lists console errors, uncaught errors and refused requests.
+export async function openPage(browser, query = '', { viewport = { width: 1280, height: 900 }, wait = true } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  const problems = [];
+  const requests = [];
+  const allowed = (url) => url === kPageUrl || url.startsWith(`${kPageUrl}?`) || url.startsWith('blob:');
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (allowed(url)) return route.continue();
+    problems.push(`request refused: ${url}`);
+    return route.abort();
+  });
+  context.on('request', (request) => {
+    requests.push(request.url());
+    if (!allowed(request.url())) problems.push(`request: ${request.url()}`);
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.problems = () => problems;
+  page.requests = () => requests;
+  await page.goto(kPageUrl + query);
+  if (wait) await waitForRun(page);
+  return page;
+}
+
+export async function closePage(page) {
+  await page.context().close();
+}
+
+// Waits until the run shown has ended: its results, its refusal or its cancellation.
+export async function waitForRun(page, timeout = kRunTimeout) {
+  await page.waitForFunction(
+    () => {
+      const status = document.getElementById('status').textContent;
+      return status !== '' && !status.startsWith('Computing') && !document.body.classList.contains('running');
+    },
+    null,
+    { timeout },
+  );
+}
+
+// The results table: its header and each row's data-value attributes.
+export async function tableOf(page) {
+  return page.evaluate(() => ({
+    header: [...document.querySelectorAll('#table-head th')].map((th) => th.textContent),
+    rows: [...document.querySelectorAll('#table-body tr')].map((tr) => [...tr.children].map((td) => td.dataset.value)),
+  }));
+}
+
+// The URL query of options {name: text}, flags given as true, as the page's links write it.
+export function queryOf(options) {
+  const parts = Object.entries(options).map(([name, value]) =>
+    value === true ? name : `${name}=${encodeURIComponent(value).replace(/%2C/g, ',').replace(/%3A/g, ':')}`,
+  );
+  return parts.length ? `?${parts.join('&')}` : '';
+}
+
+// The command line of the same options.
+export function argsOf(options) {
+  return Object.entries(options).flatMap(([name, value]) => (value === true ? [`--${name}`] : [`--${name}`, value]));
+}
+
+// glibc picks variants of exp, log and pow that use fused multiply-adds where the processor
+// has them, and these round the last bit of some results otherwise than the page's
+// WebAssembly, which has no fused multiply-add: the figures are compared with a native run
+// that uses the plain variants, as README.md says.
+export const kPlainMaths = {
+  ...process.env,
+  GLIBC_TUNABLES: [process.env.GLIBC_TUNABLES, 'glibc.cpu.hwcaps=-AVX2,-FMA'].filter(Boolean).join(':'),
+};
+
+// gxeplan-table with the options and more arguments: its standard output (it must succeed).
+export function table(options, ...more) {
+  return execFileSync(kTable, [...argsOf(options), ...more], { encoding: 'utf8', maxBuffer: 1 << 28, env: kPlainMaths });
+}
+
+// gxeplan-table's CSV of the options, as {header, rows} of cells.
+export function csvOf(options) {
+  const lines = table(options, '--format', 'csv').split('\n').filter((line) => line !== '');
+  return { header: lines[0].split(','), rows: lines.slice(1).map((line) => line.split(',')) };
+}
+
+// gxeplan-table's one-line message for options it refuses, without the program's name.
+export function refusal(options, ...more) {
+  const run = spawnSync(kTable, [...argsOf(options), ...more], { encoding: 'utf8', env: kPlainMaths });
+  assert.equal(run.status, 2, `gxeplan-table ${argsOf(options).join(' ')} should be refused`);
+  return run.stderr.trim().replace(/^gxeplan-table: /, '');
+}
+
+// The calculator's design, to which a test adds what it needs.
+export const kCalculatorDesign = { k: '4', probg: '0.3', c: '1', 'or-e': '1.5', 'or-g': '2' };
