@@ -3,8 +3,6 @@
 // reads beside it. What a field accepts is decided by the shared C++ plan alone; the hints
 // only say it. "_{...}" marks a subscript, as in the chart's texts.
 
-const kList = 'a number, a comma list (1.5,2,3) or a range FROM:TO:STEP';
-
 export const kGroups = [
   {
     legend: 'Design',
@@ -15,38 +13,38 @@ export const kGroups = [
         hint: 'carrier (the default), or dominant, recessive, additive: a comma list of these three',
         choices: ['carrier', 'dominant', 'recessive', 'additive', 'dominant,recessive,additive'],
       },
-      { name: 'probg', label: 'Carrier prevalence among controls', hint: `0 < probg < 1, carrier only; ${kList}` },
-      { name: 'maf', label: 'Minor allele frequency among controls', hint: `0 < maf < 1, dominant, recessive and additive only; ${kList}` },
+      { name: 'probg', label: 'Carrier prevalence among controls', hint: `0 < probg < 1, carrier only` },
+      { name: 'maf', label: 'Minor allele frequency among controls', hint: `0 < maf < 1, dominant, recessive and additive only` },
       {
         name: 'exposure',
         label: 'Exposure',
         hint: 'quantiles (the default), binary or normal: one of them',
         choices: ['quantiles', 'binary', 'normal'],
       },
-      { name: 'k', label: 'Number of exposure quantiles', hint: `a whole number from 2 to 100, quantiles only; ${kList}` },
-      { name: 'exposure-prev', label: 'Exposure prevalence among controls', hint: `0 < value < 1, binary only; ${kList}` },
+      { name: 'k', label: 'Number of exposure quantiles', hint: `a whole number from 2 to 100, quantiles only` },
+      { name: 'exposure-prev', label: 'Exposure prevalence among controls', hint: `0 < value < 1, binary only` },
       {
         name: 'or-ge',
         label: 'Genotype-exposure odds ratio among controls OR_{GE}',
-        hint: `> 0, binary and normal only; 1 when empty; ${kList}`,
+        hint: `> 0, binary and normal only; 1 when empty`,
       },
-      { name: 'c', label: 'Controls per case', hint: `> 0; ${kList}` },
+      { name: 'c', label: 'Controls per case', hint: '> 0' },
     ],
   },
   {
     legend: 'Effects',
     fields: [
-      { name: 'or-e', label: 'Odds ratio of exposure OR_{E|G=0}', hint: `> 0; ${kList}` },
-      { name: 'or-g', label: 'Odds ratio of the genotype OR_{G|E=0}', hint: `> 0; ${kList}` },
-      { name: 'ror', label: 'Ratio of odds ratios ROR_{E|G}, the interaction', hint: `> 0; ${kList}` },
+      { name: 'or-e', label: 'Odds ratio of exposure OR_{E|G=0}', hint: '> 0' },
+      { name: 'or-g', label: 'Odds ratio of the genotype OR_{G|E=0}', hint: '> 0' },
+      { name: 'ror', label: 'Ratio of odds ratios ROR_{E|G}, the interaction', hint: '> 0' },
     ],
   },
   {
     legend: 'What to solve',
     note: 'Give two of the number of cases, the power and the ROR: cases and ROR give the power, power and ROR the sample size, cases and power the detectable ROR. All three draw the power with the target power as a line.',
     fields: [
-      { name: 'ncases', label: 'Number of cases', hint: `a whole number from 2 to 2147483647; ${kList}` },
-      { name: 'power', label: 'Power to be achieved', hint: `0 < power < 1; ${kList}` },
+      { name: 'ncases', label: 'Number of cases', hint: `a whole number from 2 to 2147483647` },
+      { name: 'power', label: 'Power to be achieved', hint: `0 < power < 1` },
     ],
   },
   {
@@ -65,7 +63,7 @@ export const kGroups = [
         choices: ['upper', 'lower', 'both'],
       },
       { name: 'two-sided', label: 'Two-sided test (the same as tail both)', flag: true },
-      { name: 'alpha', label: 'Two-sided level alpha', hint: `0 < alpha < 1, 0.05 when empty; ${kList}` },
+      { name: 'alpha', label: 'Two-sided level alpha', hint: `0 < alpha < 1, 0.05 when empty` },
     ],
   },
   {

@@ -83,8 +83,6 @@ function buildField(field) {
       }
       input.setAttribute('list', list.id);
       wrapper.append(list);
-    } else {
-      input.inputMode = field.name === 'genotype' ? 'text' : 'decimal';
     }
     wrapper.append(label, input, hint, error);
   }

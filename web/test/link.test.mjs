@@ -1,0 +1,124 @@
+// The form lives in the page's link with gxeplan-table's option names: a design computed
+// writes its link, and opening a link fills the form and computes at once. The page works
+// from the keyboard alone.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { after, before, test } from 'node:test';
+
+import { closePage, csvOf, kCalculatorDesign, launch, openPage, queryOf, table, tableOf, waitForRun } from './support.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+});
+
+async function formOf(page) {
+  return page.evaluate(() =>
+    Object.fromEntries(
+      [...document.querySelectorAll('#fields input')]
+        .filter((input) => (input.type === 'checkbox' ? input.checked : input.value !== ''))
+        .map((input) => [input.name, input.type === 'checkbox' ? true : input.value]),
+    ),
+  );
+}
+
+test("the issue's link computes at once, with the CLI's figures", async () => {
+  const query = '?k=4&probg=0.3&c=1&or-e=1.5&or-g=2&ror=2&ncases=250,500';
+  const page = await openPage(browser, query);
+  const options = { ...kCalculatorDesign, ror: '2', ncases: '250,500' };
+  assert.deepEqual(await formOf(page), options);
+  assert.deepEqual(await tableOf(page), csvOf(options));
+  assert.deepEqual(page.problems(), []);
+  await closePage(page);
+});
+
+test('a design computed writes its link, and the link gives back the form and the rows', async () => {
+  const page = await openPage(browser);
+  const options = {
+    genotype: 'dominant,recessive',
+    maf: '0.1:0.3:0.1',
+    exposure: 'normal',
+    'or-ge': '1.25',
+    c: '2',
+    'or-e': '1.4',
+    'or-g': '1.2',
+    ror: '1.5',
+    power: '0.8',
+    test: 'wald-null,lrt',
+    'two-sided': true,
+    alpha: '0.01',
+  };
+  await page.evaluate((given) => {
+    for (const input of document.querySelectorAll('#fields input')) {
+      if (input.type === 'checkbox') input.checked = input.name in given;
+      else input.value = given[input.name] ?? '';
+    }
+  }, options);
+  await page.click('#compute');
+  await waitForRun(page);
+  const link = page.url();
+  assert.equal(new URL(link).search, queryOf(options));
+  assert.equal(await page.getAttribute('#share', 'href'), link);
+  const rows = await tableOf(page);
+  assert.deepEqual(rows, csvOf(options));
+
+  const again = await openPage(browser, new URL(link).search);
+  assert.deepEqual(await formOf(again), options);
+  assert.deepEqual(await tableOf(again), rows);
+  assert.deepEqual([...page.problems(), ...again.problems()], []);
+  await closePage(page);
+  await closePage(again);
+});
+
+test('a link with blanks and escapes reads as the form would', async () => {
+  const page = await openPage(browser, '?k=%204%20&probg=0.3&c=1&or-e=1.5&or-g=2&ror=1.5%2C2&ncases=300&alpha=');
+  const options = { ...kCalculatorDesign, ror: '1.5,2', ncases: '300' };
+  assert.deepEqual(await formOf(page), options);
+  assert.deepEqual(await tableOf(page), csvOf(options));
+  assert.equal(new URL(page.url()).search, '?k=%204%20&probg=0.3&c=1&or-e=1.5&or-g=2&ror=1.5%2C2&ncases=300&alpha=');
+  await closePage(page);
+});
+
+// The element that has the focus, named by its id.
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+
+test('the keyboard alone reaches every field and button, computes and downloads', async () => {
+  const page = await openPage(browser);
+  const inputs = await page.$$eval('#fields input', (all) => all.map((input) => input.id));
+  const reached = [];
+  for (let n = 0; n < 80 && !reached.includes('download-csv'); n += 1) {
+    await page.keyboard.press('Tab');
+    reached.push(await focused(page));
+  }
+  // Every field in the order of the form, then the buttons and the results.
+  assert.deepEqual(reached.filter((id) => inputs.includes(id)), inputs);
+  for (const id of ['compute', 'share', 'download-csv']) assert.ok(reached.includes(id), id);
+
+  // Back to the ROR's field, a new value typed, Enter to compute.
+  await page.focus('#field-power');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'field-ror');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('3');
+  await page.keyboard.press('Enter');
+  await waitForRun(page);
+  const options = { k: '4', probg: '0.3', c: '1', 'or-e': '1.5', 'or-g': '2', ror: '3', ncases: '100:1000:50' };
+  assert.deepEqual(await tableOf(page), csvOf(options));
+
+  // The two-sided flag is a checkbox: Space ticks it.
+  await page.focus('#field-two-sided');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Enter');
+  await waitForRun(page);
+  assert.deepEqual(await tableOf(page), csvOf({ ...options, 'two-sided': true }));
+
+  await page.focus('#download-csv');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+  assert.equal(await readFile(await download.path(), 'utf8'), table({ ...options, 'two-sided': true }, '--format', 'csv'));
+  assert.deepEqual(page.problems(), []);
+  await closePage(page);
+});

@@ -1,0 +1,164 @@
+// Every validity message of gxeplan-table, word for word, beside the field of the option
+// it names (or above the buttons when it names none), with the field marked invalid and
+// nothing computed; and the notes and the page's own refusals.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { argsOf, closePage, kCalculatorDesign, kPlainMaths, kTable, launch, openPage, queryOf, refusal } from './support.mjs';
+
+const calc = kCalculatorDesign;
+const power = { ...calc, ror: '2', ncases: '500' };
+// The chart's target power is refused by gxeplan-table only when it draws a chart, which
+// the page always does; the file named is never written, as nothing is on a refusal.
+const kChart = ['--plot', join(tmpdir(), 'gxeplan-never-written.svg')];
+
+// {options, field}: field is the option whose field shows the message, or null for a
+// message above the buttons.
+const kCases = [
+  { options: {}, field: 'k' },
+  { options: { k: '4' }, field: 'probg' },
+  { options: { k: '4', probg: '0.3' }, field: 'c' },
+  { options: { k: '4', probg: '0.3', c: '1' }, field: 'or-e' },
+  { options: { k: '4', probg: '0.3', c: '1', 'or-e': '1.5' }, field: 'or-g' },
+  { options: calc, field: null },
+  { options: { ...calc, power: '0.8' }, field: null },
+  { options: { ...power, genotype: 'dominant' }, field: 'probg' },
+  { options: { ...power, probg: undefined, genotype: 'recessive' }, field: 'maf' },
+  { options: { ...power, maf: '0.2' }, field: 'maf' },
+  { options: { ...power, genotype: 'carrier,dominant' }, field: 'genotype' },
+  { options: { ...power, genotype: 'codominant' }, field: 'genotype' },
+  { options: { ...power, exposure: 'binary' }, field: 'k' },
+  { options: { ...power, k: undefined, exposure: 'binary' }, field: 'exposure-prev' },
+  { options: { ...power, 'exposure-prev': '0.3' }, field: 'exposure-prev' },
+  { options: { ...power, exposure: 'binary,normal' }, field: 'exposure' },
+  { options: { ...power, exposure: 'ordinal' }, field: 'exposure' },
+  { options: { ...power, 'or-ge': '1.5' }, field: 'or-ge' },
+  { options: { ...power, probg: '1.5' }, field: 'probg' },
+  { options: { ...power, probg: '0.1,,0.2' }, field: 'probg' },
+  { options: { ...power, probg: 'abc' }, field: 'probg' },
+  { options: { ...power, c: '1e400' }, field: 'c' },
+  { options: { ...power, ncases: '100:50:10' }, field: 'ncases' },
+  { options: { ...power, ncases: '100:200:0' }, field: 'ncases' },
+  { options: { ...power, ncases: '100:200' }, field: 'ncases' },
+  { options: { ...power, ncases: '2.5' }, field: 'ncases' },
+  { options: { ...power, ncases: '1' }, field: 'ncases' },
+  { options: { ...power, k: '1' }, field: 'k' },
+  { options: { ...power, 'or-e': '0' }, field: 'or-e' },
+  { options: { ...power, ror: '-2' }, field: 'ror' },
+  { options: { ...calc, ror: '2', power: '1' }, field: 'power' },
+  { options: { ...power, alpha: '1' }, field: 'alpha' },
+  { options: { ...power, ror: '1:2:0.5', ncases: '1:10000000:1' }, field: null },
+  { options: { ...power, test: 'score' }, field: 'test' },
+  { options: { ...power, tail: 'sideways' }, field: 'tail' },
+  { options: { ...power, tail: 'both', 'two-sided': true }, field: 'two-sided' },
+  {
+    options: { ...power, probg: undefined, genotype: 'additive', maf: '0.2', test: 'case-only' },
+    field: 'test',
+  },
+  {
+    options: { ...power, k: undefined, exposure: 'binary', 'exposure-prev': '0.3', 'or-ge': '1.5', test: 'case-only' },
+    field: 'test',
+  },
+  { options: { ...power, simulate: '0' }, field: 'simulate' },
+  { options: { ...power, simulate: '10,20' }, field: 'simulate' },
+  { options: { ...power, simulate: '100', 'two-sided': true }, field: 'simulate' },
+  { options: { ...power, simulate: '100', test: 'lrt' }, field: 'simulate' },
+  { options: { ...power, seed: '7' }, field: 'seed' },
+  { options: { ...power, simulate: '100', seed: '-1' }, field: 'seed' },
+  { options: { ...power, simulate: '100', seed: '18446744073709551616' }, field: 'seed' },
+  { options: { ...power, power: '0.8,0.9' }, field: 'power', more: kChart },
+];
+
+function defined(options) {
+  return Object.fromEntries(Object.entries(options).filter(([, value]) => value !== undefined));
+}
+
+// Fills the form with the options alone and computes.
+async function submit(page, options) {
+  await page.evaluate((given) => {
+    for (const input of document.querySelectorAll('#fields input')) {
+      if (input.type === 'checkbox') input.checked = input.name in given;
+      else input.value = given[input.name] ?? '';
+    }
+  }, options);
+  await page.click('#compute');
+  await page.waitForFunction(() => {
+    const status = document.getElementById('status').textContent;
+    return status !== '' && !status.startsWith('Computing') && !document.body.classList.contains('running');
+  });
+}
+
+async function shownMessages(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.error')]
+      .filter((element) => !element.hidden)
+      .map((element) => ({ id: element.id, text: element.textContent })),
+  );
+}
+
+let browser;
+let page;
+before(async () => {
+  browser = await launch();
+  page = await openPage(browser, '?k=4');
+});
+after(async () => {
+  await closePage(page);
+  await browser.close();
+});
+
+describe("gxeplan-table's messages beside their fields", () => {
+  for (const { options: given, field, more = [] } of kCases) {
+    const options = defined(given);
+    const expected = refusal(options, ...more);
+    test(expected, async () => {
+      await submit(page, options);
+      const where = field ? `field-${field}-error` : 'form-error';
+      assert.deepEqual(await shownMessages(page), [{ id: where, text: expected }]);
+      assert.equal(await page.isHidden('#results'), true);
+      if (field) {
+        const input = page.locator(`#field-${field}`);
+        assert.equal(await input.getAttribute('aria-invalid'), 'true');
+        assert.ok((await input.getAttribute('aria-describedby')).split(' ').includes(where));
+      }
+      assert.deepEqual(page.problems(), []);
+    });
+  }
+});
+
+test('a message goes when its fault is mended', async () => {
+  await submit(page, { ...power, probg: '1.5' });
+  await submit(page, power);
+  assert.deepEqual(await shownMessages(page), []);
+  assert.equal(await page.locator('#field-probg').getAttribute('aria-invalid'), null);
+  assert.equal(await page.isVisible('#results'), true);
+});
+
+test("gxeplan-table's note on a tail pointing away from the ROR is shown above the results", async () => {
+  const options = { ...calc, ror: '0.5', ncases: '500' };
+  const run = spawnSync(kTable, argsOf(options), { encoding: 'utf8', env: kPlainMaths });
+  assert.equal(run.status, 0);
+  await submit(page, options);
+  const notes = await page.$$eval('#notes li', (items) => items.map((item) => item.textContent));
+  assert.deepEqual(notes, [run.stderr.trim().replace(/^gxeplan-table: /, '')]);
+});
+
+test("the page's own refusals: an option it does not have, and a grid beyond its rows", async () => {
+  const other = await openPage(browser, `${queryOf(power)}&plot=chart.svg&threads=2`);
+  assert.deepEqual(await shownMessages(other), [
+    { id: 'form-error', text: 'The link has options the planner does not have: plot, threads' },
+  ]);
+  assert.equal(await other.isHidden('#results'), true);
+  await closePage(other);
+
+  await submit(page, { ...power, ror: '1.5,2', ncases: '2:1000001:1' });
+  assert.deepEqual(await shownMessages(page), [
+    {
+      id: 'form-error',
+      text: 'The grid has 2,000,000 rows; the page shows at most 1,000,000: give fewer values, or write the table with gxeplan-table',
+    },
+  ]);
+});

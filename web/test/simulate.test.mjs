@@ -1,0 +1,108 @@
+// --simulate in the page: run in the Worker with a progress bar, giving gxeplan-table's
+// figures for the same seed, and stopped by Cancel (or Escape) with the rows done kept.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { closePage, csvOf, kCalculatorDesign, launch, openPage, queryOf, tableOf, waitForRun } from './support.mjs';
+
+const calc = kCalculatorDesign;
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+});
+
+test("the simulated columns are gxeplan-table's for the same seed, for every design", async () => {
+  const grids = [
+    { ...calc, ror: '2', ncases: '250,500', simulate: '3000', seed: '42' },
+    { ...calc, ror: '2.5', power: '0.8', simulate: '2000' },
+    { ...calc, ncases: '300', power: '0.8', simulate: '2000', seed: '18446744073709551615' },
+    {
+      genotype: 'dominant,additive',
+      maf: '0.25',
+      exposure: 'binary',
+      'exposure-prev': '0.4',
+      'or-ge': '1.3',
+      c: '1',
+      'or-e': '1.5',
+      'or-g': '1.4',
+      ror: '2',
+      ncases: '400',
+      simulate: '2000',
+      seed: '7',
+    },
+    {
+      genotype: 'additive',
+      maf: '0.2',
+      exposure: 'normal',
+      c: '1',
+      'or-e': '1.3',
+      'or-g': '1.2',
+      ror: '1.4',
+      ncases: '225',
+      simulate: '500',
+      seed: '3',
+    },
+  ];
+  for (const options of grids) {
+    const page = await openPage(browser, queryOf(options));
+    assert.deepEqual(await tableOf(page), csvOf(options), JSON.stringify(options));
+    assert.deepEqual(page.problems(), []);
+    await closePage(page);
+  }
+});
+
+// Long enough to be caught under way: some seconds per row.
+const kLong = { ...calc, ror: '2', ncases: '500:2400:100', simulate: '100000', seed: '5' };
+
+test('a long simulation shows its progress, and Cancel stops it with the rows done kept', async () => {
+  const page = await openPage(browser, queryOf(kLong), { wait: false });
+  await page.waitForFunction(() => document.getElementById('progress').max === 20);
+  // Progress within the first row, from its chunks of studies, before any row is done.
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0.02);
+  await page.waitForFunction(() => document.querySelectorAll('#table-body tr').length >= 1, null, { timeout: 60000 });
+  assert.equal(await page.isEnabled('#cancel'), true);
+  await page.click('#cancel');
+  const status = await page.textContent('#status');
+  const done = Number(/^Cancelled after (\d+) of 20 rows/.exec(status)[1]);
+  assert.ok(done >= 1 && done < 20, status);
+  assert.equal(await page.isHidden('#progress-box'), true);
+  assert.equal(await page.isDisabled('#cancel'), true);
+  assert.equal(await page.isHidden('#downloads'), true);
+  // The Worker is gone: nothing more arrives.
+  await page.waitForTimeout(1500);
+  const kept = await tableOf(page);
+  assert.equal(kept.rows.length, done);
+  // The rows kept are gxeplan-table's first rows: the same rows, the same streams.
+  const ncases = Array.from({ length: done }, (_, n) => 500 + 100 * n).join(',');
+  assert.deepEqual(kept, csvOf({ ...kLong, ncases }));
+
+  // A new run after Cancel gets a new Worker.
+  await page.fill('#field-simulate', '200');
+  await page.fill('#field-ncases', '500,600');
+  await page.click('#compute');
+  await waitForRun(page);
+  assert.deepEqual(await tableOf(page), csvOf({ ...kLong, ncases: '500,600', simulate: '200' }));
+  assert.deepEqual(page.problems(), []);
+  await closePage(page);
+});
+
+test('Escape cancels from the keyboard, and a new run replaces one under way', async () => {
+  const page = await openPage(browser, queryOf(kLong), { wait: false });
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  await page.keyboard.press('Escape');
+  assert.match(await page.textContent('#status'), /^Cancelled after \d+ of 20 rows/);
+
+  await page.click('#compute');
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  await page.fill('#field-simulate', '');
+  await page.fill('#field-seed', '');
+  await page.fill('#field-ncases', '500');
+  await page.click('#compute');
+  await waitForRun(page);
+  assert.deepEqual(await tableOf(page), csvOf({ ...calc, ror: '2', ncases: '500' }));
+  await closePage(page);
+});
