@@ -21,7 +21,6 @@
 #include "plan/test_text.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
-#include "solve/value_list.h"
 
 namespace gxeplan::web {
 namespace {
@@ -209,8 +208,6 @@ val option_names() {
   return names;
 }
 
-std::string shortest_text(double v) { return shortest(v); }
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(gxeplan_planner) {
@@ -227,7 +224,6 @@ EMSCRIPTEN_BINDINGS(gxeplan_planner) {
       .function("solveRows", &PagePlan::solve_rows)
       .function("chart", &PagePlan::chart);
   emscripten::function("optionNames", &option_names);
-  emscripten::function("shortest", &shortest_text);
 }
 
 }  // namespace gxeplan::web

@@ -102,7 +102,9 @@ export function drawChart(figure, chart, width) {
   figure.append(title, subtitle);
 
   const narrow = width < kNarrow;
-  const legendWidth = legend.length === 0 || narrow ? 0 : 190;
+  // Room for the longest entry: its key, and about 7 pixels a character at 13 pixels.
+  const longest = Math.max(0, ...legend.map((entry) => plainText(entry.text).length), plainText(chart.legendTitle).length - 4);
+  const legendWidth = legend.length === 0 || narrow ? 0 : Math.min(300, 40 + 7 * longest);
   const legendRows = narrow ? legend.length + (chart.legendTitle ? 1 : 0) : 0;
   const margin = { top: 12, right: 16 + legendWidth, bottom: 52, left: 64 };
   const plotHeight = Math.round(Math.min(360, Math.max(220, width * 0.55)));

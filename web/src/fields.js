@@ -5,7 +5,7 @@
 
 export const kGroups = [
   {
-    legend: 'Design',
+    legend: 'Genotype',
     fields: [
       {
         name: 'genotype',
@@ -13,22 +13,26 @@ export const kGroups = [
         hint: 'carrier (the default), or dominant, recessive, additive: a comma list of these three',
         choices: ['carrier', 'dominant', 'recessive', 'additive', 'dominant,recessive,additive'],
       },
-      { name: 'probg', label: 'Carrier prevalence among controls', hint: `0 < probg < 1, carrier only` },
-      { name: 'maf', label: 'Minor allele frequency among controls', hint: `0 < maf < 1, dominant, recessive and additive only` },
+      { name: 'probg', label: 'Carrier prevalence among controls', hint: '0 < probg < 1, carrier only' },
+      { name: 'maf', label: 'Minor allele frequency among controls', hint: '0 < maf < 1, dominant, recessive and additive only' },
+    ],
+  },
+  {
+    legend: 'Exposure',
+    fields: [
       {
         name: 'exposure',
         label: 'Exposure',
         hint: 'quantiles (the default), binary or normal: one of them',
         choices: ['quantiles', 'binary', 'normal'],
       },
-      { name: 'k', label: 'Number of exposure quantiles', hint: `a whole number from 2 to 100, quantiles only` },
-      { name: 'exposure-prev', label: 'Exposure prevalence among controls', hint: `0 < value < 1, binary only` },
+      { name: 'k', label: 'Number of exposure quantiles', hint: 'a whole number from 2 to 100, quantiles only' },
+      { name: 'exposure-prev', label: 'Exposure prevalence among controls', hint: '0 < value < 1, binary only' },
       {
         name: 'or-ge',
         label: 'Genotype-exposure odds ratio among controls OR_{GE}',
-        hint: `> 0, binary and normal only; 1 when empty`,
+        hint: '> 0, binary and normal only; 1 when empty',
       },
-      { name: 'c', label: 'Controls per case', hint: '> 0' },
     ],
   },
   {
@@ -40,11 +44,12 @@ export const kGroups = [
     ],
   },
   {
-    legend: 'What to solve',
-    note: 'Give two of the number of cases, the power and the ROR: cases and ROR give the power, power and ROR the sample size, cases and power the detectable ROR. All three draw the power with the target power as a line.',
+    legend: 'Sample and what to solve',
+    note: 'Give two of the number of cases, the power and the ROR: cases and ROR give the power, power and ROR the sample size, cases and power the detectable ROR; all three, the power with the target power drawn as a line.',
     fields: [
-      { name: 'ncases', label: 'Number of cases', hint: `a whole number from 2 to 2147483647` },
-      { name: 'power', label: 'Power to be achieved', hint: `0 < power < 1` },
+      { name: 'c', label: 'Controls per case', hint: '> 0' },
+      { name: 'ncases', label: 'Number of cases', hint: 'a whole number from 2 to 2147483647' },
+      { name: 'power', label: 'Power to be achieved', hint: '0 < power < 1' },
     ],
   },
   {
@@ -63,7 +68,7 @@ export const kGroups = [
         choices: ['upper', 'lower', 'both'],
       },
       { name: 'two-sided', label: 'Two-sided test (the same as tail both)', flag: true },
-      { name: 'alpha', label: 'Two-sided level alpha', hint: `0 < alpha < 1, 0.05 when empty` },
+      { name: 'alpha', label: 'Two-sided level alpha', hint: '0 < alpha < 1, 0.05 when empty' },
     ],
   },
   {
@@ -72,7 +77,7 @@ export const kGroups = [
       {
         name: 'simulate',
         label: 'Simulated studies per row',
-        hint: 'a whole number from 1 to 2147483647; none when empty. The Wald test with the null variance, upper tail only',
+        hint: 'a whole number from 1 to 2147483647, none when empty; the Wald test with the null variance, upper tail only',
       },
       { name: 'seed', label: 'Seed of the simulation', hint: 'a whole number from 0 to 18446744073709551615, 1 when empty' },
     ],
@@ -80,6 +85,11 @@ export const kGroups = [
 ];
 
 export const kFields = kGroups.flatMap((group) => group.fields);
+
+// The order of the options in a link: the study's as gxeplan-table orders its parameters
+// (checked against the module when the page starts), then the flag and the simulation.
+export const kStudyOrder = ['genotype', 'exposure', 'k', 'exposure-prev', 'probg', 'maf', 'or-ge', 'c', 'or-e', 'or-g', 'ror', 'ncases', 'power', 'alpha', 'test', 'tail'];
+export const kQueryOrder = [...kStudyOrder, 'two-sided', 'simulate', 'seed'];
 
 // The study the page opens with when its link gives none: the calculator's example.
 export const kExample = {

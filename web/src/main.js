@@ -4,7 +4,7 @@
 import workerSource from 'gxeplan-worker-source';
 
 import { drawChart, setHtmlText } from './chart.js';
-import { kExample, kFields, kGroups } from './fields.js';
+import { kExample, kFields, kGroups, kQueryOrder, kStudyOrder } from './fields.js';
 
 // Rows of the results table shown at once; the downloads hold every row.
 const kPageRows = 500;
@@ -119,7 +119,8 @@ function fillForm(options) {
 // flag stands alone (&two-sided). Commas and colons are kept as they are typed.
 function queryOf(options) {
   const parts = [];
-  for (const field of kFields) {
+  for (const name of kQueryOrder) {
+    const field = kFields.find((f) => f.name === name);
     if (!(field.name in options)) continue;
     if (field.flag) parts.push(field.name);
     else parts.push(`${field.name}=${encodeURIComponent(options[field.name]).replace(/%2C/g, ',').replace(/%3A/g, ':')}`);
@@ -183,6 +184,7 @@ function startWorker() {
   if (!workerUrl) workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
   worker = new Worker(workerUrl);
   worker.onmessage = (event) => receive(event.data);
+  worker.postMessage({ id: 0, check: true });
   worker.onerror = (event) => {
     event.preventDefault();
     failed(`The computation failed: ${event.message || 'the Worker stopped'}`);
@@ -241,7 +243,15 @@ function cancel() {
 }
 
 function receive(message) {
-  if (message.type === 'ready' || message.type === 'check') return;
+  if (message.type === 'ready') return;
+  if (message.type === 'check') {
+    // A study option of the shared plan without its field, or out of order, is a fault of
+    // the page: said where its tests look.
+    if (message.names.join(',') !== kStudyOrder.join(',') || kQueryOrder.some((name) => !kFields.find((f) => f.name === name))) {
+      console.error(`The page's fields are not the planner's options: ${message.names.join(', ')}`);
+    }
+    return;
+  }
   if (message.type === 'failed') {
     failed(`The module could not be started: ${message.error}`);
     return;

@@ -66,8 +66,8 @@ onmessage = async (event) => {
   const { id, options, check } = event.data;
   const module = await planner;
   if (check) {
-    // The page's own checks of the module: the option names and its shortest texts.
-    postMessage({ type: 'check', id, names: module.optionNames(), shortest: check.map((v) => module.shortest(v)) });
+    // The study options of the shared plan, for the page to check its fields against.
+    postMessage({ type: 'check', id, names: module.optionNames() });
     return;
   }
   run(module, id, options);

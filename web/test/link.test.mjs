@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
 
-import { closePage, csvOf, kCalculatorDesign, launch, openPage, queryOf, table, tableOf, waitForRun } from './support.mjs';
+import { closePage, csvOf, kCalculatorDesign, launch, openPage, table, tableOf, waitForRun } from './support.mjs';
 
 let browser;
 before(async () => {
@@ -60,7 +60,11 @@ test('a design computed writes its link, and the link gives back the form and th
   await page.click('#compute');
   await waitForRun(page);
   const link = page.url();
-  assert.equal(new URL(link).search, queryOf(options));
+  // In the order of gxeplan-table's parameters; commas and colons as typed.
+  assert.equal(
+    new URL(link).search,
+    '?genotype=dominant,recessive&exposure=normal&maf=0.1:0.3:0.1&or-ge=1.25&c=2&or-e=1.4&or-g=1.2&ror=1.5&power=0.8&alpha=0.01&test=wald-null,lrt&two-sided',
+  );
   assert.equal(await page.getAttribute('#share', 'href'), link);
   const rows = await tableOf(page);
   assert.deepEqual(rows, csvOf(options));
@@ -98,8 +102,7 @@ test('the keyboard alone reaches every field and button, computes and downloads'
   for (const id of ['compute', 'share', 'download-csv']) assert.ok(reached.includes(id), id);
 
   // Back to the ROR's field, a new value typed, Enter to compute.
-  await page.focus('#field-power');
-  await page.keyboard.press('Shift+Tab');
+  await page.focus('#field-c');
   await page.keyboard.press('Shift+Tab');
   assert.equal(await focused(page), 'field-ror');
   await page.keyboard.press('Control+A');
