@@ -1,5 +1,7 @@
 // Draws of simulated studies of a design.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/design_study.h"
 
 #include <cmath>

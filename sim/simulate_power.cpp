@@ -1,5 +1,7 @@
 // Monte Carlo power of the interaction test.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/simulate_power.h"
 
 #include <cmath>

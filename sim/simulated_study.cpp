@@ -1,5 +1,7 @@
 // Draws of simulated case-control studies by sequential conditional binomials.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/simulated_study.h"
 
 #include <algorithm>
