@@ -16,8 +16,7 @@
 namespace gxeplan {
 
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
-                           std::int32_t studies, std::uint64_t stream_seed,
-                           StopCheck stop) {
+                           std::int32_t studies, std::uint64_t stream_seed, StopCheck stop) {
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
       result.ncases > kMaxCount) {

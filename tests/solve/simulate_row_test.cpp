@@ -107,8 +107,8 @@ TEST(SimulateRow, AStopRequestEndsTheSimulationWithoutAResult) {
   RowResult power;
   power.orintb = 2;
   power.ncases = 301;
-  const RowSimulation simulated = simulate_row(design_row(), power, Solve::power, 1'000'000'000,
-                                               kSeed, [] { return true; });
+  const RowSimulation simulated =
+      simulate_row(design_row(), power, Solve::power, 1'000'000'000, kSeed, [] { return true; });
   EXPECT_FALSE(simulated.done);
 }
 
