@@ -23,11 +23,11 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
     return simulation;
   }
   StudyDesign design;
-  design.ncases = static_cast<std::int32_t>(result.ncases);
+  design.ncases = result.ncases;
   if (solve == Solve::sample_size) {
-    design.ncontrols = static_cast<std::int32_t>(result.ncontrols);
+    design.ncontrols = static_cast<std::int64_t>(result.ncontrols);
   } else {
-    const std::optional<std::int32_t> controls = controls_for_cases(row.c, design.ncases);
+    const std::optional<std::int64_t> controls = controls_for_cases(row.c, design.ncases);
     if (!controls) return simulation;
     design.ncontrols = *controls;
   }
@@ -37,9 +37,8 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   std::unique_ptr<CellModel> cells;
   std::unique_ptr<DesignModel> design_cells;
   if (is_calculator_design(design_of(row))) {
+    // The cell model takes its shares from c, not from the counts, which may pass 2^31.
     StudyInput study = study_of(row, 'p');
-    study.ncases = design.ncases;
-    study.ncontrols = design.ncontrols;
     study.orintb = result.orintb;
     cells = std::make_unique<CellModel>();
     build_cell_model(study, *cells);
