@@ -39,6 +39,8 @@
 // Every operation is kept in the order written (the build has -ffp-contract=off), so the
 // draws of one seed repeat bit for bit.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/samplers.h"
 
 #include <algorithm>
