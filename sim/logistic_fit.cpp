@@ -2,6 +2,8 @@
 // the information: the model with the interaction (1, x, z, x·z), the model without it
 // (1, x, z), and the case-only model of the coding on the exposure among the cases (1, z).
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/logistic_fit.h"
 
 #include <algorithm>

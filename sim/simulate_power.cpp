@@ -1,5 +1,7 @@
 // Monte Carlo power of the tests of the interaction.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/simulate_power.h"
 
 #include <cmath>

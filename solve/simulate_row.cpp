@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/simulate_row.h"
 
 #include <algorithm>
@@ -56,11 +58,11 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
     return simulation;
   }
   StudyDesign design;
-  design.ncases = static_cast<std::int32_t>(result.ncases);
+  design.ncases = result.ncases;
   if (solve == Solve::sample_size) {
-    design.ncontrols = static_cast<std::int32_t>(result.ncontrols);
+    design.ncontrols = static_cast<std::int64_t>(result.ncontrols);
   } else {
-    const std::optional<std::int32_t> controls = controls_for_cases(row.c, design.ncases);
+    const std::optional<std::int64_t> controls = controls_for_cases(row.c, design.ncases);
     if (!controls) return simulation;
     design.ncontrols = *controls;
   }

@@ -164,7 +164,7 @@ TEST(WaldNullPower, IsNotTheScoreTestsWhereTheFitWithoutInteractionMovesTheMainE
   recessive.ncases = 2199;
   const Shown cases[] = {
       {strong, 1200, 10000, 0.78442, 0.848862},
-      {normal, 382, 4000, 0.75049, 0.713303},
+      {normal, 382, 10000, 0.75049, 0.713303},
       {recessive, 2199, 10000, 0.70010, 0.672980},
   };
   for (const Shown& c : cases) {
@@ -179,7 +179,7 @@ TEST(WaldNullPower, IsNotTheScoreTestsWhereTheFitWithoutInteractionMovesTheMainE
 }
 
 // The case-only test at 90 cases of a normal exposure: its size is right (20,000 studies
-// without interaction rejected 2.3 % of the time in the upper tail, 4.9 % in both, for
+// without interaction rejected 2.3 % of the time in the upper tail, 4.7 % in both, for
 // 2.5 % and 5 %), but at ROR 1.8 it rejects in 75 % of the studies where its asymptotic
 // power says 72 %: at a few dozen cases the slope's estimate is not yet normal with the
 // variance the planner's power uses. Shown, not hidden in a wider tolerance.
@@ -195,11 +195,11 @@ TEST(CaseOnlyPower, AsymptoticPowerIsLowAtAFewDozenCasesOfANormalExposure) {
   EXPECT_GT(s.power - result.power, kStandardErrors * standard_error(result.power, shown.studies));
 }
 
-// A strong protective interaction (ROR 1/6) at a rare exposure: in 13 % of the studies so
+// A strong protective interaction (ROR 1/6) at a rare exposure: in 12 % of the studies so
 // few cases are exposed carriers that the fit with the interaction has no maximum. Those
 // studies count as failed and as not rejecting (sim_failed tells how many), and the
-// simulated power, 0.59, falls 0.11 below the asymptotic one; the studies analysed alone
-// reject in 68 % of cases, still below it.
+// simulated power, 0.61, falls 0.09 below the asymptotic 0.70; the studies analysed reject
+// in 70 % of cases, so the failures alone make the gap.
 TEST(FailedFits, CountAsNotRejectingAndPullTheSimulatedPowerDown) {
   DesignRow row = design(G::carrier, 0.2, E::binary, 0.2, 1, 1, 1, 1, 1.0 / 6.0);
   row.test = TestKind::lrt;
