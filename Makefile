@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install package check-package clean
+.PHONY: all deps build run test test-asan test-tsan bench install package check-package clean
 
 all: build
 
@@ -33,6 +33,14 @@ test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# ThreadSanitizer over the tests that run threads or simulate studies (labels "threads"
+# and "simulation"): the rest runs no threads, and the whole suite under TSan would take
+# most of an hour on two cores.
+test-tsan: deps
+	@test -f build/tsan/CMakeCache.txt || cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	@test -f build/bench/CMakeCache.txt || cmake --preset bench
