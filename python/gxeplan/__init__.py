@@ -180,7 +180,9 @@ def power(
     ror : array_like
         ROR_(E|G): the ratio of odds ratios, the interaction, > 0.
     {parameters}
+
     {returns}
+
     Examples
     --------
     >>> import numpy as np, gxeplan
@@ -228,7 +230,9 @@ def sample_size(
     ror : array_like
         ROR_(E|G): the ratio of odds ratios, the interaction, > 0.
     {parameters}
+
     {returns}
+
     Examples
     --------
     >>> import gxeplan
@@ -277,7 +281,9 @@ def detectable_ror(
     power : array_like
         Power to be achieved, 0 < power < 1.
     {parameters}
+
     {returns}
+
     Examples
     --------
     >>> import gxeplan

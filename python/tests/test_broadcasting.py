@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import inspect
 import struct
+import sys
 
 import numpy as np
 import pytest
@@ -99,3 +100,12 @@ def test_the_examples_of_the_docstrings_run_as_shown():
 
     failures, tried = doctest.testmod(gxeplan, optionflags=doctest.NORMALIZE_WHITESPACE)
     assert tried >= 4 and failures == 0
+
+
+def test_grid_gives_a_data_frame_or_without_pandas_its_columns(monkeypatch):
+    frame = gxeplan.grid(ncases=[100, 200], ror=2, **CARRIER)
+    assert type(frame).__name__ == "DataFrame" and frame["ncases"].dtype == np.int64
+    monkeypatch.setitem(sys.modules, "pandas", None)
+    columns = gxeplan.grid(ncases=[100, 200], ror=2, **CARRIER)
+    assert isinstance(columns, dict) and list(columns) == list(frame.columns)
+    assert all(np.array_equal(columns[name], frame[name].to_numpy()) for name in columns)
