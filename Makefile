@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan test-tsan bench install package check-package clean
+.PHONY: all deps build run test test-asan test-tsan bench install package check-package \
+        clean test-python bench-python
 
 all: build
 
@@ -28,6 +29,21 @@ run:
 
 test: build
 	ctest --preset release -j $(JOBS)
+
+# The Python module (python/), built with Debian's interpreter (another python3 on the path
+# may not see Debian's packages) into build/python/lib, and its tests against the planning
+# tool's CSV.
+PYTHON := /usr/bin/python3
+PYTHON_LIB := $(CURDIR)/build/python/lib
+test: test-python
+test-python: build
+	@tools/install-deps python
+	cd python && $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
+	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
+	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
+
+bench-python: test-python
+	PYTHONPATH=$(PYTHON_LIB) $(PYTHON) python/bench/power_designs.py
 
 test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
