@@ -42,8 +42,8 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-const std::vector<std::string> kDesign = {"--k",  "4", "--probg", "0.3", "--c",
-                                          "1.5", "--or-e", "1.5", "--or-g", "2"};
+const std::vector<std::string> kDesign = {"--k", "4",      "--probg", "0.3",    "--c",
+                                          "1.5", "--or-e", "1.5",     "--or-g", "2"};
 
 // The rows of a CSV table as maps from its header's names to the fields.
 std::vector<std::map<std::string, std::string>> csv_rows(const std::string& csv) {
@@ -84,9 +84,8 @@ TEST(SimulationProgram, OneDesignGivesTheSameSimulatedFiguresInAnyTableOrderAndT
   // The same design as the fourth of eight rows, among other RORs, cases, tests and levels,
   // on eight threads.
   const Outcome large =
-      run(with(kDesign, {"--ror", "1.5,2", "--ncases", "300,600", "--test", "wald,lrt",
-                         "--alpha", "0.05", "--simulate", "400", "--threads", "8", "--format",
-                         "csv"}));
+      run(with(kDesign, {"--ror", "1.5,2", "--ncases", "300,600", "--test", "wald,lrt", "--alpha",
+                         "0.05", "--simulate", "400", "--threads", "8", "--format", "csv"}));
   ASSERT_EQ(large.status, 0) << large.err;
   const std::map<std::string, std::string> one = simulated_by_design(small.out);
   const std::map<std::string, std::string> many = simulated_by_design(large.out);
@@ -120,9 +119,9 @@ TEST(SimulationProgram, OneThreadAndEightWriteTheSameBytes) {
 // the interaction has no maximum (tests/solve/simulated_analysis_test.cpp).
 TEST(SimulationProgram, CountsTheStudiesWhoseAnalysisFailedInEveryFormat) {
   const std::vector<std::string> args = {
-      "--exposure", "binary", "--exposure-prev", "0.2", "--probg", "0.2", "--c",  "1",
-      "--or-e",     "1",      "--or-g",          "1",   "--ror",   "0.1667",
-      "--ncases",   "295",    "--test",          "lrt", "--tail",  "both",  "--simulate", "1000"};
+      "--exposure", "binary", "--exposure-prev", "0.2",  "--probg",    "0.2",    "--c",      "1",
+      "--or-e",     "1",      "--or-g",          "1",    "--ror",      "0.1667", "--ncases", "295",
+      "--test",     "lrt",    "--tail",          "both", "--simulate", "1000"};
   const Outcome csv = run(with(args, {"--format", "csv"}));
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
@@ -142,8 +141,8 @@ TEST(SimulationProgram, CountsTheStudiesWhoseAnalysisFailedInEveryFormat) {
 // milliseconds, sanitizers or not. A normal exposure is drawn subject by subject, and a
 // study of 2·10^8 of them is not: the row says nothing, the program says why.
 TEST(SimulationProgram, AHundredMillionCasesFinishAtOnceAndANormalExposureSaysWhyItIsNot) {
-  const Outcome cells = run(with(kDesign, {"--ror", "1.2", "--ncases", "100000000", "--simulate",
-                                           "10", "--format", "csv"}));
+  const Outcome cells = run(with(
+      kDesign, {"--ror", "1.2", "--ncases", "100000000", "--simulate", "10", "--format", "csv"}));
   ASSERT_EQ(cells.status, 0) << cells.err;
   EXPECT_EQ(cells.err, "");
   auto rows = csv_rows(cells.out);
