@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install package check-package clean
+.PHONY: all deps build run test test-asan bench install package check-package clean \
+  r-package test-r bench-r
 
 all: build
 
@@ -28,6 +29,7 @@ run:
 
 test: build
 	ctest --preset release -j $(JOBS)
+	$(MAKE) test-r
 
 test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
@@ -50,6 +52,21 @@ package: build
 # The package as Debian's lintian sees it: fails on any error or warning.
 check-package: package
 	tools/check-package build/release
+
+# The R package from r/gxeplan and the engine's own sources: build/r/gxeplan_*.tar.gz,
+# for R CMD INSTALL (tools/r-package).
+r-package: build
+	@tools/install-deps r
+	tools/r-package build/release/gxeplan-table
+
+# R CMD check with the package's tests (Status: OK), and its figures again from a
+# -march=native build (tools/check-r-package).
+test-r: r-package
+	tools/check-r-package
+
+# A million power designs from R, and R against the planning tool on 100000.
+bench-r: r-package
+	tools/bench-r-package build/release/gxeplan-table
 
 clean:
 	rm -rf build
