@@ -23,16 +23,21 @@ namespace {
 constexpr std::chrono::milliseconds kInterruptInterval{100};
 
 std::chrono::steady_clock::time_point last_check;
+// Once seen, an interrupt stays seen: R forgets it when it is handled, and the plan asks
+// again after a row whose simulation it stopped.
+bool stopped = false;
 
 void check_interrupt(void*) { R_CheckUserInterrupt(); }
 
 // R_CheckUserInterrupt jumps out of C++ frames; R_ToplevelExec keeps the jump inside it
 // and says whether it happened.
 bool interrupted() {
+  if (stopped) return true;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_check < kInterruptInterval) return false;
   last_check = now;
-  return R_ToplevelExec(check_interrupt, nullptr) == FALSE;
+  stopped = R_ToplevelExec(check_interrupt, nullptr) == FALSE;
+  return stopped;
 }
 
 // Counts are below 2^31 (ncases by its rule, the search's counts by kMaxCount), so an
@@ -132,6 +137,7 @@ Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) 
     return Rcpp::List::create(Rcpp::Named("error") = error);
   }
   r::last_check = std::chrono::steady_clock::now();
+  r::stopped = false;
   const PlanResults results = solve_plan(plan, r::interrupted);
   if (results.stopped) throw Rcpp::internal::InterruptedException();
   Rcpp::List columns(results.columns.size());

@@ -80,3 +80,12 @@ test_that("a refused plan names the call that gave it", {
                              k = 2), error = identity)
   expect_identical(error$call[[1]], as.name("gxe_power"))
 })
+
+test_that("an interrupt stops a long simulation and the session goes on", {
+  skip_on_os("windows")
+  # Some forty seconds of simulated studies, interrupted after one.
+  system(sprintf("sleep 1; kill -INT %d", Sys.getpid()), wait = FALSE)
+  result <- tryCatch(power_of(ror = seq(1.5, 2.45, by = 0.05), simulate = 200000),
+                     interrupt = function(condition) "interrupted")
+  expect_identical(result, "interrupted")
+})
