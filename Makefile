@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_LOG := build/calculator/build.log
 
 .PHONY: all deps build run test test-asan bench install package check-package clean \
-  r-package test-r bench-r
+  r-package test-r bench-r test-python bench-python
 
 all: build
 
@@ -29,7 +29,21 @@ run:
 
 test: build
 	ctest --preset release -j $(JOBS)
-	$(MAKE) test-r
+
+# The Python module (python/), built with Debian's interpreter (another python3 on the path
+# may not see Debian's packages) into build/python/lib, and its tests against the planning
+# tool's CSV.
+PYTHON := /usr/bin/python3
+PYTHON_LIB := $(CURDIR)/build/python/lib
+test: test-python
+test-python: build
+	@tools/install-deps python
+	cd python && $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
+	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
+	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
+
+bench-python: test-python
+	PYTHONPATH=$(PYTHON_LIB) $(PYTHON) python/bench/power_designs.py
 
 test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
@@ -61,6 +75,7 @@ r-package: build
 
 # R CMD check with the package's tests (Status: OK), and its figures again from a
 # -march=native build (tools/check-r-package).
+test: test-r
 test-r: r-package
 	tools/check-r-package
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/state/tables.h"
 #include "engine/state/engine_state.h"
+#include "engine/state/tables.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {

@@ -16,19 +16,18 @@
 namespace gxeplan {
 
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
-                           std::int32_t studies, std::uint64_t stream_seed,
-                           StopCheck stop) {
+                           std::int32_t studies, std::uint64_t stream_seed, StopCheck stop) {
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
       result.ncases > kMaxCount) {
     return simulation;
   }
   StudyDesign design;
-  design.ncases = static_cast<std::int32_t>(result.ncases);
+  design.ncases = result.ncases;
   if (solve == Solve::sample_size) {
-    design.ncontrols = static_cast<std::int32_t>(result.ncontrols);
+    design.ncontrols = static_cast<std::int64_t>(result.ncontrols);
   } else {
-    const std::optional<std::int32_t> controls = controls_for_cases(row.c, design.ncases);
+    const std::optional<std::int64_t> controls = controls_for_cases(row.c, design.ncases);
     if (!controls) return simulation;
     design.ncontrols = *controls;
   }
@@ -38,9 +37,8 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   std::unique_ptr<CellModel> cells;
   std::unique_ptr<DesignModel> design_cells;
   if (is_calculator_design(design_of(row))) {
+    // The cell model takes its shares from c, not from the counts, which may pass 2^31.
     StudyInput study = study_of(row, 'p');
-    study.ncases = design.ncases;
-    study.ncontrols = design.ncontrols;
     study.orintb = result.orintb;
     cells = std::make_unique<CellModel>();
     build_cell_model(study, *cells);

@@ -55,7 +55,8 @@ TEST(SimulatePower, AgreesWithTheNormalApproximation) {
     const StudyDesign design = design_of(d);
     ExpectedCounts counts;
     PowerValues values;
-    ASSERT_TRUE(evaluate_power(model, kZalpha, design.ncases + design.ncontrols, counts, values));
+    ASSERT_TRUE(evaluate_power(
+        model, kZalpha, static_cast<double>(design.ncases + design.ncontrols), counts, values));
 
     std::mt19937_64 rng(d.seed);
     const SimulationSummary s = simulate_power(model, design, kStudies, rng);

@@ -49,7 +49,8 @@ SimulationSummary direct(const DesignRow& row, double orintb, StudyDesign design
 
 // 2500 studies are two whole chunks and a half one; each solve's result is given by
 // hand so that only the choice of design is tested. c·ncases = 451.5: the controls of a
-// given number of cases are its integer part.
+// given number of cases are its integer part. 2e9 cases have 3e9 controls, beyond 2^31,
+// drawn at no interaction so that about alpha of the studies reject.
 TEST(SimulateRow, EachSolveIsSimulatedAtItsDesignAndTheChunksGiveOneRunsFigures) {
   const DesignRow row = design_row();
   struct Case {
@@ -67,8 +68,13 @@ TEST(SimulateRow, EachSolveIsSimulatedAtItsDesignAndTheChunksGiveOneRunsFigures)
   sample_size.ncontrols = 1050;
   RowResult detectable = power;
   detectable.orintb = 2.7;
+  RowResult large;
+  large.orintb = 1;
+  large.ncases = 2000000000;
+  large.ncontrols = 3e9;
   const Case cases[] = {
       {Solve::power, power, {301, 451}},
+      {Solve::power, large, {2000000000, 3000000000}},
       {Solve::sample_size, sample_size, {700, 1050}},
       {Solve::detectable_ror, detectable, {301, 451}},
   };
@@ -107,8 +113,8 @@ TEST(SimulateRow, AStopRequestEndsTheSimulationWithoutAResult) {
   RowResult power;
   power.orintb = 2;
   power.ncases = 301;
-  const RowSimulation simulated = simulate_row(design_row(), power, Solve::power, 1'000'000'000,
-                                               kSeed, [] { return true; });
+  const RowSimulation simulated =
+      simulate_row(design_row(), power, Solve::power, 1'000'000'000, kSeed, [] { return true; });
   EXPECT_FALSE(simulated.done);
 }
 
