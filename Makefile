@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_LOG := build/calculator/build.log
 
 .PHONY: all deps build run test test-asan test-tsan bench install package check-package \
-        clean test-python bench-python
+        clean r-package test-r bench-r test-python bench-python
 
 all: build
 
@@ -74,6 +74,22 @@ package: build
 # The package as Debian's lintian sees it: fails on any error or warning.
 check-package: package
 	tools/check-package build/release
+
+# The R package from r/gxeplan and the engine's own sources: build/r/gxeplan_*.tar.gz,
+# for R CMD INSTALL (tools/r-package).
+r-package: build
+	@tools/install-deps r
+	tools/r-package build/release/gxeplan-table
+
+# R CMD check with the package's tests (Status: OK), and its figures again from a
+# -march=native build (tools/check-r-package).
+test: test-r
+test-r: r-package
+	tools/check-r-package
+
+# A million power designs from R, and R against the planning tool on 100000.
+bench-r: r-package
+	tools/bench-r-package build/release/gxeplan-table
 
 clean:
 	rm -rf build
