@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan bench install package check-package clean web test-web
+.PHONY: all deps build run test test-asan test-tsan bench install package check-package \
+        clean r-package test-r bench-r test-python bench-python web test-web
 
 all: build
 
@@ -28,12 +29,34 @@ run:
 
 test: build
 	ctest --preset release -j $(JOBS)
-	@$(MAKE) --no-print-directory test-web
+
+# The Python module (python/), built with Debian's interpreter (another python3 on the path
+# may not see Debian's packages) into build/python/lib, and its tests against the planning
+# tool's CSV.
+PYTHON := /usr/bin/python3
+PYTHON_LIB := $(CURDIR)/build/python/lib
+test: test-python
+test-python: build
+	@tools/install-deps python
+	cd python && $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
+	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
+	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
+
+bench-python: test-python
+	PYTHONPATH=$(PYTHON_LIB) $(PYTHON) python/bench/power_designs.py
 
 test-asan: deps
 	@test -f build/asan/CMakeCache.txt || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# ThreadSanitizer over the tests that run threads or simulate studies (labels "threads"
+# and "simulation"): the rest runs no threads, and the whole suite under TSan would take
+# most of an hour on two cores.
+test-tsan: deps
+	@test -f build/tsan/CMakeCache.txt || cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	@test -f build/bench/CMakeCache.txt || cmake --preset bench
@@ -52,6 +75,22 @@ package: build
 check-package: package
 	tools/check-package build/release
 
+# The R package from r/gxeplan and the engine's own sources: build/r/gxeplan_*.tar.gz,
+# for R CMD INSTALL (tools/r-package).
+r-package: build
+	@tools/install-deps r
+	tools/r-package build/release/gxeplan-table
+
+# R CMD check with the package's tests (Status: OK), and its figures again from a
+# -march=native build (tools/check-r-package).
+test: test-r
+test-r: r-package
+	tools/check-r-package
+
+# A million power designs from R, and R against the planning tool on 100000.
+bench-r: r-package
+	tools/bench-r-package build/release/gxeplan-table
+
 # The planner page, one self-contained build/web/index.html: Emscripten from Debian, and
 # esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes).
 web:
@@ -62,6 +101,7 @@ web:
 	cmake --build --preset web -j $(JOBS)
 
 # The page in Chromium, driven by playwright-core, against build/release/gxeplan-table.
+test: test-web
 test-web: build
 	@$(MAKE) --no-print-directory web
 	cd web && node --test --test-concurrency=1 test/*.test.mjs

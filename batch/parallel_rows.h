@@ -1,7 +1,8 @@
 #pragma once
 // Rows of a table computed on a bounded pool of threads. Each row writes its results
-// into its own slot and draws its random numbers from its own stream (sim/row_seed.h), so
-// the results are the same for any number of threads.
+// into its own slot and draws its random numbers from the stream of its own design
+// (design_stream_seed in solve/simulate_row.h), so the results are the same for any
+// number of threads.
 
 #include <cstddef>
 #include <functional>

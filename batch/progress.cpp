@@ -43,41 +43,44 @@ std::string clock_text(double seconds) {
   return text;
 }
 
-std::string rate_text(double rate) {
+std::string rate_text(double rate, const std::string& unit) {
   char text[32];
   if (rate >= 10.0) {
-    std::snprintf(text, sizeof text, "%.0f rows/s", rate);
+    std::snprintf(text, sizeof text, "%.0f", rate);
   } else if (rate >= 1.0) {
-    std::snprintf(text, sizeof text, "%.1f rows/s", rate);
+    std::snprintf(text, sizeof text, "%.1f", rate);
   } else {
-    std::snprintf(text, sizeof text, "%.2f rows/s", rate);
+    std::snprintf(text, sizeof text, "%.2f", rate);
   }
-  return text;
+  return text + (" " + unit + "/s");
 }
 
 }  // namespace
 
-std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width) {
+std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width,
+                          std::string_view unit_name) {
+  const std::string unit(unit_name);
   if (done > total) done = total;
   const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-  // The count of rows done takes as many columns as the total, so that the line keeps
-  // its length as the count grows.
+  // The count done takes as many columns as the total, so that the line keeps its length
+  // as the count grows.
   const int digits = std::snprintf(nullptr, 0, "%zu", total);
   char counts[80];
-  std::snprintf(counts, sizeof counts, "%*zu/%zu rows %3d%%", digits, done, total,
-                static_cast<int>(std::floor(fraction * 100.0)));
+  std::snprintf(counts, sizeof counts, "%*zu/%zu", digits, done, total);
+  char percent[8];
+  std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(std::floor(fraction * 100.0)));
 
   // Beyond a day the estimate means nothing, and its clock text would only grow.
   constexpr double kLongestEstimate = 86400.0;
-  std::string speed = "-- rows/s  --:-- left";
+  std::string speed = "-- " + unit + "/s  --:-- left";
   if (done > 0 && seconds > 0.0) {
     const double rate = static_cast<double>(done) / seconds;
     const double left = static_cast<double>(total - done) / rate;
-    speed =
-        rate_text(rate) + "  " + (left < kLongestEstimate ? clock_text(left) : "--:--") + " left";
+    speed = rate_text(rate, unit) + "  " + (left < kLongestEstimate ? clock_text(left) : "--:--") +
+            " left";
   }
 
-  const std::string head = counts;
+  const std::string head = counts + (" " + unit) + percent;
   const std::string tail = "  " + speed;
   // The last column stays free: writing into it makes some terminals wrap.
   const std::size_t room = width > 0 ? width - 1 : 0;
@@ -95,14 +98,18 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds, s
   return line;
 }
 
-Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing)
-    : total_(total), out_(out), timing_(timing), start_(std::chrono::steady_clock::now()) {
+Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing, std::string_view unit)
+    : total_(total),
+      out_(out),
+      unit_(unit),
+      timing_(timing),
+      start_(std::chrono::steady_clock::now()) {
   if (draws_on(out_)) ticker_ = std::thread([this] { tick(); });
 }
 
 Progress::~Progress() { finish(); }
 
-void Progress::advance(std::size_t rows) { done_.fetch_add(rows); }
+void Progress::advance(std::size_t units) { done_.fetch_add(units); }
 
 void Progress::tick() {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -117,7 +124,7 @@ void Progress::draw_locked() {
   if (paused_) return;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::string line = progress_line(done_.load(), total_, seconds, terminal_columns(out_));
+  std::string line = progress_line(done_.load(), total_, seconds, terminal_columns(out_), unit_);
   if (line == shown_) return;
   // One write per redraw, since standard error is unbuffered; the erase to the end of the
   // line removes what a longer previous text left.

@@ -1,6 +1,7 @@
 #pragma once
 // A progress bar for a long table or simulation, on standard error or another stream:
 //   " 37/120 rows  30% [#########.....................]  4.2 rows/s  0:20 left"
+// counting rows, or another unit ("studies") that moves more often in a long run,
 // drawn only when the stream is a terminal and only once the run has lasted
 // ProgressTiming::show_after, redrawn in place ("\r", the text, then an erase to the end
 // of the line) by a ticker thread at most once per ProgressTiming::redraw_every, and
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace gxeplan {
@@ -27,19 +29,22 @@ struct ProgressTiming {
 };
 
 // The text of the bar for a line of width columns (the bar shrinks, then goes, on narrow
-// terminals; the text always stays below width so that the terminal never wraps it).
-std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width);
+// terminals; the text always stays below width so that the terminal never wraps it),
+// counting in unit. The rate and the time left are those of the run since its start.
+std::string progress_line(std::size_t done, std::size_t total, double seconds, std::size_t width,
+                          std::string_view unit = "rows");
 
 class Progress {
  public:
-  // Draws on out when isatty(fileno(out)) and TERM is not "dumb".
-  Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {});
+  // Draws on out when isatty(fileno(out)) and TERM is not "dumb"; total counts unit.
+  Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {},
+           std::string_view unit = "rows");
   ~Progress();  // finish()
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Thread-safe. Counts more finished rows, one by default.
-  void advance(std::size_t rows = 1);
+  // Thread-safe. Counts more finished units (rows), one by default.
+  void advance(std::size_t units = 1);
 
   // Thread-safe. pause() erases the bar if it is drawn and keeps it away until resume(),
   // so that a table going to the same terminal is not written into the bar's line.
@@ -56,6 +61,7 @@ class Progress {
 
   const std::size_t total_;
   std::FILE* const out_;
+  const std::string unit_;
   const ProgressTiming timing_;
   const std::chrono::steady_clock::time_point start_;
   std::atomic<std::size_t> done_{0};

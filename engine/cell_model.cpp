@@ -1,6 +1,8 @@
 // The cell model: per-step log odds ratios, the control distribution over the 2·k cells,
 // the design matrix and the case weights of the alternative and the null model.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/cell_model.h"
 
 #include <cmath>

@@ -18,6 +18,8 @@
 // literal composition is run instead, so that even then the results are identical. It
 // relies on the design matrix that build_cell_model writes, (1, g, e, g·e) in every row.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/evaluate_power.h"
 
 #include <cmath>

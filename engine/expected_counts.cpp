@@ -1,5 +1,7 @@
 // Expected cases, controls and totals in every cell of both models, and their intercepts.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/expected_counts.h"
 
 #include <cmath>

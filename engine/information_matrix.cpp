@@ -1,5 +1,7 @@
 // The expected Fisher information of the logistic model over the 2·k cells.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/information_matrix.h"
 
 #include <cmath>

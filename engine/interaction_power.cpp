@@ -1,5 +1,7 @@
 // The variances of the interaction estimate under both models and the power of the test.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/interaction_power.h"
 
 #include <cmath>

@@ -16,6 +16,8 @@
 // rounding. The continued fraction is within a relative 9e-9 from 7.071 to 9, 1.7e-11 at
 // 20 and 1e-13 at 37. The switch at 7.071 is not smoothed.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/normal_tail.h"
 
 #include <cmath>

@@ -10,6 +10,8 @@
 // test only values the plain search goes on to use, so the step taken after the second
 // convergence, whose divisor may be zero, is never looked at.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/sample_size_search.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 // The check for cells expected to hold fewer than 5 cases or 5 controls.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/sparse_cell_check.h"
 
 #include "engine/levels.h"

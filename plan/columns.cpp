@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plan/columns.h"
 
 #include <algorithm>
@@ -193,6 +195,12 @@ constexpr Column kColumns[] = {
                                 : absent_cell();
      },
      [](const Grid&, Solve) { return kPowerWidth; }},
+    // The studies whose analysis failed, counted in sim_power as not rejecting.
+    {"sim_failed", simulated,
+     [](const RowView& v) {
+       return v.simulation.done ? integer_cell(v.simulation.failed) : absent_cell();
+     },
+     [](const Grid&, Solve) { return kCountWidth; }},
     {"test", test_column<Param::test>,
      [](const RowView& v) { return text_cell(test_name(v.row.test)); },
      [](const Grid& g, Solve) {

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plan/plan_chart.h"
 
 #include <array>
@@ -121,6 +123,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       chart_.y_label = "Power";
       chart_.y_min = 0.0;
       chart_.y_max = 1.0;
+      chart_.estimate_label = "Simulated power, 95 % Monte Carlo interval";
       if (test.target) {
         chart_.target = test.target;
         chart_.target_label = "Target power " + shortest(*test.target);
@@ -170,7 +173,8 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   }
 }
 
-void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& result) {
+void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& result,
+                     const RowSimulation& simulation) {
   ChartPoint point;
   point.x = value_of(row, layout_.x);
   point.y = std::numeric_limits<double>::quiet_NaN();
@@ -190,6 +194,10 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
   }
   const std::size_t curve = layout_.curves ? index / curve_stride_ % curve_values_ : 0;
   chart_.series[curve].points.push_back(point);
+  if (solve_ == Solve::power && simulation.done) {
+    const PowerInterval interval = monte_carlo_interval(simulation);
+    chart_.series[curve].estimates.push_back({point.x, simulation.power, interval.lo, interval.hi});
+  }
 }
 
 // The drawing puts each curve's points in order of x.

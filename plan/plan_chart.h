@@ -11,6 +11,7 @@
 
 #include "plot/chart.h"
 #include "solve/grid.h"
+#include "solve/simulate_row.h"
 #include "solve/solve.h"
 
 namespace gxeplan {
@@ -53,8 +54,11 @@ class TableChart {
   TableChart(const Grid& grid, Solve solve, const ChartLayout& layout, const ChartTest& test);
 
   // The point of row number index of the grid; a row whose status is not ok breaks its
-  // curve.
-  void add(std::size_t index, const DesignRow& row, const RowResult& result);
+  // curve. A power row simulated adds its simulated power with its 95 % Monte Carlo
+  // interval (monte_carlo_interval) beside the point; the other solves have no power axis
+  // for it.
+  void add(std::size_t index, const DesignRow& row, const RowResult& result,
+           const RowSimulation& simulation = {});
 
   // The chart, each curve's points in the order of the rows.
   const Chart& chart() const;

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plan/plan_options.h"
 
 #include <algorithm>
@@ -294,20 +296,6 @@ std::string read_simulation(const PlanOptions& g, Plan& plan) {
         whole_number("--simulate", *g.simulate, 1.0, static_cast<double>(kMaxCount), n);
     if (!error.empty()) return error;
     plan.studies = static_cast<std::int32_t>(n);
-    const auto only = [&](Param p, double code) {
-      for (double v : plan.grid.values(p)) {
-        if (v != code) return false;
-      }
-      return true;
-    };
-    if (!only(Param::tail, static_cast<double>(Tail::upper))) {
-      return "--simulate counts the upper rejection region only and cannot be used with "
-             "--two-sided or --tail lower or both";
-    }
-    if (!only(Param::test, static_cast<double>(TestKind::wald_null))) {
-      return "--simulate simulates the Wald test with the null variance only and cannot be "
-             "used with --test wald, lrt or case-only";
-    }
   }
   if (g.seed) {
     if (!g.simulate) return "--seed is the seed of --simulate and needs it";

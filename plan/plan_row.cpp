@@ -1,15 +1,16 @@
-#include "plan/plan_row.h"
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
-#include "sim/row_seed.h"
+#include "plan/plan_row.h"
 
 namespace gxeplan {
 
-PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop) {
+PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop,
+                       const StudiesDone& done) {
   PlanRow out{.row = plan.grid.row(index), .result = {}, .simulation = {}};
   out.result = solve_row(out.row, plan.settings);
   if (plan.simulated()) {
-    out.simulation = simulate_row(out.row, out.result, plan.settings.solve, plan.studies,
-                                  row_seed(plan.seed, index), stop);
+    out.simulation =
+        simulate_row(out.row, out.result, plan.settings.solve, plan.studies, plan.seed, stop, done);
   }
   return out;
 }

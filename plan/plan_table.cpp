@@ -1,39 +1,16 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plan/plan_table.h"
 
 #include "plan/columns.h"
 #include "plan/plan_row.h"
+#include "plan/result_column.h"
 
 namespace gxeplan {
 namespace {
 
 std::vector<const Column*> plan_columns(const Plan& plan) {
   return columns_of(shape_of(plan.grid, plan.settings.solve, plan.simulated(), false));
-}
-
-void add(const Cell& cell, ResultColumn& column) {
-  const bool present = cell.kind != Cell::Kind::absent;
-  if (present && column.kind == Cell::Kind::absent) column.kind = cell.kind;
-  column.present.push_back(present ? 1 : 0);
-  switch (cell.kind) {
-    case Cell::Kind::absent:
-      column.values.push_back(0.0);
-      column.texts.emplace_back();
-      return;
-    case Cell::Kind::integer:
-      column.values.push_back(static_cast<double>(cell.integer));
-      break;
-    case Cell::Kind::real:
-      column.values.push_back(cell.real);
-      break;
-    case Cell::Kind::boolean:
-      column.values.push_back(cell.boolean ? 1.0 : 0.0);
-      break;
-    case Cell::Kind::text:
-      column.values.push_back(0.0);
-      column.texts.push_back(cell.text);
-      return;
-  }
-  column.texts.emplace_back();
 }
 
 }  // namespace
@@ -67,7 +44,7 @@ PlanResults solve_plan(const Plan& plan, StopCheck stop) {
     }
     const RowView view{solved.row, solved.result, solved.simulation, plan.settings.solve};
     for (std::size_t n = 0; n < columns.size(); ++n)
-      add(columns[n]->cell(view), results.columns[n]);
+      append_cell(columns[n]->cell(view), results.columns[n]);
     ++results.rows;
   }
   return results;

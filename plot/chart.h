@@ -25,9 +25,21 @@ struct ChartPoint {
   bool sparse = false;  // the row's sparse-cell check found an expected count below 5
 };
 
+// A value found another way beside a curve's point, with its interval: a simulated power
+// and its 95 % Monte Carlo interval, say.
+struct ChartEstimate {
+  double x = 0.0;
+  double y = 0.0;
+  double lo = 0.0;
+  double hi = 0.0;
+};
+
 struct ChartSeries {
   std::string name;  // the legend's text for this curve, e.g. "1.5"
   std::vector<ChartPoint> points;
+  // Drawn in the curve's colour as a cross on a vertical bar from lo to hi, a little right
+  // of the curve's point at the same x, so that neither hides the other.
+  std::vector<ChartEstimate> estimates = {};
 };
 
 struct Chart {
@@ -52,6 +64,8 @@ struct Chart {
   // The legend's entry for the shaded region and hollow markers of sparse points,
   // shown only when some point is sparse.
   std::string sparse_label = "Expected count < 5 in some cell";
+  // The legend's entry for the estimates, shown only when some series has one.
+  std::string estimate_label = "Simulated, 95 % Monte Carlo interval";
   // In CSS pixels (1/96 inch): the SVG's size, the PNG's before png_scale, and the PDF's
   // page in points (1/72 inch) times 3/4: 800 x 520 pixels make 600 x 390 points.
   double width = 800.0;

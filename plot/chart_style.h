@@ -112,6 +112,13 @@ struct ChartStyle {
   double reference_width = 1.25;
   // The narrowest band over a sparse point, for points that share one x with a neighbour.
   double narrowest_sparse_band = 1.0;
+  // An estimate beside a point (a simulated power): its cross and its interval's bar and
+  // caps, thinner than a curve, set off to the right of the point by more than a marker's
+  // radius plus the cross's half width, so that the two never touch.
+  double estimate_offset = 8.0;
+  double estimate_cross = 3.0;  // half the width of the cross
+  double estimate_cap = 2.5;    // half the width of the caps at the interval's ends
+  double estimate_width = 1.25;
 
   // The legend, a column right of the plot so that it never hides a curve.
   // Its text wraps at this share of the chart's width, so that the plot keeps most of it.

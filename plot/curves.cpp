@@ -14,6 +14,17 @@ bool drawable(const ChartPoint& p, bool log_y) {
   return on_scale(p.x) && on_scale(p.y) && (!log_y || p.y > 0.0);
 }
 
+bool drawable(const ChartEstimate& e, bool log_y) {
+  return on_scale(e.x) && on_scale(e.y) && on_scale(e.lo) && on_scale(e.hi) && e.lo <= e.y &&
+         e.y <= e.hi && (!log_y || e.lo > 0.0);
+}
+
+void extend(std::optional<Domain>& domain, double v) {
+  if (!domain) domain = Domain{v, v};
+  domain->lo = std::min(domain->lo, v);
+  domain->hi = std::max(domain->hi, v);
+}
+
 // The lines the y axis takes in beside the data.
 void take_in(std::optional<Domain>& domain, const std::optional<double>& line, bool log_y) {
   if (!line || !on_scale(*line) || (log_y && !(*line > 0.0))) return;
@@ -46,6 +57,9 @@ std::vector<Curve> make_curves(const Chart& chart) {
       curve.breaks.push_back(gap);
       gap = false;
     }
+    for (const ChartEstimate& e : series.estimates) {
+      if (drawable(e, log_y)) curve.estimates.push_back(e);
+    }
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -54,11 +68,14 @@ std::vector<Curve> make_curves(const Chart& chart) {
 std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x) {
   std::optional<Domain> domain;
   for (const Curve& curve : curves) {
-    for (const ChartPoint& p : curve.points) {
-      const double v = along_x ? p.x : p.y;
-      if (!domain) domain = Domain{v, v};
-      domain->lo = std::min(domain->lo, v);
-      domain->hi = std::max(domain->hi, v);
+    for (const ChartPoint& p : curve.points) extend(domain, along_x ? p.x : p.y);
+    for (const ChartEstimate& e : curve.estimates) {
+      if (along_x) {
+        extend(domain, e.x);
+      } else {
+        extend(domain, e.lo);
+        extend(domain, e.hi);
+      }
     }
   }
   return domain;

@@ -15,6 +15,8 @@ struct Curve {
   std::string name;
   std::vector<ChartPoint> points;  // drawable on both axes, sorted by x
   std::vector<bool> breaks;        // a left-out point lies before this one
+  // Those drawable on both axes, their intervals' ends as well; in the series' order.
+  std::vector<ChartEstimate> estimates;
 };
 
 // Whether v is finite and small enough to be drawn.
@@ -23,7 +25,8 @@ bool on_scale(double v);
 // The curves of chart's series; on a logarithmic y axis, points at or below 0 break them.
 std::vector<Curve> make_curves(const Chart& chart);
 
-// The span of the curves' x or y values; none for curves without points.
+// The span of the curves' x or y values, their estimates' intervals included; none for
+// curves without points or estimates.
 std::optional<Domain> data_domain(const std::vector<Curve>& curves, bool along_x);
 
 // The fixed span of chart's y axis, or the span of its data, target and reference line

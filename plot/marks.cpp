@@ -59,6 +59,24 @@ void draw_marker(cairo_t* cr, const ChartStyle& style, std::size_t shape, Colour
   }
 }
 
+void draw_estimate(cairo_t* cr, const ChartStyle& style, Colour colour, double x, double y,
+                   double y_lo, double y_hi) {
+  set_colour(cr, colour);
+  cairo_set_line_width(cr, style.estimate_width);
+  cairo_move_to(cr, x, y_lo);
+  cairo_line_to(cr, x, y_hi);
+  for (double end : {y_lo, y_hi}) {
+    cairo_move_to(cr, x - style.estimate_cap, end);
+    cairo_line_to(cr, x + style.estimate_cap, end);
+  }
+  const double r = style.estimate_cross;
+  cairo_move_to(cr, x - r, y - r);
+  cairo_line_to(cr, x + r, y + r);
+  cairo_move_to(cr, x - r, y + r);
+  cairo_line_to(cr, x + r, y - r);
+  cairo_stroke(cr);
+}
+
 void dashed_line(cairo_t* cr, const ChartStyle& style, double x0, double y, double x1) {
   set_colour(cr, style.target_line);
   cairo_set_line_width(cr, style.target_width);

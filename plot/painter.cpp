@@ -10,8 +10,9 @@ namespace gxeplan::plot {
 namespace {
 
 Chart with_valid_texts(Chart chart) {
-  for (std::string* text : {&chart.title, &chart.subtitle, &chart.x_label, &chart.y_label,
-                            &chart.legend_title, &chart.target_label, &chart.sparse_label}) {
+  for (std::string* text :
+       {&chart.title, &chart.subtitle, &chart.x_label, &chart.y_label, &chart.legend_title,
+        &chart.target_label, &chart.sparse_label, &chart.estimate_label}) {
     *text = valid_utf8(*text);
   }
   for (ChartSeries& series : chart.series) series.name = valid_utf8(series.name);
@@ -45,6 +46,7 @@ void ChartPainter::paint() {
     dashed_line(cr_, style_, x_.pixel_lo, y_.to_pixel(*chart_.target), x_.pixel_hi);
   }
   paint_curves();
+  paint_estimates();
   paint_frame_and_ticks();
   paint_titles();
   paint_legend();
@@ -59,6 +61,13 @@ bool ChartPainter::any_sparse(bool marked_curves_only) const {
     for (const ChartPoint& p : curve.points) {
       if (p.sparse) return true;
     }
+  }
+  return false;
+}
+
+bool ChartPainter::any_estimate() const {
+  for (const Curve& curve : curves_) {
+    if (!curve.estimates.empty()) return true;
   }
   return false;
 }
@@ -153,6 +162,7 @@ double ChartPainter::layout_legend() {
     if (curves_[i].name.empty()) continue;
     legend_.push_back({LegendEntry::curve, i, lines(curves_[i].name)});
   }
+  if (any_estimate()) legend_.push_back({LegendEntry::estimate, 0, lines(chart_.estimate_label)});
   if (shows_target()) legend_.push_back({LegendEntry::target, 0, lines(chart_.target_label)});
   if (any_sparse()) legend_.push_back({LegendEntry::sparse, 0, lines(chart_.sparse_label)});
   const double sample = s.legend_sample + s.legend_sample_gap;
@@ -284,6 +294,20 @@ void ChartPainter::paint_curves() {
   }
 }
 
+// Over the curves and their markers, inside the plot: an interval may reach its edge.
+void ChartPainter::paint_estimates() {
+  clip_to_plot();
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  for (std::size_t i = 0; i < curves_.size(); ++i) {
+    for (const ChartEstimate& e : curves_[i].estimates) {
+      if (!x_.shows(e.x)) continue;
+      draw_estimate(cr_, style_, curve_colour(i), x_.to_pixel(e.x) + style_.estimate_offset,
+                    y_.to_pixel(e.y), y_.to_pixel(e.lo), y_.to_pixel(e.hi));
+    }
+  }
+  cairo_restore(cr_);
+}
+
 void ChartPainter::paint_frame_and_ticks() {
   const ChartStyle& s = style_;
   set_colour(cr_, s.frame);
@@ -381,6 +405,10 @@ void ChartPainter::paint_legend() {
         if (with_markers(curves_[entry.index])) {
           draw_marker(cr_, s, entry.index, curve_colour(entry.index), sample_middle, middle, false);
         }
+        break;
+      case LegendEntry::estimate:
+        draw_estimate(cr_, s, s.frame, sample_middle, middle, middle - line_height / 2.0 + 1.0,
+                      middle + line_height / 2.0 - 1.0);
         break;
       case LegendEntry::target:
         dashed_line(cr_, s, left, middle, left + s.legend_sample);

@@ -25,13 +25,14 @@ class ChartPainter {
 
  private:
   struct LegendEntry {
-    enum Kind { curve, target, sparse } kind;
+    enum Kind { curve, estimate, target, sparse } kind;
     std::size_t index = 0;
     std::vector<std::string> lines;
   };
 
   bool shows_target() const;
   bool any_sparse(bool marked_curves_only = false) const;
+  bool any_estimate() const;
   bool with_markers(const Curve& curve) const;
   Colour curve_colour(std::size_t curve) const;
 
@@ -51,6 +52,7 @@ class ChartPainter {
   void paint_sparse_bands();
   void paint_grid();
   void paint_curves();
+  void paint_estimates();
   void paint_frame_and_ticks();
   void paint_titles();
   void paint_legend();

@@ -1,8 +1,12 @@
 // Draws of simulated studies of a design.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/design_study.h"
 
 #include <cmath>
+
+#include "sim/samplers.h"
 
 namespace gxeplan {
 namespace {
@@ -32,8 +36,8 @@ bool draw_cells(const DesignModel& model, const StudyDesign& sizes, std::mt19937
   records.z.resize(cells);
   records.cases.resize(cells);
   records.controls.resize(cells);
-  draw_multinomial(case_weights, model.cells, sizes.ncases, rng, records.cases.data());
-  draw_multinomial(control_weights, model.cells, sizes.ncontrols, rng, records.controls.data());
+  multinomial(case_weights, model.cells, sizes.ncases, rng, records.cases.data());
+  multinomial(control_weights, model.cells, sizes.ncontrols, rng, records.controls.data());
   for (std::size_t m = 0; m < cells; ++m) {
     records.x[m] = model.cell[m].x;
     records.z[m] = model.cell[m].z;
@@ -57,8 +61,8 @@ bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19
   if (!usable(case_weights, genotypes) || !usable(model.frequency, genotypes)) return false;
   double cases[kMaxGenotypes];
   double controls[kMaxGenotypes];
-  draw_multinomial(case_weights, genotypes, sizes.ncases, rng, cases);
-  draw_multinomial(model.frequency, genotypes, sizes.ncontrols, rng, controls);
+  multinomial(case_weights, genotypes, sizes.ncases, rng, cases);
+  multinomial(model.frequency, genotypes, sizes.ncontrols, rng, controls);
 
   const auto subjects =
       static_cast<std::size_t>(sizes.ncases) + static_cast<std::size_t>(sizes.ncontrols);
@@ -71,14 +75,13 @@ bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19
   records.z.reserve(subjects);
   records.cases.reserve(subjects);
   records.controls.reserve(subjects);
-  std::normal_distribution<double> normal(0.0, 1.0);
   for (int g = 0; g < genotypes; ++g) {
     for (int is_case = 1; is_case >= 0; --is_case) {
       const double count = is_case ? cases[g] : controls[g];
       const double centre = is_case ? mean[g] + shift[g] : mean[g];
       for (double n = 0.0; n < count; n += 1.0) {
         records.x.push_back(model.coding[g]);
-        records.z.push_back(centre + normal(rng));
+        records.z.push_back(centre + standard_normal(rng));
         records.cases.push_back(is_case);
         records.controls.push_back(1 - is_case);
       }

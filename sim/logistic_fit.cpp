@@ -2,6 +2,8 @@
 // the information: the model with the interaction (1, x, z, x·z), the model without it
 // (1, x, z), and the case-only model of the coding on the exposure among the cases (1, z).
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/logistic_fit.h"
 
 #include <algorithm>
@@ -43,11 +45,6 @@ struct Evaluation {
   Matrix info = {};
 };
 
-// log(1 + exp(eta)) without overflow for large eta.
-double log1p_exp(double eta) {
-  return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
-}
-
 // One record as the model sees it: its covariates, and its successes and failures (the
 // cases and controls; for the case-only model, the cases with coding 1 and with 0).
 struct Binomial {
@@ -79,16 +76,25 @@ Evaluation evaluate(const FitRecords& records, FitModel model, int k, const Vect
     if (n == 0.0) continue;
     double eta = 0.0;
     for (int r = 0; r < k; ++r) eta += beta[r] * b.v[r];
-    // pi and 1 - pi each from its own exponential, so that neither cancels.
-    const double pi = 1.0 / (1.0 + std::exp(-eta));
-    const double one_minus_pi = 1.0 / (1.0 + std::exp(eta));
-    ev.loglik += b.y * eta - n * log1p_exp(eta);
+    // pi, 1 - pi and log(1 + exp(eta)) from the one exponential e = exp(-|eta|) <= 1:
+    // 1/(1 + e) and e/(1 + e) are the larger and the smaller of pi and 1 - pi, so that
+    // neither is formed by cancellation, and log(1 + exp(eta)) is max(eta, 0) + log1p(e).
+    const double e = std::exp(-std::fabs(eta));
+    const double larger = 1.0 / (1.0 + e);
+    const double smaller = e * larger;
+    const double pi = eta >= 0.0 ? larger : smaller;
+    const double one_minus_pi = eta >= 0.0 ? smaller : larger;
+    ev.loglik += b.y * eta - n * (std::fmax(eta, 0.0) + std::log1p(e));
     const double residual = b.y * one_minus_pi - b.f * pi;
     const double weight = n * pi * one_minus_pi;
     for (int r = 0; r < k; ++r) {
       ev.score[r] += b.v[r] * residual;
-      for (int s = 0; s < k; ++s) ev.info[r][s] += weight * b.v[r] * b.v[s];
+      for (int s = 0; s <= r; ++s) ev.info[r][s] += weight * b.v[r] * b.v[s];
     }
+  }
+  // The information is symmetric: its upper triangle from the lower one.
+  for (int r = 0; r < k; ++r) {
+    for (int s = r + 1; s < k; ++s) ev.info[r][s] = ev.info[s][r];
   }
   return ev;
 }

@@ -1,11 +1,12 @@
 // Draws of simulated case-control studies by sequential conditional binomials.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "sim/simulated_study.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "engine/state/study_input.h"
+#include "sim/samplers.h"
 
 namespace gxeplan {
 namespace {
@@ -27,40 +28,12 @@ bool weights_usable(const CellWeights& weights) {
 
 }  // namespace
 
-// The cell probabilities are never normalised: each conditional share is the cell's
-// weight over the sum of its own and the later cells' weights, which is the same
-// distribution and leaves no rounding of a remaining probability that could fall below
-// zero.
-void draw_multinomial(const double* weights, int cells, std::int32_t n, std::mt19937_64& rng,
-                      double* out) {
-  double tail[kMaxDrawnCells];
-  double sum = 0.0;
-  for (int m = cells - 1; m >= 0; --m) {
-    sum += weights[m];
-    tail[m] = sum;
-  }
-  std::int32_t left = n;
-  for (int m = 0; m < cells - 1; ++m) {
-    std::int32_t drawn = 0;
-    if (left > 0 && tail[m] > 0.0) {
-      const double share = std::min(1.0, weights[m] / tail[m]);
-      std::binomial_distribution<std::int32_t> binomial(left, share);
-      drawn = binomial(rng);
-    }
-    out[m] = static_cast<double>(drawn);
-    left -= drawn;
-  }
-  out[cells - 1] = static_cast<double>(left);
-}
-
-std::optional<std::int32_t> controls_for_cases(double c, std::int32_t ncases) {
+std::optional<std::int64_t> controls_for_cases(double c, std::int64_t ncases) {
   if (ncases < 0 || !(c >= 0.0)) return std::nullopt;
   const double controls = c * static_cast<double>(ncases);
-  // The largest int32 is exact in double, so a product below it truncates into range.
-  if (!(controls < static_cast<double>(kMaxCount) + 1.0)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(controls);
+  // The bound, 2^53, is exact in double, so a product at most it truncates into range.
+  if (!(controls <= static_cast<double>(kMaxBinomialTrials))) return std::nullopt;
+  return static_cast<std::int64_t>(controls);
 }
 
 int simulated_levels(double k) {
@@ -87,8 +60,8 @@ bool draw_study(const CellModel& model, const StudyDesign& design, std::mt19937_
 
   double cases[kMaxCells];
   double controls[kMaxCells];
-  draw_multinomial(case_weights.w, case_weights.cells, design.ncases, rng, cases);
-  draw_multinomial(control_weights.w, control_weights.cells, design.ncontrols, rng, controls);
+  multinomial(case_weights.w, case_weights.cells, design.ncases, rng, cases);
+  multinomial(control_weights.w, control_weights.cells, design.ncontrols, rng, controls);
   for (int j = 1; j <= 2; ++j) {
     for (int i = 1; i <= levels; ++i) {
       const int m = (j - 1) * levels + (i - 1);

@@ -8,19 +8,21 @@
 
 #include "engine/design/design_model.h"
 #include "engine/state/engine_state.h"
+#include "sim/samplers.h"
 
 namespace gxeplan {
 
-// The fixed numbers of cases and controls of a simulated design.
+// The fixed numbers of cases and controls of a simulated design, each at most
+// kMaxBinomialTrials: 64-bit, since c·ncases controls of a table's row may pass 2^31.
 struct StudyDesign {
-  std::int32_t ncases = 0;
-  std::int32_t ncontrols = 0;
+  std::int64_t ncases = 0;
+  std::int64_t ncontrols = 0;
 };
 
 // The controls of a design with c controls per case: the integer part of c·ncases. Empty
-// when ncases is negative, c is negative or not a number, or the count does not fit a
-// signed 32-bit integer.
-std::optional<std::int32_t> controls_for_cases(double c, std::int32_t ncases);
+// when ncases is negative, c is negative or not a number, or the count exceeds
+// kMaxBinomialTrials.
+std::optional<std::int64_t> controls_for_cases(double c, std::int64_t ncases);
 
 // Cases and controls per cell (j, i), j the genotype level and i the exposure level. A
 // draw holds whole numbers; the fit also takes real-valued counts such as expected ones.
@@ -28,16 +30,6 @@ struct GroupedCounts {
   CellTable cases{};
   CellTable controls{};
 };
-
-// The most cells a multinomial draw spreads its subjects over: the largest design.
-inline constexpr int kMaxDrawnCells = kMaxDesignCells;
-
-// n subjects spread over cells by a run of binomials, each cell's count drawn given the
-// subjects left and its weight's share of the remaining cells' weights, the last cell
-// taking what is left, so the counts sum to n exactly. The weights need not add up to 1;
-// every one must be finite and at least 0, and some positive.
-void draw_multinomial(const double* weights, int cells, std::int32_t n, std::mt19937_64& rng,
-                      double* out);
 
 // The number of exposure levels of a model whose k is a whole number in 2..kMaxLevels,
 // otherwise 0.
@@ -50,8 +42,8 @@ int simulated_levels(double k);
 // i inside; the last cell takes what is left, so the counts sum to the design exactly.
 // Returns false, and draws nothing, when the design has no case or no control, or the
 // model has no valid k or weights that are negative, not finite or all zero.
-// For one sequence of the generator the draw is always the same; it may differ between
-// standard libraries, whose binomial distributions are not specified draw for draw.
+// For one sequence of the generator the draw is always the same, with any standard
+// library (sim/samplers.h).
 bool draw_study(const CellModel& model, const StudyDesign& design, std::mt19937_64& rng,
                 GroupedCounts& counts);
 

@@ -1,6 +1,8 @@
 // Boost.Math's normal quantile (boost/math/distributions/normal.hpp), the inverse of the
 // complementary error function, accurate to a few ulps over the whole range of doubles.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/critical_value.h"
 
 #include <boost/math/distributions/normal.hpp>

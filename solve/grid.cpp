@@ -1,11 +1,13 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/grid.h"
 
 #include <cassert>
 #include <cmath>
 #include <utility>
 
-#include "engine/state/tables.h"
 #include "engine/state/engine_state.h"
+#include "engine/state/tables.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {

@@ -40,10 +40,10 @@ inline constexpr std::size_t kParamCount = 16;
 // Every parameter, in the order of the enumeration: the order of the options in the help,
 // of the columns, and of the grid, the first varying slowest.
 inline constexpr std::array<Param, kParamCount> kParamOrder = {
-    Param::genotype, Param::exposure, Param::k,      Param::exposure_prev, Param::probg,
-    Param::maf,      Param::orge,     Param::c,      Param::oretb,         Param::orgtb,
-    Param::orintb,   Param::ncases,   Param::power0, Param::alpha,         Param::test,
-    Param::tail};
+    Param::genotype, Param::exposure, Param::k,      Param::exposure_prev,
+    Param::probg,    Param::maf,      Param::orge,   Param::c,
+    Param::oretb,    Param::orgtb,    Param::orintb, Param::ncases,
+    Param::power0,   Param::alpha,    Param::test,   Param::tail};
 
 // The option that sets the parameter, without its dashes: "genotype", "exposure", "k",
 // "exposure-prev", "probg", "maf", "or-ge", "c", "or-e", "or-g", "ror", "ncases", "power",

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/row_power.h"
 
 #include <cmath>
@@ -66,10 +68,9 @@ bool RowPower::evaluate_cells(double ntot) {
   const double beta = model.betaint;
   switch (row_.test) {
     case TestKind::wald_null:
-      power_ = row_.tail == Tail::upper
-                   ? v.power
-                   : tail_power(row_.tail, std::sqrt(v.varint0) * zalpha_, beta,
-                                std::sqrt(v.varint1));
+      power_ = row_.tail == Tail::upper ? v.power
+                                        : tail_power(row_.tail, std::sqrt(v.varint0) * zalpha_,
+                                                     beta, std::sqrt(v.varint1));
       return true;
     case TestKind::wald:
       power_ = tail_power(row_.tail, std::sqrt(v.varint1) * zalpha_, beta, std::sqrt(v.varint1));

@@ -1,73 +1,115 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/simulate_row.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <random>
 
-#include "engine/cell_model.h"
 #include "engine/design/design_model.h"
 #include "engine/state/study_input.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
+#include "sim/stream_seed.h"
 
 namespace gxeplan {
 
+std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve solve) {
+  StreamSeed stream(seed);
+  stream.add(static_cast<std::uint64_t>(row.genotype))
+      .add(static_cast<std::uint64_t>(row.exposure))
+      .add(row.k)
+      .add(row.exposure_prev)
+      .add(row.probg)
+      .add(row.maf)
+      .add(row.orge)
+      .add(row.c)
+      .add(row.oretb)
+      .add(row.orgtb)
+      .add(row.orintb)
+      .add(static_cast<std::uint64_t>(row.ncases))
+      .add(row.power0)
+      .add(row.alpha)
+      .add(static_cast<std::uint64_t>(row.test))
+      .add(static_cast<std::uint64_t>(row.tail))
+      .add(static_cast<std::uint64_t>(solve));
+  return stream.value();
+}
+
+PowerInterval monte_carlo_interval(const RowSimulation& simulation) {
+  constexpr double kZ = 1.959963984540054;  // the upper 2.5 % point of N(0, 1)
+  const double n = static_cast<double>(simulation.studies);
+  if (!simulation.done || !(n >= 1.0)) return {};
+  const double p = simulation.power;
+  const double z2n = kZ * kZ / n;
+  const double centre = (p + z2n / 2.0) / (1.0 + z2n);
+  const double half = kZ / (1.0 + z2n) * std::sqrt(p * (1.0 - p) / n + z2n / (4.0 * n));
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
-                           std::int32_t studies, std::uint64_t stream_seed,
-                           StopCheck stop) {
+                           std::int32_t studies, std::uint64_t seed, StopCheck stop,
+                           const StudiesDone& done) {
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
       result.ncases > kMaxCount) {
     return simulation;
   }
   StudyDesign design;
-  design.ncases = static_cast<std::int32_t>(result.ncases);
+  design.ncases = result.ncases;
   if (solve == Solve::sample_size) {
-    design.ncontrols = static_cast<std::int32_t>(result.ncontrols);
+    design.ncontrols = static_cast<std::int64_t>(result.ncontrols);
   } else {
-    const std::optional<std::int32_t> controls = controls_for_cases(row.c, design.ncases);
+    const std::optional<std::int64_t> controls = controls_for_cases(row.c, design.ncases);
     if (!controls) return simulation;
     design.ncontrols = *controls;
   }
   if (design.ncontrols < 1) return simulation;
 
-  // The calculator's design draws from its cell model, any other from the design's cells.
-  std::unique_ptr<CellModel> cells;
-  std::unique_ptr<DesignModel> design_cells;
-  if (is_calculator_design(design_of(row))) {
-    StudyInput study = study_of(row, 'p');
-    study.ncases = design.ncases;
-    study.ncontrols = design.ncontrols;
-    study.orintb = result.orintb;
-    cells = std::make_unique<CellModel>();
-    build_cell_model(study, *cells);
-  } else {
-    DesignInput input = design_of(row);
-    input.orintb = result.orintb;
-    design_cells = std::make_unique<DesignModel>();
-    if (build_design_model(input, *design_cells) != DesignStatus::built) return simulation;
+  // Every design, the calculator's too, draws from the design's cells, which for the
+  // calculator's design are the calculator's own.
+  DesignInput input = design_of(row);
+  input.orintb = result.orintb;
+  auto model = std::make_unique<DesignModel>();
+  if (build_design_model(input, *model) != DesignStatus::built) return simulation;
+  const std::int64_t subjects =
+      static_cast<std::int64_t>(design.ncases) + static_cast<std::int64_t>(design.ncontrols);
+  std::int32_t per_chunk = kStudiesPerChunk;
+  if (model->continuous) {
+    if (subjects > kMaxDrawnSubjects) {
+      simulation.too_many_subjects = true;
+      return simulation;
+    }
+    per_chunk = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(kSubjectsPerChunk / subjects, 1, kStudiesPerChunk));
   }
 
-  const double zalpha = zalpha_of(row);
-  std::mt19937_64 rng(stream_seed);
-  std::int32_t done = 0;
+  StudyAnalysis analysis;
+  analysis.test = row.test;
+  analysis.tail = row.tail;
+  analysis.zalpha = zalpha_of(row);
+  std::mt19937_64 rng(design_stream_seed(seed, row, solve));
+  std::int32_t simulated = 0;
   std::int32_t rejections = 0;
-  while (done < studies) {
+  std::int32_t failed = 0;
+  while (simulated < studies) {
     if (stop != nullptr && stop()) return simulation;
-    const std::int32_t chunk =
-        studies - done < kStudiesPerChunk ? studies - done : kStudiesPerChunk;
-    const SimulationSummary summary =
-        cells ? simulate_power(*cells, design, chunk, rng, zalpha)
-              : simulate_power(*design_cells, design, chunk, rng, zalpha);
+    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
+    const SimulationSummary summary = simulate_power(*model, design, chunk, rng, analysis);
     if (summary.status != SimulationStatus::completed) return simulation;
-    done += summary.studies;
+    simulated += summary.studies;
     rejections += summary.rejections;
+    failed += summary.failed;
+    if (done) done(summary.studies);
   }
   // As simulate_power forms them, so that the chunks give its figures for all the studies.
-  const double n = static_cast<double>(done);
+  const double n = static_cast<double>(simulated);
   simulation.power = static_cast<double>(rejections) / n;
   simulation.power_se = std::sqrt(simulation.power * (1.0 - simulation.power) / n);
+  simulation.studies = simulated;
+  simulation.failed = failed;
   simulation.done = true;
   return simulation;
 }

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/solve.h"
 
 #include <boost/math/tools/toms748_solve.hpp>
@@ -137,8 +139,7 @@ constexpr std::uintmax_t kStartMaxIterations = 100;
 // above the rounding noise of a power that does not depend on the total (ROR 1).
 constexpr double kRisingMargin = 1e-6;
 
-RowStatus bracketed_start(const DesignRow& row, int& evaluations,
-                          double& ntot) {
+RowStatus bracketed_start(const DesignRow& row, int& evaluations, double& ntot) {
   RowPower power(row);
   if (!power.build(row.orintb)) return RowStatus::not_computable;
   auto excess = [&](double log_ntot) {
@@ -198,9 +199,9 @@ RowResult solve_sample_size(const DesignRow& row) {
   SearchRun run = run_search(row, total_sample_size(row.c, kPresetCases));
   int evaluations = run.summary.evaluations;
   RowStatus status = status_of(run.summary.status);
-  const bool calculator_test =
-      is_calculator_design(design_of(row)) && row.test == TestKind::wald_null &&
-      row.tail == Tail::upper && zalpha_of(row) == kZalpha;
+  const bool calculator_test = is_calculator_design(design_of(row)) &&
+                               row.test == TestKind::wald_null && row.tail == Tail::upper &&
+                               zalpha_of(row) == kZalpha;
   if (!calculator_test &&
       (status == RowStatus::unreachable || status == RowStatus::not_computable)) {
     double ntot = 0.0;

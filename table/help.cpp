@@ -7,6 +7,7 @@
 #include "batch/interrupt.h"
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
+#include "solve/simulate_row.h"
 #include "solve/value_list.h"
 #include "plan/plan_chart.h"
 
@@ -92,28 +93,36 @@ constexpr std::string_view kHelp =
     "                  cases, or against the parameter that varies when the\n"
     "                  cases do not; one curve per value of a second parameter\n"
     "                  that varies; sparse rows shaded. At most two parameters\n"
-    "                  may vary, with at most 12 curves and 100000 rows.\n"
+    "                  may vary, with at most 12 curves and 100000 rows. Under\n"
+    "                  --simulate a power chart also shows each simulated power\n"
+    "                  with its 95% Monte Carlo interval.\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n"
     "Simulation and long runs:\n"
-    "  --simulate N    add the columns sim_power and sim_se: the share of N\n"
-    "                  simulated studies of the row's design whose one-sided test\n"
-    "                  rejects (a fit that fails counts as no rejection), and its\n"
-    "                  Monte Carlo standard error; N from 1 to 2147483647. Power\n"
-    "                  rows are simulated at ncases cases and the integer part of\n"
-    "                  c*ncases controls, sample-size rows at the numbers found,\n"
-    "                  detectable-ROR rows at the ROR found. Empty (null in JSON)\n"
-    "                  for a row that is not ok or has no control. Only for the\n"
-    "                  upper tail of the wald-null test.\n"
+    "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share\n"
+    "                  of N simulated studies of the row's design that the analysis\n"
+    "                  of its test rejects in its tail (the score test for\n"
+    "                  wald-null, the Wald test with the fit's standard error for\n"
+    "                  wald, the likelihood-ratio test for lrt, the case-only fit\n"
+    "                  for case-only), its Monte Carlo standard error, and the\n"
+    "                  studies whose analysis failed, which count as no rejection;\n"
+    "                  N from 1 to 2147483647. Power rows are simulated at ncases\n"
+    "                  cases and the integer part of c*ncases controls, sample-size\n"
+    "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
+    "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
+    "                  control, or has a normal exposure of more than 1000000\n"
+    "                  subjects (drawn one by one).\n"
     "  --seed S        seed of the simulation, 0 to 18446744073709551615\n"
     "                  (default 1); each row draws from its own stream, derived\n"
-    "                  from S and the row's number\n"
+    "                  from S and the row's design, test, tail, level and solve, so\n"
+    "                  one design gives the same figures in any table\n"
     "  --threads T     compute rows on T threads, 0 to 256 (default 0: one per\n"
     "                  core); the output is the same for every T\n"
     "On a terminal, a run longer than a second shows a progress bar on standard\n"
-    "error. Ctrl-C stops the run with status 130 and leaves no file of --output or\n"
-    "--plot; SIGTERM, SIGHUP and SIGPIPE do the same, with 128 + the signal.\n"
+    "error, counting rows, or studies under --simulate. Ctrl-C stops the run with\n"
+    "status 130 and leaves no file of --output or --plot; SIGTERM, SIGHUP and\n"
+    "SIGPIPE do the same, with 128 + the signal.\n"
     "\n"
     "Rows: every combination of the values, the first option varying slowest, in the\n"
     "order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, or-g,\n"
@@ -121,9 +130,9 @@ constexpr std::string_view kHelp =
     "Columns: the design's options as given (genotype exposure k exposure_prev probg\n"
     "maf or_ge), then c or_e or_g ror ncases ncontrols total, target (the power\n"
     "asked for, in sample-size and detectable-ROR tables), power sparse, under\n"
-    "--simulate sim_power sim_se, then test tail alpha size, and status. The text\n"
-    "table states a test, tail and level that do not vary in a line above its\n"
-    "header and shows only the varying ones as columns.\n"
+    "--simulate sim_power sim_se sim_failed, then test tail alpha size, and status.\n"
+    "The text table states a test, tail and level that do not vary in a line above\n"
+    "its header and shows only the varying ones as columns.\n"
     "status is ok, not computable, unreachable or too large; sparse is yes when some\n"
     "cell (genotype by exposure level; a genotype, for a normal exposure) is expected\n"
     "to hold fewer than 5 cases or 5 controls.\n"
@@ -156,14 +165,15 @@ constexpr bool states(std::string_view text, std::string_view words, std::uint64
 }
 
 static_assert(states(kHelp, "a whole number from 2 to ", kMaxCount));
-static_assert(states(kHelp, "standard error; N from 1 to ", kMaxCount));
+static_assert(states(kHelp, "N from 1 to ", kMaxCount));
+static_assert(states(kHelp, "has a normal exposure of more than ", kMaxDrawnSubjects));
 static_assert(states(kHelp, "seed of the simulation, 0 to ",
                      std::numeric_limits<std::uint64_t>::max()));
 static_assert(states(kHelp, "compute rows on T threads, 0 to ", kMaxRowThreads));
 static_assert(states(kHelp, "may vary, with at most ", kMaxChartCurves));
 static_assert(states(kHelp, " curves and ", kMaxChartPoints));
 static_assert(states(kHelp, "tail; at most ", kMaxRows));
-static_assert(states(kHelp, "Ctrl-C stops the run with status ", kInterruptedStatus));
+static_assert(states(kHelp, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
 static_assert(states(kHelp, "the run: ", kInterruptedStatus));
 static_assert(states(kHelp, "Ctrl-C, ", 128 + SIGTERM));
 static_assert(states(kHelp, "SIGTERM, ", 128 + SIGHUP));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -48,24 +49,41 @@ struct Block {
   std::vector<RowSimulation> simulations;  // empty without --simulate
 };
 
-// Solves, and simulates, the rows of the block on the pool of threads.
+// What the bar counts: rows, or with --simulate the studies, which move it within a row.
+std::size_t progress_per_row(const TablePlan& plan) {
+  return plan.simulated() ? static_cast<std::size_t>(plan.studies) : 1;
+}
+
+// Solves, and simulates, the rows of the block on the pool of threads. A row not
+// simulated, or stopped, counts its studies when it ends.
 RowsOutcome solve_block(const TablePlan& plan, Block& block, Progress& progress) {
   return for_each_row(block.count, plan.threads, [&](std::size_t n) {
-    PlanRow solved = solve_plan_row(plan, block.first + n, interrupted);
+    std::size_t counted = 0;
+    const StudiesDone studies_done = [&](std::int32_t studies) {
+      counted += static_cast<std::size_t>(studies);
+      progress.advance(static_cast<std::size_t>(studies));
+    };
+    PlanRow solved = solve_plan_row(plan, block.first + n, interrupted, studies_done);
     block.results[n] = solved.result;
     if (plan.simulated()) block.simulations[n] = solved.simulation;
-    progress.advance();
+    const std::size_t per_row = progress_per_row(plan);
+    if (counted < per_row) progress.advance(per_row - counted);
   });
 }
 
 // Writes the rows of the block to the table and adds them to the chart, in their order.
-void write_block(const TablePlan& plan, const Block& block, TableWriter& writer,
+// Returns whether some row had too many subjects to be simulated.
+bool write_block(const TablePlan& plan, const Block& block, TableWriter& writer,
                  std::optional<TableChart>& chart) {
+  bool too_many_subjects = false;
   for (std::size_t n = 0; n < block.count; ++n) {
     const DesignRow row = plan.grid.row(block.first + n);
-    writer.write(row, block.results[n], plan.simulated() ? block.simulations[n] : RowSimulation{});
-    if (chart) chart->add(block.first + n, row, block.results[n]);
+    const RowSimulation simulation = plan.simulated() ? block.simulations[n] : RowSimulation{};
+    writer.write(row, block.results[n], simulation);
+    if (chart) chart->add(block.first + n, row, block.results[n], simulation);
+    too_many_subjects = too_many_subjects || simulation.too_many_subjects;
   }
+  return too_many_subjects;
 }
 
 // One run of a plan whose files are open.
@@ -77,13 +95,20 @@ class Run {
         err_(err),
         // The bar makes way while rows go to its own terminal.
         shares_terminal_(!plan.output && terminal.out_is_terminal),
-        progress_(plan.grid.rows(), terminal.progress) {
+        progress_(plan.grid.rows() * progress_per_row(plan), terminal.progress, {},
+                  plan.simulated() ? "studies" : "rows") {
     if (plan.chart) chart_.emplace(plan.grid, plan.settings.solve, *plan.chart, plan.test);
   }
 
   int operator()() {
     if (const int status = write_rows(); status != 0) return status;
-    return finish();
+    const int status = finish();
+    if (status == 0 && too_many_subjects_) {
+      report(err_, "rows of a normal exposure with more than " + std::to_string(kMaxDrawnSubjects) +
+                       " subjects per study were not simulated, their subjects being drawn one "
+                       "by one: their sim_power, sim_se and sim_failed are empty");
+    }
+    return status;
   }
 
  private:
@@ -114,7 +139,7 @@ class Run {
         return interrupted_status();
       }
       if (shares_terminal_) progress_.pause();
-      write_block(plan_, block, writer, chart_);
+      if (write_block(plan_, block, writer, chart_)) too_many_subjects_ = true;
       if (shares_terminal_) {
         table.flush();
         progress_.resume();
@@ -146,6 +171,7 @@ class Run {
   const bool shares_terminal_;
   Progress progress_;
   std::optional<TableChart> chart_;
+  bool too_many_subjects_ = false;
 };
 
 }  // namespace

@@ -3,11 +3,13 @@
 // cells and chart out. Nothing is decided here: every rule, column and figure comes from
 // plan/ and the floors under it, so that the page shows what gxeplan-table writes.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include <emscripten/bind.h>
-#include <emscripten/em_asm.h>
 #include <emscripten/val.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,14 +29,12 @@ namespace {
 
 using emscripten::val;
 
-// Asked before each chunk of simulated studies: tells the page that a chunk begins, for
-// its progress bar. It never asks to stop: Cancel ends the Worker that runs the plan, as
+// Told the studies of each chunk of a row's simulation as it ends, for the page's progress
+// bar. Nothing asks the simulation to stop: Cancel ends the Worker that runs the plan, as
 // the page cannot reach a Worker busy in a row.
-bool chunk_begins() {
-  EM_ASM({
-    if (Module["onChunk"]) Module["onChunk"]();
-  });
-  return false;
+void studies_done(std::int32_t studies) {
+  const val report = val::module_property("onStudies");
+  if (!report.isUndefined()) report(studies);
 }
 
 std::string solve_key(Solve solve) {
@@ -129,7 +129,7 @@ class PagePlan {
     std::string csv, text, kinds;
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
          ++index) {
-      const PlanRow solved = solve_plan_row(plan_, index, chunk_begins);
+      const PlanRow solved = solve_plan_row(plan_, index, nullptr, studies_done);
       const RowView view{solved.row, solved.result, solved.simulation, plan_.settings.solve};
       for (std::size_t n = 0; n < columns_.size(); ++n) {
         const Cell cell = columns_[n]->cell(view);

@@ -11,6 +11,8 @@
 // real line; the step is chosen for an error near exp(-30) (see normal_step). The normal
 // density alone (b = 0) is integrated to exp(-2·pi²/h²), 1e-34 at h = 0.5.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/design/design_model.h"
 
 #include <algorithm>

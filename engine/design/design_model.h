@@ -21,9 +21,9 @@ inline constexpr int kMaxDesignCells = kMaxGenotypes * 2 * kMaxNormalNodes;
 static_assert(kMaxDesignCells >= kMaxGenotypes * kMaxLevels);
 
 struct DesignCell {
-  int genotype = 0;     // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
-  double x = 0.0;       // the coding of the genotype
-  double z = 0.0;       // the exposure: its score, 0 or 1, or the value at a quadrature node
+  int genotype = 0;  // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
+  double x = 0.0;    // the coding of the genotype
+  double z = 0.0;    // the exposure: its score, 0 or 1, or the value at a quadrature node
   // The exposure level: its score, or the node's place on the lattice of steps from 0, the
   // same in every genotype whose controls' mean is 0, so that the cells of one exposure
   // value can be gathered across genotypes.

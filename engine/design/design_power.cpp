@@ -8,6 +8,8 @@
 // their values and the order of every sum are the calculator's, so every result is its
 // own bit for bit; the tests compare them on random designs.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/design/design_power.h"
 
 #include <cmath>

@@ -1,6 +1,8 @@
 // The expected likelihood-ratio statistic: Newton-Raphson for the model without the
 // interaction on the alternative's expected shares, then the deviance.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "engine/design/likelihood_ratio.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@ inline constexpr int kMaxRatioFitIterations = 100;
 inline constexpr double kRatioFitTolerance = 1e-12;
 
 struct RatioStatistic {
-  bool fitted = false;      // the fit converged and the statistic is finite
+  bool fitted = false;       // the fit converged and the statistic is finite
   double per_subject = 0.0;  // the statistic at a total of one subject: it grows with the total
   int iterations = 0;
 };

@@ -168,6 +168,40 @@ TEST(TableChart, RowsFallOnTheirCurveInTheirOrderWithGapsForRowsWithoutAResult) 
   EXPECT_EQ(second[0].y, 0.7);
 }
 
+// A simulated power row adds its simulated power with Wilson's interval beside its point;
+// a row not simulated adds none, and a sample-size chart, whose y axis is no power, none.
+TEST(TableChart, SimulatedPowersStandBesideTheirPointsWithTheirIntervals) {
+  const Grid grid = grid_of({{Param::orintb, {2}}, {Param::ncases, {100, 200}}});
+  TableChart chart(grid, Solve::power, plan_chart(grid, Solve::power).layout, {});
+  RowSimulation simulated;
+  simulated.done = true;
+  simulated.studies = 400;
+  simulated.power = 0.25;
+  simulated.power_se = std::sqrt(0.25 * 0.75 / 400);
+  chart.add(0, grid.row(0), ok_power(0.3, false), simulated);
+  chart.add(1, grid.row(1), ok_power(0.5, false), RowSimulation{});
+  const Chart& drawn = chart.chart();
+  EXPECT_EQ(drawn.estimate_label, "Simulated power, 95 % Monte Carlo interval");
+  ASSERT_EQ(drawn.series.size(), 1u);
+  ASSERT_EQ(drawn.series[0].estimates.size(), 1u);
+  const ChartEstimate& e = drawn.series[0].estimates[0];
+  const PowerInterval interval = monte_carlo_interval(simulated);
+  EXPECT_EQ(e.x, 100);
+  EXPECT_EQ(e.y, 0.25);
+  EXPECT_EQ(e.lo, interval.lo);
+  EXPECT_EQ(e.hi, interval.hi);
+  EXPECT_LT(e.lo, 0.25);
+  EXPECT_GT(e.hi, 0.25);
+
+  const Grid sizes = grid_of({{Param::orintb, {2}}, {Param::power0, {0.8, 0.9}}});
+  TableChart sample_size(sizes, Solve::sample_size, plan_chart(sizes, Solve::sample_size).layout,
+                         {});
+  RowResult found;
+  found.total = 1000;
+  sample_size.add(0, sizes.row(0), found, simulated);
+  EXPECT_TRUE(sample_size.chart().series[0].estimates.empty());
+}
+
 // The curves' parameter (the target power) varies faster than x (ncases): its rows
 // alternate between the curves.
 TEST(TableChart, DetectableRorRowsAlternatingBetweenCurvesFindTheirOwn) {

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "plot/curves.h"
 #include "tests/support/chart_files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -187,6 +189,40 @@ TEST(WriteChart, SizeOutOfRangeIsRefused) {
               "cannot write '" + dir.file("c.png") + "': the chart's size is out of range");
   }
   EXPECT_TRUE(dir.names().empty());
+}
+
+// Estimates beside a curve are drawn in its colour, with the legend's entry for them; an
+// automatic y axis takes in their intervals.
+TEST(WriteChart, EstimatesBesideTheCurvesAreDrawnInTheirColour) {
+  Chart plain = small_power_chart();
+  plain.series.resize(1);
+  Chart with_estimates = plain;
+  for (const ChartPoint& p : plain.series[0].points) {
+    with_estimates.series[0].estimates.push_back({p.x, p.y + 0.05, p.y - 0.02, p.y + 0.12});
+  }
+  ScratchDir dir;
+  ASSERT_TRUE(write_chart_file(plain, dir.file("plain.png")).ok);
+  ASSERT_TRUE(write_chart_file(with_estimates, dir.file("estimates.png")).ok);
+  cairo_surface_t* without = check_png(dir.file("plain.png"), 960, 600);
+  cairo_surface_t* with = check_png(dir.file("estimates.png"), 960, 600);
+  ASSERT_NE(without, nullptr);
+  ASSERT_NE(with, nullptr);
+  EXPECT_GT(pixels_of_colour(with, 0x0072b2), pixels_of_colour(without, 0x0072b2) + 100);
+  cairo_surface_destroy(without);
+  cairo_surface_destroy(with);
+  EXPECT_NE(read_file(dir.file("estimates.png")), read_file(dir.file("plain.png")));
+
+  Chart totals;
+  totals.y_auto = true;
+  totals.series = {{"", {{1, 100, false}, {2, 200, false}}, {{2, 210, 150, 260}}}};
+  const std::vector<plot::Curve> curves = plot::make_curves(totals);
+  const std::optional<plot::Domain> y = plot::data_domain(curves, false);
+  ASSERT_TRUE(y.has_value());
+  EXPECT_EQ(y->lo, 100);
+  EXPECT_EQ(y->hi, 260);
+  // An estimate whose interval does not hold it, or off any scale, is left out.
+  totals.series[0].estimates = {{2, 300, 150, 260}, {2, 1e300, 0, 1e300}};
+  EXPECT_TRUE(plot::make_curves(totals)[0].estimates.empty());
 }
 
 // Data a table can produce at its edges: nothing computable, a single row, rows whose

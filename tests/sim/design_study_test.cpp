@@ -12,6 +12,7 @@
 #include <random>
 
 #include "engine/design/design_power.h"
+#include "engine/test_power.h"
 #include "sim/simulate_power.h"
 
 namespace gxeplan {
@@ -52,7 +53,7 @@ std::unique_ptr<DesignModel> model_of(const DesignInput& d) {
 }
 
 // Each genotype model and exposure kind, two with an association among controls, at the
-// sizes that give each a power of 0.75 in the engine; every expected count of a cell (or,
+// sizes that give each a wald-null power of 0.75 in the engine; every expected count of a cell (or,
 // for a normal exposure, of a genotype) is at least 10. Smaller studies show the estimate's
 // finite-sample bias: the additive normal design with ROR 1.4 per SD reaches 0.75 at 225
 // cases, where 20,000 studies rejected 1.1 points more often than the approximation says
@@ -92,14 +93,17 @@ TEST(DesignSimulation, PowerAndVarianceAgreeWithTheNormalApproximation) {
     ASSERT_TRUE(evaluate_design_power(*model, kZalpha, c.ncases + c.ncontrols, *counts, values));
     EXPECT_FALSE(design_sparse_check(*model, *counts));
     std::mt19937_64 rng(c.seed);
-    const SimulationSummary s =
-        simulate_power(*model, StudyDesign{c.ncases, c.ncontrols}, kStudies, rng);
+    // The Wald test, whose power and estimates the alternative's variance describes.
+    const SimulationSummary s = simulate_power(*model, StudyDesign{c.ncases, c.ncontrols}, kStudies,
+                                               rng, {TestKind::wald, Tail::upper, kZalpha});
     ASSERT_EQ(s.status, SimulationStatus::completed);
     EXPECT_EQ(s.studies, kStudies);
-    EXPECT_GE(s.converged, kStudies - 2);
-    const double se = std::sqrt(values.power * (1.0 - values.power) / kStudies);
-    EXPECT_NEAR(s.power, values.power, kPowerStandardErrors * se);
-    EXPECT_NEAR(s.var_betaint / values.varint1, 1.0, kVarianceTolerance);
+    EXPECT_GE(s.estimated, kStudies - 2);
+    const double sd = std::sqrt(values.varint1);
+    const double power = tail_power(Tail::upper, kZalpha * sd, model->betaint, sd);
+    const double se = std::sqrt(power * (1.0 - power) / kStudies);
+    EXPECT_NEAR(s.power, power, kPowerStandardErrors * se);
+    EXPECT_NEAR(s.var_estimate / values.varint1, 1.0, kVarianceTolerance);
   }
 }
 

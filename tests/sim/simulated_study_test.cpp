@@ -15,20 +15,25 @@ namespace gxeplan {
 namespace {
 
 TEST(ControlsForCases, TakeTheIntegerPartOfTheProduct) {
-  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double c;
-    std::int32_t ncases;
-    std::optional<std::int32_t> expected;
+    std::int64_t ncases;
+    std::optional<std::int64_t> expected;
   };
   const Case cases[] = {
       {2.0, 150, 300},
       {0.5, 3, 1},
       {1.75, 7, 12},
       {0.0, 10, 0},
-      {1.0, kMax, kMax},
-      {2.0, kMax, std::nullopt},
+      {1.0, kMax32, kMax32},
+      // Beyond 2^31, as the controls of a large table row may be.
+      {2.0, kMax32, 2 * kMax32},
+      {1.0, kMaxBinomialTrials, kMaxBinomialTrials},
+      {2.0, kMaxBinomialTrials / 2, kMaxBinomialTrials},
+      {2.0, kMaxBinomialTrials / 2 + 1, std::nullopt},
+      {1e7, kMax32, std::nullopt},
       {-0.5, 10, std::nullopt},
       {nan, 10, std::nullopt},
       {std::numeric_limits<double>::infinity(), 10, std::nullopt},
@@ -44,7 +49,9 @@ TEST(DrawStudy, CountsAreWholeAndSumToTheDesignExactly) {
     double k;
     StudyDesign design;
   };
-  const Case cases[] = {{2, {1, 1}}, {4, {37, 111}}, {10, {500, 1000}}, {100, {3, 2}}};
+  // The last with groups beyond 2^31, as a table's largest rows draw.
+  const Case cases[] = {
+      {2, {1, 1}}, {4, {37, 111}}, {10, {500, 1000}}, {100, {3, 2}}, {4, {3000000000, 6000000000}}};
   std::mt19937_64 rng(20240611);
   for (const Case& t : cases) {
     const CellModel model = make_model({t.k, 0.3, 2.0, 2.0, 1.5, 3.0});
@@ -97,9 +104,10 @@ TEST(DrawStudy, MeanCountsMatchTheExpectedCountsCellByCell) {
     for (int i = 1; i <= 4; ++i) {
       const double mu_case = expected.case1(j, i);
       const double mu_control = expected.ctl1(j, i);
-      const double se_case = std::sqrt(mu_case * (1.0 - mu_case / design.ncases) / kDraws);
-      const double se_control =
-          std::sqrt(mu_control * (1.0 - mu_control / design.ncontrols) / kDraws);
+      const double se_case =
+          std::sqrt(mu_case * (1.0 - mu_case / static_cast<double>(design.ncases)) / kDraws);
+      const double se_control = std::sqrt(
+          mu_control * (1.0 - mu_control / static_cast<double>(design.ncontrols)) / kDraws);
       EXPECT_NEAR(case_sum(j, i) / kDraws, mu_case, kStandardErrors * se_case)
           << "cell (" << j << ", " << i << ")";
       EXPECT_NEAR(control_sum(j, i) / kDraws, mu_control, kStandardErrors * se_control)

@@ -117,15 +117,19 @@ TEST(SolveSampleSize, AtAGwasLevelFindsTheFewestCasesThatReachTheTarget) {
       ASSERT_EQ(found.status, RowStatus::ok) << orintb;
       EXPECT_LE(std::fabs(found.power - 0.8), kSearchTolerance);
       const double at_found =
-          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases)), level, sides)).power;
+          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases)), level, sides))
+              .power;
       const double two_fewer =
-          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases) - 2), level, sides)).power;
+          solve_power(at(design(orintb, static_cast<std::int32_t>(found.ncases) - 2), level, sides))
+              .power;
       EXPECT_GE(at_found, 0.8 - kSearchTolerance) << orintb;
       EXPECT_LT(two_fewer, 0.8) << orintb;
     }
   }
-  EXPECT_EQ(solve_sample_size(at(design(1.0, 0, 0.8), level, Tail::upper)).status, RowStatus::unreachable);
-  EXPECT_EQ(solve_sample_size(at(design(1.0001, 0, 0.8), level, Tail::upper)).status, RowStatus::too_large);
+  EXPECT_EQ(solve_sample_size(at(design(1.0, 0, 0.8), level, Tail::upper)).status,
+            RowStatus::unreachable);
+  EXPECT_EQ(solve_sample_size(at(design(1.0001, 0, 0.8), level, Tail::upper)).status,
+            RowStatus::too_large);
 }
 
 struct Detectable {

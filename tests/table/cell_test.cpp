@@ -1,12 +1,12 @@
 // The typed cell as each format writes it: the precision rules of the text table, the
 // shortest round trip of CSV and TSV, and JSON's integers, reals and null.
 
-#include "table/json_cell.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+
+#include "table/json_cell.h"
 
 namespace gxeplan::table {
 namespace {

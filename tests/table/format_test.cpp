@@ -26,7 +26,8 @@ constexpr std::array<std::string_view, kColumnCount> kColumns = {
     "k",     "probg", "c",      "or_e", "or_g", "ror",   "ncases", "ncontrols",
     "total", "power", "sparse", "test", "tail", "alpha", "size",   "status"};
 constexpr std::size_t kSparseColumn = 10;
-constexpr std::array<std::string_view, 2> kSimulationColumns = {"sim_power", "sim_se"};
+constexpr std::array<std::string_view, 3> kSimulationColumns = {"sim_power", "sim_se",
+                                                                "sim_failed"};
 constexpr std::string_view kTestLine =
     "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025\n";
 
@@ -214,6 +215,7 @@ std::string written_simulated(const Fixture& f, Format format) {
   simulated.done = true;
   simulated.power = 0.8125;
   simulated.power_se = 1.0 / 3.0 / 64.0;
+  simulated.failed = 17;
   std::ostringstream out;
   TableWriter writer(format, f.grid, Solve::power, out, true);
   writer.begin();
@@ -228,18 +230,18 @@ TEST(TableWriter, SimulatedColumnsStandBeforeTheStatusAndAreEmptyWithoutASimulat
   EXPECT_EQ(written_simulated(f, Format::text),
             std::string(kTestLine) +
                 "k  probg    c  or_e  or_g                  ror  ncases  ncontrols  total    power"
-                "  sparse  sim_power   sim_se  status\n"
+                "  sparse  sim_power   sim_se  sim_failed  status\n"
                 "4    0.3  1.5   1.5     2                    2      51       76.5  127.5   .80000"
-                "     yes     .81250   .00521  ok\n"
+                "     yes     .81250   .00521          17  ok\n"
                 "4    0.3  1.5   1.5     2  0.30000000000000004      51       76.5  127.5        -"
-                "       -          -        -  not computable\n");
+                "       -          -        -           -  not computable\n");
   EXPECT_EQ(
       written_simulated(f, Format::csv),
-      "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,test,tail,"
-      "alpha,size,status\n"
-      "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,"
+      "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,sim_failed,"
+      "test,tail,alpha,size,status\n"
+      "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,17,"
       "wald-null,upper,0.05,0.025,ok\n"
-      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,wald-null,upper,0.05,0.025,not "
+      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,,wald-null,upper,0.05,0.025,not "
       "computable\n");
   const nlohmann::ordered_json doc =
       nlohmann::ordered_json::parse(written_simulated(f, Format::json));
@@ -250,8 +252,10 @@ TEST(TableWriter, SimulatedColumnsStandBeforeTheStatusAndAreEmptyWithoutASimulat
   expected.insert(expected.end(), kColumns.begin() + kSparseColumn + 1, kColumns.end());
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(doc[0]["sim_se"].get<double>(), 1.0 / 3.0 / 64.0);
+  EXPECT_EQ(doc[0]["sim_failed"].get<int>(), 17);
   EXPECT_TRUE(doc[1]["sim_power"].is_null());
   EXPECT_TRUE(doc[1]["sim_se"].is_null());
+  EXPECT_TRUE(doc[1]["sim_failed"].is_null());
 }
 
 TEST(ParseFormat, KnowsTheFourFormatsAndNothingElse) {

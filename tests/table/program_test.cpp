@@ -126,22 +126,47 @@ TEST(TableProgram, ProgressBarIsDrawnOnATerminalAndErasedAtTheEnd) {
   Capture out(dir, "table.txt");
   Program program(kLongRun, out.fd(), fileno(terminal.program_side()), true);
   ASSERT_TRUE(program.started());
-  terminal.read_until(" rows  ", kPatience);
+  terminal.read_until(" studies  ", kPatience);
   const int status = program.wait();
   const std::string screen = terminal.read_available();
 
   EXPECT_EQ(status, 0);
-  // Rows done, percent, bar, rate and time left, from the start of the line.
-  // Rows done, percent, bar, rate and time left; which counts are drawn depends on the
-  // machine's speed.
+  // Studies done (10 rows of 30000), percent, bar, rate and time left; which counts are
+  // drawn depends on the machine's speed.
   for (const std::string part :
-       {"\r", "/10 rows ", "% [#", ".]  ", " rows/s  0:0", " left\033[K"}) {
+       {"\r", "/300000 studies ", "% [#", ".]  ", " studies/s  0:0", " left\033[K"}) {
     EXPECT_NE(screen.find(part), std::string::npos) << part << " in " << screen;
   }
   EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << screen;
   EXPECT_EQ(screen_lines(screen), std::vector<std::string>{""}) << screen;
   const std::string table = out.text();
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12) << table;
+}
+
+// One row of many studies: the bar counts the studies as they are simulated, so that it
+// moves and estimates the time left long before the row ends.
+TEST(TableProgram, TheBarCountsStudiesWithinARowAndEstimatesTheTimeLeft) {
+  ScratchDir dir;
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
+  // Minutes of work: stopped by Ctrl-C once the bar has been seen.
+  const std::vector<std::string> one_row = {
+      "--k",    "4", "--probg", "0.3", "--c",      "1",   "--or-e",     "1.5",
+      "--or-g", "2", "--ror",   "2",   "--ncases", "500", "--simulate", "100000000"};
+  Program program(one_row, testing_support::kDevNull, fileno(terminal.program_side()), true);
+  ASSERT_TRUE(program.started());
+  const std::string shown = terminal.read_until(" left", kPatience);
+  program.interrupt();
+  EXPECT_EQ(program.wait(), 130);
+  // The last line drawn: some studies done, none of the table's one row written, and an
+  // estimate of the time left.
+  const std::size_t start = shown.rfind('\r');
+  ASSERT_NE(start, std::string::npos) << shown;
+  const std::string line = shown.substr(start + 1);
+  const std::size_t slash = line.find("/100000000 studies ");
+  ASSERT_NE(slash, std::string::npos) << line;
+  EXPECT_GT(std::stoll(line.substr(0, slash)), 0) << line;
+  EXPECT_EQ(line.find("--:--"), std::string::npos) << line;
 }
 
 // The table goes to the bar's terminal: the bar makes way, and what stays on the screen
@@ -152,19 +177,19 @@ TEST(TableProgram, TableWrittenToTheBarsTerminalStandsAloneOnTheScreen) {
   const int screen_fd = fileno(terminal.program_side());
   Program program(kLongRun, screen_fd, screen_fd, true);
   ASSERT_TRUE(program.started());
-  terminal.read_until(" rows  ", kPatience);
+  terminal.read_until(" studies  ", kPatience);
   const int status = program.wait();
   const std::string screen = terminal.read_available();
 
   EXPECT_EQ(status, 0);
-  EXPECT_NE(screen.find(" rows/s"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" studies/s"), std::string::npos) << screen;
   const std::vector<std::string> lines = screen_lines(screen);
   ASSERT_EQ(lines.size(), 13u) << screen;
   EXPECT_EQ(lines[0].rfind("Test: ", 0), 0u) << screen;
   EXPECT_EQ(lines[1].rfind("k  probg  c  or_e", 0), 0u) << screen;
   for (std::size_t i = 2; i < 12; ++i) {
     EXPECT_EQ(lines[i].rfind("4    0.3  1   1.5     2    2", 0), 0u) << lines[i];
-    EXPECT_EQ(lines[i].find("rows"), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].find("studies"), std::string::npos) << lines[i];
   }
   EXPECT_EQ(lines[12], "");
 }

@@ -165,9 +165,6 @@ TEST(RunTable, RefusesUnusableChartSimulationAndThreadOptionsWithStatusTwoAndNoO
        "gxeplan-table: --simulate: 2147483648 is not a valid value (a whole number from 1 to "
        "2147483647)\n"},
       {with({{"--simulate", "100,200"}}), "gxeplan-table: --simulate takes one value\n"},
-      {with({{"--simulate", "100"}, {"--two-sided", ""}}),
-       "gxeplan-table: --simulate counts the upper rejection region only and cannot be used "
-       "with --two-sided or --tail lower or both\n"},
       {with({{"--seed", "7"}}), "gxeplan-table: --seed is the seed of --simulate and needs it\n"},
       {with({{"--simulate", "100"}, {"--seed", "-1"}}),
        "gxeplan-table: --seed: '-1' is not a whole number from 0 to 18446744073709551615\n"},
@@ -371,51 +368,53 @@ double number(const std::string& s) {
   return v;
 }
 
-// The fields of the one row of a CSV table, after its header.
-std::vector<std::string> only_row(const std::string& csv) {
+// The fields of each line of a CSV table, its header first.
+std::vector<std::vector<std::string>> csv_lines(const std::string& csv) {
+  std::vector<std::vector<std::string>> lines;
   std::istringstream in(csv);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::vector<std::string> fields;
-  std::istringstream row(line);
-  for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-  return fields;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    lines.push_back(fields);
+  }
+  return lines;
 }
 
-// Two designs of the simulation's own tests, whose expected counts are all 22 or more, so
-// that the finite-sample bias of the estimate stays below one standard error; at 4000
-// studies a standard error is about 0.007.
-TEST(RunTable, SimulatedPowerAgreesWithTheAsymptoticPowerWithinFourStandardErrors) {
+// A design of the simulation's own tests, whose expected counts are all 22 or more, so
+// that the finite-sample bias of the estimates stays below one standard error, and whose
+// main effects are mild enough for the score test to have the calculator's power (see
+// tests/solve/simulated_analysis_test.cpp); at 4000 studies a standard error is about
+// 0.007. Every test, one tail and both, in one table.
+TEST(RunTable, SimulatedPowerOfEveryTestAndTailAgreesWithTheAsymptoticPower) {
   constexpr double kStandardErrors = 4.0;
-  const Args designs[] = {
-      {{"--k", "2"},
-       {"--probg", "0.3"},
-       {"--c", "1"},
-       {"--or-e", "1.5"},
-       {"--or-g", "1.5"},
-       {"--ror", "1.6"},
-       {"--ncases", "1000"}},
-      {{"--k", "4"},
-       {"--probg", "0.2"},
-       {"--c", "2"},
-       {"--or-e", "0.5"},
-       {"--or-g", "0.5"},
-       {"--ror", "2.5"},
-       {"--ncases", "900"}},
+  const Outcome o = table(design({{"--k", "2"},
+                                  {"--probg", "0.3"},
+                                  {"--c", "1"},
+                                  {"--or-e", "1.5"},
+                                  {"--or-g", "1.5"},
+                                  {"--ror", "1.6"},
+                                  {"--ncases", "1000"},
+                                  {"--test", "wald-null,wald,lrt,case-only"},
+                                  {"--tail", "upper,both"},
+                                  {"--simulate", "4000"},
+                                  {"--format", "csv"}}));
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::vector<std::string>> lines = csv_lines(o.out);
+  ASSERT_EQ(lines.size(), 9u) << o.out;
+  const auto column = [&](std::string_view name) {
+    return static_cast<std::size_t>(std::find(lines[0].begin(), lines[0].end(), name) -
+                                    lines[0].begin());
   };
-  for (const Args& d : designs) {
-    Args args = d;
-    args.insert(args.end(), {{"--simulate", "4000"}, {"--format", "csv"}});
-    const Outcome o = table(design(args));
-    ASSERT_EQ(o.status, 0) << o.err;
-    const std::vector<std::string> row = only_row(o.out);
-    ASSERT_EQ(row.size(), 18u) << o.out;
-    const double power = number(row[9]);
-    const double simulated = number(row[11]);
-    const double se = number(row[12]);
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const std::vector<std::string>& row = lines[n];
+    ASSERT_EQ(row.size(), lines[0].size()) << o.out;
+    const double power = number(row[column("power")]);
+    const double simulated = number(row[column("sim_power")]);
+    const double se = number(row[column("sim_se")]);
     EXPECT_GT(se, 0.0);
     EXPECT_LT(std::fabs(simulated - power), kStandardErrors * se) << o.out;
+    EXPECT_EQ(row[column("sim_failed")], "0");
   }
 }
 

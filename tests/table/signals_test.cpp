@@ -130,7 +130,18 @@ TEST(Signals, AReaderThatGoesAwayEndsTheRunWithStatus141AndNoChart) {
   EXPECT_EQ(err.text(), "");
 }
 
+// ThreadSanitizer delivers a signal only when the thread reaches a call it watches, not
+// inside a call that blocks (an open of a FIFO, a write to a full pipe): under it the
+// program cannot show what these tests check, and the tests say so rather than wait.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSignalsWaitForBlockingCalls = true;
+#else
+constexpr bool kSignalsWaitForBlockingCalls = false;
+#endif
+
 TEST(Signals, TheFirstCtrlCEndsARunWaitingForAFifoToBeOpened) {
+  if (kSignalsWaitForBlockingCalls)
+    GTEST_SKIP() << "ThreadSanitizer holds signals back in blocking calls";
   ScratchDir dir;
   Capture err(dir.file("err.txt"));
   const std::string fifo = dir.file("table.fifo");
@@ -147,6 +158,8 @@ TEST(Signals, TheFirstCtrlCEndsARunWaitingForAFifoToBeOpened) {
 }
 
 TEST(Signals, TheFirstCtrlCEndsARunWaitingOnAPipeThatNoOneEmpties) {
+  if (kSignalsWaitForBlockingCalls)
+    GTEST_SKIP() << "ThreadSanitizer holds signals back in blocking calls";
   ScratchDir dir;
   Capture err(dir.file("err.txt"));
   ScratchDir files;

@@ -56,12 +56,6 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
        "--tail: 'left' is not one of upper, lower, both"},
       {{"--ror", "2", "--ncases", "500", "--tail", "both", "--two-sided"},
        "--two-sided is --tail both: give one of them"},
-      {{"--ror", "2", "--ncases", "500", "--simulate", "10", "--tail", "upper,lower"},
-       "--simulate counts the upper rejection region only and cannot be used with --two-sided "
-       "or --tail lower or both"},
-      {{"--ror", "2", "--ncases", "500", "--simulate", "10", "--test", "lrt"},
-       "--simulate simulates the Wald test with the null variance only and cannot be used with "
-       "--test wald, lrt or case-only"},
       {{"--ror", "2", "--ncases", "500", "--alpha", "0.05,0"},
        "--alpha: 0 is not a valid value (0 < alpha < 1)"},
   };

@@ -2,7 +2,7 @@
 // Conversions between doubles and text with the results of C++17's <charconv>, for a
 // standard library that lacks its floating-point forms: Emscripten 3.1.6 (Debian 12) ships
 // libc++ 13, which has to_chars and from_chars for integers only. The planner page's build
-// puts them into std through web/compat/charconv.h, so that the shared sources compile
+// puts them into std through web/compat/libcxx_gaps.h, so that the shared sources compile
 // unchanged and write every number as the native programs do.
 //
 // Built on the C library's printf and strtod, which musl (Emscripten's C library) and glibc

@@ -6,8 +6,6 @@ import createPlanner from 'gxeplan-planner-module';
 // A range of rows takes about this long before it is posted (a simulated row is always
 // posted alone): often enough for a live progress bar, rarely enough to cost nothing.
 const kRangeMilliseconds = 50;
-// Simulated studies between two calls of onChunk (solve/simulate_row.h).
-const kStudiesPerChunk = 1000;
 
 const planner = createPlanner();
 
@@ -34,10 +32,10 @@ function run(module, id, options) {
     });
     const started = performance.now();
     let done = 0;
-    let chunks = 0;
-    module.onChunk = () => {
-      postMessage({ type: 'progress', id, rows: done, studies: chunks * kStudiesPerChunk });
-      chunks += 1;
+    let studiesDone = 0; // of the row under way
+    module.onStudies = (count) => {
+      studiesDone += count;
+      postMessage({ type: 'progress', id, rows: done, studies: studiesDone });
     };
     let range = 1;
     while (done < rows) {
@@ -52,7 +50,7 @@ function run(module, id, options) {
         else if (took > kRangeMilliseconds * 2) range = Math.max(1, range >> 1);
       }
       done = end;
-      chunks = 0;
+      studiesDone = 0;
       postMessage({ type: 'progress', id, rows: done, studies: 0 });
     }
     const seconds = (performance.now() - started) / 1000;

@@ -64,8 +64,6 @@ const kCases = [
   },
   { options: { ...power, simulate: '0' }, field: 'simulate' },
   { options: { ...power, simulate: '10,20' }, field: 'simulate' },
-  { options: { ...power, simulate: '100', 'two-sided': true }, field: 'simulate' },
-  { options: { ...power, simulate: '100', test: 'lrt' }, field: 'simulate' },
   { options: { ...power, seed: '7' }, field: 'seed' },
   { options: { ...power, simulate: '100', seed: '-1' }, field: 'seed' },
   { options: { ...power, simulate: '100', seed: '18446744073709551616' }, field: 'seed' },

@@ -20,6 +20,7 @@ test("the simulated columns are gxeplan-table's for the same seed, for every des
     { ...calc, ror: '2', ncases: '250,500', simulate: '3000', seed: '42' },
     { ...calc, ror: '2.5', power: '0.8', simulate: '2000' },
     { ...calc, ncases: '300', power: '0.8', simulate: '2000', seed: '18446744073709551615' },
+    { ...calc, ror: '0.5,2', ncases: '400', test: 'wald,lrt,case-only', tail: 'lower,both', simulate: '1000', seed: '11' },
     {
       genotype: 'dominant,additive',
       maf: '0.25',

@@ -1,9 +1,10 @@
 #pragma once
 // Forced into every source of the planner page's WebAssembly build (-include, set in
-// web/CMakeLists.txt, never #included): the floating-point forms of std::to_chars and
-// std::from_chars that the shared sources use, which Emscripten 3.1.6's libc++ 13 lacks.
-// The native build uses its standard library's own.
+// web/CMakeLists.txt, never #included): what the shared sources use of C++20 that
+// Emscripten 3.1.6's libc++ 13 lacks, the floating-point forms of std::to_chars and
+// std::from_chars, and std::bit_cast. The native build uses its standard library's own.
 
+#include <bit>
 #include <charconv>
 
 #include "web/compat/double_chars.h"
@@ -23,5 +24,14 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
                                     chars_format format = chars_format::general) {
   return gxeplan::compat::from_chars_double(first, last, v, format);
 }
+
+#if !defined(__cpp_lib_bit_cast)
+// What libc++ 14 defines it as: the compiler's own, constexpr like the standard's.
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From), "std::bit_cast needs types of one size");
+  return __builtin_bit_cast(To, from);
+}
+#endif
 
 }  // namespace std

@@ -1,0 +1,231 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include "plan/design_rows.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "plan/columns.h"
+#include "plan/plan_row.h"
+#include "plan/result_column.h"
+#include "solve/value_list.h"
+
+namespace gxeplan {
+namespace {
+
+std::size_t at(Param p) { return static_cast<std::size_t>(p); }
+
+// Value i of a list holding one value for all designs or one for each.
+template <typename T>
+T value_at(std::span<const T> list, std::size_t i) {
+  return list.size() == 1 ? list[0] : list[i];
+}
+
+// The enumeration's value of a name of p, or -1. A name holding a comma would be a list
+// to read_plan: it is left to read_designs to refuse.
+int code_of(Param p, const std::string& name) {
+  if (name.find(',') != std::string::npos) return -1;
+  switch (p) {
+    case Param::genotype: {
+      GenotypeModel model{};
+      return genotype_of(name, model) ? static_cast<int>(model) : -1;
+    }
+    case Param::exposure: {
+      ExposureKind kind{};
+      return exposure_of(name, kind) ? static_cast<int>(kind) : -1;
+    }
+    case Param::test: {
+      TestKind test{};
+      return test_of(name, test) ? static_cast<int>(test) : -1;
+    }
+    case Param::tail: {
+      Tail tail{};
+      return tail_of(name, tail) ? static_cast<int>(tail) : -1;
+    }
+    default:
+      return -1;
+  }
+}
+
+// A number read_plan takes as it is: finite, and read back from its shortest text as
+// itself (a subnormal one goes through read_plan, which decides), keeping p's rule.
+bool keeps_rule(Param p, double v) {
+  return (std::isnormal(v) || v == 0.0) && value_rule(p, v).empty();
+}
+
+// The combination of design i, or kDesignKinds when one of its names is none.
+std::size_t kind_of(const DesignValues& values, const Designs& designs, std::size_t i) {
+  std::size_t kind = 0;
+  for (const auto& [p, levels] : {std::pair{Param::genotype, 4}, std::pair{Param::exposure, 3},
+                                  std::pair{Param::test, 4}, std::pair{Param::tail, 3}}) {
+    int code = 0;
+    if (values.given[at(p)]) {
+      code = designs.codes[at(p)][value_at(values.name_index[at(p)], i)];
+      if (code < 0) return kDesignKinds;
+    }
+    kind = kind * static_cast<std::size_t>(levels) + static_cast<std::size_t>(code);
+  }
+  const bool unit_orge =
+      !values.given[at(Param::orge)] || value_at(values.numbers[at(Param::orge)], i) == 1.0;
+  return kind * 2 + (unit_orge ? 1 : 0);
+}
+
+// The options of a table of design i alone, as the planning tool's command line gives
+// them; design 0 of no designs takes the stand-ins read_designs describes.
+PlanOptions options_of(const DesignValues& values, std::size_t i) {
+  PlanOptions options;
+  for (Param p : kParamOrder) {
+    if (!values.given[at(p)]) continue;
+    if (is_named(p)) {
+      const std::vector<std::string>& names = values.names[at(p)];
+      if (values.count > 0) {
+        options.set(p, names[value_at(values.name_index[at(p)], i)]);
+      } else {
+        options.set(p, names.empty() ? std::string(name_of(p, 0.0)) : names.front());
+      }
+    } else if (values.count > 0) {
+      options.set(p, shortest(value_at(values.numbers[at(p)], i)));
+    } else {
+      double stand_in = 1.0;
+      for (double v : {1.0, 0.5, 2.0}) {
+        if (value_rule(p, v).empty()) {
+          stand_in = v;
+          break;
+        }
+      }
+      options.set(p, shortest(stand_in));
+    }
+  }
+  options.two_sided = values.two_sided;
+  options.simulate = values.simulate;
+  options.seed = values.seed;
+  return options;
+}
+
+// Reads design i through read_plan, and keeps its plan for its combination.
+std::string read_design(const DesignValues& values, std::size_t i, Designs& designs) {
+  const PlanOptions options = options_of(values, i);
+  Plan plan;
+  if (std::string error = read_plan(options, plan); !error.empty()) return error;
+  if (plan.grid.rows() != 1) {
+    // Only a name holding a comma gives a design more than one row.
+    for (Param p : kParamOrder) {
+      if (values.given[at(p)] && is_named(p) &&
+          options.text[at(p)].find(',') != std::string::npos) {
+        return "--" + std::string(option_name(p)) + " takes one value for each design";
+      }
+    }
+  }
+  designs.solve = plan.settings.solve;
+  designs.simulated = plan.simulated();
+  if (designs.column_names.empty()) designs.column_names = result_column_names(plan);
+  if (values.count > 0) {
+    const std::size_t kind = kind_of(values, designs, i);
+    if (kind < kDesignKinds && !designs.plans[kind]) designs.plans[kind] = std::move(plan);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string read_designs(const DesignValues& values, Designs& designs) {
+  designs = Designs{};
+  designs.values = &values;
+  designs.plans.resize(kDesignKinds);
+  for (Param p : kParamOrder) {
+    if (!values.given[at(p)] || !is_named(p)) continue;
+    for (const std::string& name : values.names[at(p)]) {
+      designs.codes[at(p)].push_back(code_of(p, name));
+    }
+  }
+  if (values.count == 0) return read_design(values, 0, designs);
+
+  // The numbers given once are held to their rules once; those given per design keep the
+  // last value held, since broadcast arrays repeat their values.
+  std::array<bool, kParamCount> once_kept{};
+  std::array<double, kParamCount> last_kept{};
+  std::array<bool, kParamCount> has_last{};
+  std::vector<Param> per_design;
+  for (Param p : kParamOrder) {
+    if (!values.given[at(p)] || is_named(p)) continue;
+    const std::span<const double> list = values.numbers[at(p)];
+    if (list.size() == 1) {
+      once_kept[at(p)] = keeps_rule(p, list[0]);
+    } else {
+      per_design.push_back(p);
+    }
+  }
+  const auto numbers_kept = [&](std::size_t i) {
+    for (Param p : kParamOrder) {
+      if (values.given[at(p)] && !is_named(p) && values.numbers[at(p)].size() == 1 &&
+          !once_kept[at(p)]) {
+        return false;
+      }
+    }
+    for (Param p : per_design) {
+      const double v = values.numbers[at(p)][i];
+      // Compared as bits, so that a NaN or -0 is never taken for a value already kept.
+      if (has_last[at(p)] && std::memcmp(&v, &last_kept[at(p)], sizeof v) == 0) continue;
+      if (!keeps_rule(p, v)) return false;
+      last_kept[at(p)] = v;
+      has_last[at(p)] = true;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < values.count; ++i) {
+    const std::size_t kind = kind_of(values, designs, i);
+    if (kind < kDesignKinds && designs.plans[kind] && numbers_kept(i)) continue;
+    if (std::string error = read_design(values, i, designs); !error.empty()) return error;
+  }
+  return "";
+}
+
+PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t count,
+                          StopCheck stop) {
+  const DesignValues& values = *designs.values;
+  // Each design is the one row of its combination's plan, its numbers set in the grid.
+  std::vector<std::optional<Plan>> plans = designs.plans;
+  std::vector<Param> per_design;
+  for (Param p : kParamOrder) {
+    if (values.given[at(p)] && !is_named(p) && values.numbers[at(p)].size() != 1) {
+      per_design.push_back(p);
+    }
+  }
+  std::vector<const Column*> columns;
+  for (const std::optional<Plan>& plan : plans) {
+    if (plan) {
+      columns = columns_of(shape_of(plan->grid, designs.solve, designs.simulated, false));
+      break;
+    }
+  }
+  PlanResults results;
+  results.columns.resize(columns.size());
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    results.columns[n].name = columns[n]->name;
+    results.columns[n].values.reserve(count);
+    results.columns[n].texts.reserve(count);
+    results.columns[n].present.reserve(count);
+  }
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (stop != nullptr && stop()) {
+      results.stopped = true;
+      break;
+    }
+    Plan& plan = *plans[kind_of(values, designs, i)];
+    for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
+    const PlanRow solved = solve_plan_row(plan, 0, stop);
+    if (plan.simulated() && !solved.simulation.done && stop != nullptr && stop()) {
+      results.stopped = true;
+      break;
+    }
+    const RowView view{solved.row, solved.result, solved.simulation, plan.settings.solve};
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+      append_cell(columns[n]->cell(view), results.columns[n]);
+    }
+    ++results.rows;
+  }
+  return results;
+}
+
+}  // namespace gxeplan

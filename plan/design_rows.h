@@ -1,0 +1,88 @@
+#pragma once
+// Designs given one by one rather than crossed, as NumPy broadcasts its arrays: design i
+// takes value i of each parameter given one value per design, and the one value of each
+// parameter given once. Each design is read as the planning tool reads a table of that
+// design alone (plan/plan_options.h), with its messages, and solved as that table's row
+// (plan/plan_row.h), with its columns (plan/plan_table.h).
+//
+// A million designs are read without writing a million command lines: read_plan reads the
+// first design of each combination of names (and of or-ge being 1 or not, which the
+// case-only test asks), and the numbers of the others are held to their parameters' rules
+// (value_rule). Everything else read_plan checks depends on which options are given, on
+// the names and on or-ge being 1 alone, so that a design whose numbers all keep their
+// rules is refused exactly when the first design of its combination is. A number that
+// does not keep its rule, or is not finite, or a name the combinations do not know, sends
+// its design through read_plan, whose message is then the error.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/plan_options.h"
+#include "plan/plan_table.h"
+#include "solve/grid.h"
+#include "solve/simulate_row.h"
+
+namespace gxeplan {
+
+// The values of the designs, which must outlive what is read from them.
+struct DesignValues {
+  std::size_t count = 0;  // the number of designs
+  // A number parameter given: one value for every design, or count values.
+  std::array<std::span<const double>, kParamCount> numbers{};
+  // A named parameter given (the genotype model, the exposure kind, the test, the tail):
+  // its names, and the index in them of the name of every design (one index for all, or
+  // count indices), each below names.size().
+  std::array<std::vector<std::string>, kParamCount> names{};
+  std::array<std::span<const std::uint32_t>, kParamCount> name_index{};
+  std::array<bool, kParamCount> given{};
+  bool two_sided = false;  // --two-sided
+  std::optional<std::string> simulate;
+  std::optional<std::string> seed;
+
+  void set_numbers(Param p, std::span<const double> values) {
+    numbers[static_cast<std::size_t>(p)] = values;
+    given[static_cast<std::size_t>(p)] = true;
+  }
+  void set_names(Param p, std::vector<std::string> list, std::span<const std::uint32_t> index) {
+    names[static_cast<std::size_t>(p)] = std::move(list);
+    name_index[static_cast<std::size_t>(p)] = index;
+    given[static_cast<std::size_t>(p)] = true;
+  }
+};
+
+// The combinations of names, the exposure kind, the test and the tail, each with or-ge
+// 1 or not.
+inline constexpr std::size_t kDesignKinds = 4 * 3 * 4 * 3 * 2;
+
+// The designs read: for each combination met, the plan of its first design, which the
+// others of the combination share but for their numbers.
+struct Designs {
+  const DesignValues* values = nullptr;
+  std::vector<std::optional<Plan>> plans;  // kDesignKinds, by combination
+  // The enumeration's value of each name given, -1 for a name that is none.
+  std::array<std::vector<int>, kParamCount> codes{};
+  Solve solve = Solve::power;
+  bool simulated = false;
+  std::vector<std::string_view> column_names;
+};
+
+// Reads the designs into designs: empty, or the message of the first design refused, in
+// the planning tool's words. Without any design the options are still read, each number
+// as the first of 1, 0.5 and 2 that its parameter's rule keeps and each name as the first
+// given (or the parameter's default), so that the columns, and the faults of the options
+// themselves, are those of any design.
+std::string read_designs(const DesignValues& values, Designs& designs);
+
+// Solves (and simulates) designs first .. first + count - 1 of the designs read, in order,
+// on the calling thread, as the planning tool solves a table of each design alone; stop
+// is asked before each and between chunks of simulated studies.
+PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t count,
+                          StopCheck stop = nullptr);
+
+}  // namespace gxeplan

@@ -1,0 +1,33 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include "plan/result_column.h"
+
+namespace gxeplan {
+
+void append_cell(const Cell& cell, ResultColumn& column) {
+  const bool present = cell.kind != Cell::Kind::absent;
+  if (present && column.kind == Cell::Kind::absent) column.kind = cell.kind;
+  column.present.push_back(present ? 1 : 0);
+  switch (cell.kind) {
+    case Cell::Kind::absent:
+      column.values.push_back(0.0);
+      column.texts.emplace_back();
+      return;
+    case Cell::Kind::integer:
+      column.values.push_back(static_cast<double>(cell.integer));
+      break;
+    case Cell::Kind::real:
+      column.values.push_back(cell.real);
+      break;
+    case Cell::Kind::boolean:
+      column.values.push_back(cell.boolean ? 1.0 : 0.0);
+      break;
+    case Cell::Kind::text:
+      column.values.push_back(0.0);
+      column.texts.push_back(cell.text);
+      return;
+  }
+  column.texts.emplace_back();
+}
+
+}  // namespace gxeplan

@@ -1,0 +1,116 @@
+"""Builds gxeplan's extension from the C++ sources of the repository around it.
+
+The sources are those of the planning tool's libraries (engine/, sim/, solve/, plan/, and
+the two files of batch/ and dialogue/ that plan/ uses), as their CMakeLists.txt list them,
+so that a file added there is built here too. In a checkout they are copied into cpp/
+(ignored by git), with every header they include, before anything is built; the sdist
+carries cpp/, so that a wheel builds from the sdist alone.
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+from pathlib import Path
+
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
+from setuptools import setup
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent
+COPY = HERE / "cpp"
+# The libraries whose sources the extension compiles, by the directory of their
+# CMakeLists.txt; and single files of libraries the extension needs one file of.
+LIBRARIES = {
+    "engine": ["gxeplan_engine"],
+    "sim": ["gxeplan_sim"],
+    "solve": ["gxeplan_solve"],
+    "plan": ["gxeplan_plan"],
+    "batch": ["gxeplan_shown_text"],
+}
+SINGLE_FILES = ["dialogue/console/fields.cpp"]
+
+
+def listed_sources(directory: str, libraries: list[str]) -> list[str]:
+    text = (REPO / directory / "CMakeLists.txt").read_text()
+    sources = []
+    for library in libraries:
+        match = re.search(r"add_library\(\s*" + library + r"\s+STATIC([^)]*)\)", text)
+        if match is None:
+            raise RuntimeError(f"{directory}/CMakeLists.txt has no library {library}")
+        sources += [f"{directory}/{name}" for name in match.group(1).split()]
+    return sources
+
+
+def included_headers(sources: list[str]) -> set[str]:
+    """Every header of the repository that the sources include, however deep."""
+    seen: set[str] = set()
+    pending = list(sources)
+    while pending:
+        text = (REPO / pending.pop()).read_text()
+        for header in re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, re.MULTILINE):
+            if header not in seen and (REPO / header).is_file():
+                seen.add(header)
+                pending.append(header)
+    return seen
+
+
+def copy_sources() -> None:
+    sources = [s for d, libs in LIBRARIES.items() for s in listed_sources(d, libs)]
+    sources += SINGLE_FILES
+    files = set(sources) | included_headers(sources)
+    for name in sorted(files):
+        source, target = REPO / name, COPY / name
+        if not target.exists() or target.read_bytes() != source.read_bytes():
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(source, target)
+    for stale in list(COPY.rglob("*")):
+        if stale.is_file() and stale.relative_to(COPY).as_posix() not in files | {"SOURCES", "VERSION"}:
+            stale.unlink()
+    version = re.search(r"project\(gxeplan VERSION ([0-9.]+)", (REPO / "CMakeLists.txt").read_text())
+    write_if_changed(COPY / "SOURCES", "\n".join(sources) + "\n")
+    write_if_changed(COPY / "VERSION", version.group(1) + "\n")
+
+
+def write_if_changed(path: Path, text: str) -> None:
+    if not path.exists() or path.read_text() != text:
+        path.write_text(text)
+
+
+if (REPO / "plan" / "CMakeLists.txt").is_file():
+    copy_sources()
+if not (COPY / "SOURCES").is_file():
+    raise RuntimeError("no C++ sources: build from the gxeplan repository or from its sdist")
+
+os.chdir(HERE)
+SOURCES = ["src/core.cpp"] + ["cpp/" + s for s in (COPY / "SOURCES").read_text().split()]
+HEADERS = sorted(str(p.relative_to(HERE)) for p in COPY.rglob("*.h"))
+NEWEST_HEADER = max((HERE / h).stat().st_mtime for h in HEADERS)
+
+
+def needs_recompile(obj: str, src: str) -> bool:
+    """An object older than its source or than any header of the copy."""
+    built = os.stat(obj).st_mtime
+    return built < os.stat(src).st_mtime or built < NEWEST_HEADER
+
+
+ParallelCompile("GXEPLAN_BUILD_JOBS", needs_recompile=needs_recompile).install()
+
+setup(
+    version=(COPY / "VERSION").read_text().strip(),
+    packages=["gxeplan"],
+    package_data={"gxeplan": ["py.typed"]},
+    ext_modules=[
+        Pybind11Extension(
+            "gxeplan._core",
+            SOURCES,
+            cxx_std=20,
+            include_dirs=["cpp"],
+            depends=HEADERS,
+            # Every floating-point operation in the order the sources write it, as the
+            # planning tool is built: a fused multiply-add would change the last bits.
+            extra_compile_args=["-ffp-contract=off"],
+        )
+    ],
+)

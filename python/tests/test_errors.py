@@ -1,0 +1,198 @@
+"""Every value the planning tool refuses raises ValueError with its message, word for word.
+
+Each case is a call; the same arguments as a command line give the message expected.
+"""
+
+from __future__ import annotations
+
+import math
+import signal
+
+import numpy as np
+import pytest
+
+import gxeplan
+from planning_tool import cli_args
+
+CARRIER = dict(k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
+BINARY = dict(genotype="additive", maf=0.2, exposure="binary", exposure_prev=0.4, c=1,
+              or_e=1.5, or_g=2)
+SOLVES = {
+    gxeplan.power: dict(ncases=500, ror=2),
+    gxeplan.sample_size: dict(power=0.8, ror=2),
+    gxeplan.detectable_ror: dict(ncases=500, power=0.8),
+}
+
+# (what, function, design, changes): the design's arguments with the changes, or without
+# those changed to None.
+CASES = [
+    ("k below 2", gxeplan.power, CARRIER, dict(k=1)),
+    ("k not whole", gxeplan.power, CARRIER, dict(k=2.5)),
+    ("k above 100", gxeplan.power, CARRIER, dict(k=101)),
+    ("probg 0", gxeplan.power, CARRIER, dict(probg=0)),
+    ("probg 1", gxeplan.sample_size, CARRIER, dict(probg=1)),
+    ("c 0", gxeplan.power, CARRIER, dict(c=0)),
+    ("c negative", gxeplan.detectable_ror, CARRIER, dict(c=-1)),
+    ("or_e 0", gxeplan.power, CARRIER, dict(or_e=0)),
+    ("or_g -0", gxeplan.power, CARRIER, dict(or_g=-0.0)),
+    ("ror 0", gxeplan.power, CARRIER, dict(ror=0)),
+    ("ncases 1", gxeplan.power, CARRIER, dict(ncases=1)),
+    ("ncases not whole", gxeplan.detectable_ror, CARRIER, dict(ncases=100.5)),
+    ("ncases 2^31", gxeplan.power, CARRIER, dict(ncases=2**31)),
+    ("power 1", gxeplan.sample_size, CARRIER, dict(power=1)),
+    ("power 0", gxeplan.detectable_ror, CARRIER, dict(power=0)),
+    ("alpha 1", gxeplan.power, CARRIER, dict(alpha=1)),
+    ("alpha too small for a critical value", gxeplan.power, CARRIER, dict(alpha=5e-324)),
+    ("maf 1", gxeplan.power, BINARY, dict(maf=1)),
+    ("exposure_prev 0", gxeplan.power, BINARY, dict(exposure_prev=0)),
+    ("or_ge 0", gxeplan.power, BINARY, dict(or_ge=0)),
+    ("a genotype model that is none", gxeplan.power, BINARY, dict(genotype="codominant")),
+    ("an exposure kind that is none", gxeplan.power, BINARY, dict(exposure="ordinal")),
+    ("a test that is none", gxeplan.power, CARRIER, dict(test="score")),
+    ("a tail that is none", gxeplan.power, CARRIER, dict(tail="two")),
+    ("an empty name", gxeplan.power, CARRIER, dict(test="")),
+    ("probg missing", gxeplan.power, CARRIER, dict(probg=None)),
+    ("k missing", gxeplan.power, CARRIER, dict(k=None)),
+    ("probg for the additive model", gxeplan.power, BINARY, dict(probg=0.3)),
+    ("maf missing", gxeplan.power, BINARY, dict(maf=None)),
+    ("maf for the carrier", gxeplan.power, CARRIER, dict(maf=0.2)),
+    ("k for a binary exposure", gxeplan.power, BINARY, dict(k=4)),
+    ("exposure_prev missing", gxeplan.power, BINARY, dict(exposure_prev=None)),
+    ("exposure_prev for quantiles", gxeplan.power, CARRIER, dict(exposure_prev=0.5)),
+    ("or_ge with quantiles", gxeplan.power, CARRIER, dict(or_ge=1.2)),
+    ("case-only with the additive model", gxeplan.power, BINARY, dict(test="case-only")),
+    ("case-only with or_ge other than 1", gxeplan.power, BINARY,
+     dict(genotype="dominant", or_ge=1.5, test="case-only")),
+    ("two_sided with a tail", gxeplan.power, CARRIER, dict(two_sided=True, tail="upper")),
+    ("simulate 0", gxeplan.power, CARRIER, dict(simulate=0)),
+    ("simulate not whole", gxeplan.power, CARRIER, dict(simulate=1.5)),
+    ("simulate beyond the counts", gxeplan.power, CARRIER, dict(simulate=2**31)),
+    ("simulate not a number", gxeplan.power, CARRIER, dict(simulate="many")),
+    ("simulate NaN", gxeplan.power, CARRIER, dict(simulate=math.nan)),
+    ("a seed without a simulation", gxeplan.power, CARRIER, dict(seed=3)),
+    ("a negative seed", gxeplan.power, CARRIER, dict(simulate=10, seed=-1)),
+    ("a seed beyond 64 bits", gxeplan.power, CARRIER, dict(simulate=10, seed=2**64)),
+]
+NUMBERS = ["k", "probg", "c", "or_e", "or_g", "alpha"]
+for keyword in NUMBERS:
+    for bad in (math.nan, math.inf, -math.inf):
+        for function, solve in SOLVES.items():
+            CASES.append((f"{keyword} {bad} in {function.__name__}", function, CARRIER,
+                          {keyword: bad}))
+for function, solve in SOLVES.items():
+    for keyword in solve:
+        CASES.append((f"{keyword} nan in {function.__name__}", function, CARRIER,
+                      {keyword: math.nan}))
+for keyword in ["maf", "exposure_prev", "or_ge"]:
+    CASES.append((f"{keyword} inf", gxeplan.power, BINARY, {keyword: math.inf}))
+
+
+def arguments_of(function, design, changes) -> dict:
+    arguments = {**design, **SOLVES[function], **changes}
+    return {k: v for k, v in arguments.items() if v is not None}
+
+
+@pytest.mark.parametrize("what, function, design, changes", CASES, ids=[c[0] for c in CASES])
+def test_refused_with_the_planning_tools_message(table, what, function, design, changes):
+    arguments = arguments_of(function, design, changes)
+    expected = table.message(cli_args(arguments))
+    with pytest.raises(ValueError) as raised:
+        function(**arguments)
+    assert str(raised.value) == expected
+
+
+@pytest.mark.parametrize("what, function, design, changes", CASES, ids=[c[0] for c in CASES])
+def test_grid_refuses_the_same_lists_alike(table, what, function, design, changes):
+    arguments = arguments_of(function, design, changes)
+    with pytest.raises(ValueError) as raised:
+        gxeplan.grid(**arguments)
+    assert str(raised.value) == table.message(cli_args(arguments))
+
+
+def test_the_first_design_refused_gives_the_message(table):
+    ncases = np.array([100, 200, math.nan, 300, 0.5])
+    ror = np.array([2, 2, 2, 0, 2])
+    with pytest.raises(ValueError) as raised:
+        gxeplan.power(ncases=ncases, ror=ror, **CARRIER)
+    assert str(raised.value) == table.message(cli_args({**CARRIER, "ncases": math.nan, "ror": 2}))
+    assert str(raised.value) == "--ncases: 'nan' is not a number"
+
+
+def test_a_name_holding_a_list_is_one_design_per_name():
+    with pytest.raises(ValueError, match=r"^--test takes one value for each design$"):
+        gxeplan.power(ncases=500, ror=2, test=["wald", "wald,lrt"], **CARRIER)
+
+
+GRID_CASES = [
+    ("all three of ncases, ror and power", dict(ncases=100, ror=2, power=0.8)),
+    ("only one of them", dict(ncases=100)),
+    ("a range that runs backwards", dict(ncases="500:100:100", ror=2)),
+    ("a range with no step", dict(ncases="100:500:0", ror=2)),
+    ("a range of too many values", dict(ncases="2:20000000:1", ror=2)),
+    ("a grid of too many rows", dict(ncases="2:10001:1", ror="1:3:0.001")),
+    ("an empty list", dict(ncases=[], ror=2)),
+    ("an empty item", dict(ncases="100,,200", ror=2)),
+    ("a text that is no number", dict(ncases="many", ror=2)),
+    ("a number out of range", dict(ncases=10**400, ror=2)),
+    ("an exposure list", dict(ncases=100, ror=2, exposure="quantiles,binary")),
+    ("the carrier listed with other models",
+     dict(ncases=100, ror=2, genotype=["carrier", "dominant"])),
+]
+
+
+@pytest.mark.parametrize("what, lists", GRID_CASES, ids=[c[0] for c in GRID_CASES])
+def test_grid_refuses_what_the_planning_tool_refuses(table, what, lists):
+    arguments = {**CARRIER, **lists}
+    with pytest.raises(ValueError) as raised:
+        gxeplan.grid(**arguments)
+    assert str(raised.value) == table.message(cli_args(arguments))
+
+
+def test_values_that_are_no_numbers_raise_value_error_naming_the_option():
+    for bad in ("many", 1 + 2j, [1, "x"]):
+        with pytest.raises(ValueError, match=r"^--ror: "):
+            gxeplan.power(ncases=500, ror=bad, **CARRIER)
+    with pytest.raises(ValueError, match=r"^--ncases: "):
+        gxeplan.power(ncases=10**400, ror=2, **CARRIER)
+
+
+def test_arrays_that_do_not_broadcast_raise_value_error():
+    with pytest.raises(ValueError):
+        gxeplan.power(ncases=[100, 200], ror=[1, 2, 3], **CARRIER)
+
+
+EXTREMES = [0.0, -0.0, 5e-324, 1e-300, 0.5, 1.0, 2.0, 1e6, 1e300, 1.7976931348623157e308,
+            -1.0, 2.0**31, 2.0**63]
+
+
+@pytest.mark.parametrize("function", list(SOLVES), ids=lambda f: f.__name__)
+def test_extreme_values_give_an_error_or_a_result_never_a_nan(function):
+    """Each parameter in turn through extreme values: a ValueError, or results whose
+    figures are finite wherever the status is ok."""
+    design = {**CARRIER, **SOLVES[function]}
+    for keyword in design:
+        for value in EXTREMES:
+            try:
+                got = function(**{**design, keyword: [value, design[keyword]]})
+            except ValueError:
+                continue
+            ok = got["status"] == "ok"
+            for name in ("power", "ror", "ncases", "total"):
+                assert np.all(np.isfinite(np.asarray(got[name], dtype=float)[ok])), (keyword, value)
+            assert np.all((got["power"][ok] >= 0) & (got["power"][ok] <= 1))
+
+
+def test_ctrl_c_stops_a_long_simulation():
+    def interrupt(signum, frame):
+        raise KeyboardInterrupt
+
+    previous = signal.signal(signal.SIGALRM, interrupt)
+    signal.setitimer(signal.ITIMER_REAL, 0.2)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            # About 15 s of studies uninterrupted, so that a stop that is lost fails.
+            gxeplan.power(ncases=np.full(3, 2000), ror=2, k=100, probg=0.3, c=1, or_e=1.5,
+                          or_g=2, simulate=20000)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)

@@ -1,0 +1,102 @@
+# The three solves of the planning tool gxeplan-table as R functions: each argument is a
+# vector of the values of one parameter, every combination of them is a row (the first
+# parameter varying slowest, in the tool's order), and the engine's figures come back in a
+# data frame with the tool's columns.
+
+gxe_power <- function(ncases, ror, or_e = NULL, or_g = NULL, c = NULL, probg = NULL,
+                      maf = NULL, k = NULL, exposure_prev = NULL, or_ge = NULL,
+                      genotype = NULL, exposure = NULL, test = "wald-null", tail = NULL,
+                      two_sided = FALSE, alpha = 0.05, simulate = NULL, seed = NULL) {
+  given <- given_parameters(environment(), base::c("ncases", "ror"))
+  solve_plan(given, two_sided, simulate, seed, sys.call())
+}
+
+gxe_sample_size <- function(power, ror, or_e = NULL, or_g = NULL, c = NULL, probg = NULL,
+                            maf = NULL, k = NULL, exposure_prev = NULL, or_ge = NULL,
+                            genotype = NULL, exposure = NULL, test = "wald-null",
+                            tail = NULL, two_sided = FALSE, alpha = 0.05, simulate = NULL,
+                            seed = NULL) {
+  given <- given_parameters(environment(), base::c("power", "ror"))
+  solve_plan(given, two_sided, simulate, seed, sys.call())
+}
+
+gxe_detectable_ror <- function(ncases, power, or_e = NULL, or_g = NULL, c = NULL,
+                               probg = NULL, maf = NULL, k = NULL, exposure_prev = NULL,
+                               or_ge = NULL, genotype = NULL, exposure = NULL,
+                               test = "wald-null", tail = NULL, two_sided = FALSE,
+                               alpha = 0.05, simulate = NULL, seed = NULL) {
+  given <- given_parameters(environment(), base::c("ncases", "power"))
+  solve_plan(given, two_sided, simulate, seed, sys.call())
+}
+
+# The parameters of every solve besides its pair; those whose values are names.
+design_parameters <- c("genotype", "exposure", "k", "exposure_prev", "probg", "maf", "or_ge",
+                       "c", "or_e", "or_g", "alpha", "test", "tail")
+named_parameters <- c("genotype", "exposure", "test", "tail")
+
+# An error of the package: the planning tool's message, or why an argument cannot be read.
+gxeplan_error <- function(message, call) {
+  structure(class = c("gxeplan_error", "error", "condition"),
+            list(message = message, call = call))
+}
+
+# The arguments given, each as the engine reads it: numbers as doubles, names as
+# character vectors; NULL is an option not given.
+given_parameters <- function(env, pair) {
+  call <- sys.call(-1)
+  given <- list()
+  for (name in c(design_parameters, pair)) {
+    value <- get(name, envir = env)
+    if (is.null(value)) next
+    given[[name]] <- if (name %in% named_parameters) {
+      names_of(value, name, call)
+    } else {
+      numbers_of(value, name, call)
+    }
+  }
+  given
+}
+
+# NA alone is a logical vector in R; the engine refuses it as a value, with its message.
+numbers_of <- function(value, name, call) {
+  if (is.logical(value) && all(is.na(value))) value <- as.double(value)
+  if (!is.numeric(value)) {
+    stop(gxeplan_error(paste0(name, " must be a numeric vector, not ", class(value)[1]), call))
+  }
+  as.double(value)
+}
+
+names_of <- function(value, name, call) {
+  if (is.factor(value)) value <- as.character(value)
+  if (is.logical(value) && all(is.na(value))) value <- as.character(value)
+  if (!is.character(value)) {
+    stop(gxeplan_error(paste0(name, " must be a character vector, not ", class(value)[1]), call))
+  }
+  # A comma would split one name into two.
+  if (any(grepl(",", value, fixed = TRUE))) {
+    stop(gxeplan_error(paste0(name, ": give one name per element, without commas"), call))
+  }
+  value
+}
+
+flag_of <- function(value, name, call) {
+  if (!is.logical(value) || length(value) != 1L || is.na(value)) {
+    stop(gxeplan_error(paste0(name, " must be TRUE or FALSE"), call))
+  }
+  value
+}
+
+solve_plan <- function(given, two_sided, simulate, seed, call) {
+  two_sided <- flag_of(two_sided, "two_sided", call)
+  if (!is.null(simulate)) simulate <- numbers_of(simulate, "simulate", call)
+  if (!is.null(seed) && !is.character(seed)) seed <- numbers_of(seed, "seed", call)
+  solved <- .gxe_plan(given, two_sided, simulate, seed)
+  if (!is.null(solved$error)) stop(gxeplan_error(solved$error, call))
+  for (note in solved$notes) {
+    warning(structure(class = c("gxeplan_warning", "warning", "condition"),
+                      list(message = note, call = call)))
+  }
+  structure(solved$columns, class = c("gxe_plan", "data.frame"),
+            row.names = .set_row_names(as.integer(solved$rows)),
+            gxeplan = list(given = given, two_sided = two_sided, solve = solved$solve))
+}

@@ -1,0 +1,35 @@
+\name{plot.gxe_plan}
+\alias{plot.gxe_plan}
+\title{Chart of a plan}
+\description{
+  Draws the chart that \code{gxeplan-table --plot} draws for the same plan, in base
+  graphics: the power (the total sample size, the smallest detectable ROR) against the
+  number of cases, or against the parameter that varies when the cases do not; one curve
+  per value of a second parameter that varies; sparse points hollow.
+}
+\usage{
+\method{plot}{gxe_plan}(x, target = NULL, \dots)
+}
+\arguments{
+  \item{x}{the whole result of \code{\link{gxe_power}}, \code{\link{gxe_sample_size}} or
+    \code{\link{gxe_detectable_ror}}.}
+  \item{target}{for a power chart, a target power drawn as a dashed line.}
+  \item{\dots}{further graphical parameters for \code{plot.default}.}
+}
+\details{
+  The chart's layout, titles and points come from the planning tool's own chart code, which
+  solves the plan again (without its simulation). At most two parameters may vary, with at
+  most 12 curves and 100,000 rows; a plan beyond that stops with the tool's message, an
+  error of class \code{gxeplan_error}. A subset of a result is a plain data frame, which
+  \code{plot} draws as any other.
+}
+\value{\code{x}, invisibly.}
+\examples{
+x <- gxe_power(ncases = seq(100, 2000, by = 100), ror = c(1.5, 2, 2.5), or_e = 1.5,
+               or_g = 1.2, c = 1, probg = 0.3, k = 2)
+plot(x, target = 0.8)
+
+plot(gxe_detectable_ror(ncases = seq(200, 4000, by = 200), power = 0.8, or_e = 1.5,
+                        or_g = 1.2, c = 1, probg = 0.3, k = 2, tail = c("upper", "lower")))
+}
+\keyword{hplot}

@@ -1,0 +1,69 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include <Rcpp.h>
+
+#include <cstddef>
+#include <string>
+
+#include "plan/plan_chart.h"
+#include "plan/plan_options.h"
+#include "plan/plan_row.h"
+#include "plan/test_text.h"
+#include "r_options.h"
+
+// The chart of the plan given by the arguments of a gxe_*() call, as the planning tool's
+// --plot draws it: list(error) with its message when the plan cannot be drawn, otherwise
+// the chart's texts, axes and curves for plot() to draw with base graphics. target is the
+// target power of a power chart, or NULL.
+// [[Rcpp::export(name = ".gxe_chart", rng = false)]]
+Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target) {
+  using namespace gxeplan;
+  PlanOptions options = r::options_of(given, two_sided, R_NilValue, R_NilValue);
+  options.chart = true;
+  if (!Rf_isNull(target)) {
+    Rcpp::List with_target = Rcpp::clone(given);
+    with_target["power"] = target;
+    options = r::options_of(with_target, two_sided, R_NilValue, R_NilValue);
+    options.chart = true;
+  }
+  Plan plan;
+  if (std::string error = read_study(options, plan); !error.empty()) {
+    return Rcpp::List::create(Rcpp::Named("error") = error);
+  }
+  const ChartPlan layout = plan_chart(plan.grid, plan.settings.solve);
+  if (!layout.error.empty()) return Rcpp::List::create(Rcpp::Named("error") = layout.error);
+  const ChartTest test{describe_test(constant_test(plan.grid), false), plan.target};
+  TableChart drawn(plan.grid, plan.settings.solve, layout.layout, test);
+  for (std::size_t index = 0; index < plan.grid.rows(); ++index) {
+    const PlanRow solved = solve_plan_row(plan, index);
+    drawn.add(index, solved.row, solved.result);
+  }
+  const Chart& chart = drawn.chart();
+  Rcpp::List series(chart.series.size());
+  for (std::size_t n = 0; n < chart.series.size(); ++n) {
+    const ChartSeries& s = chart.series[n];
+    Rcpp::NumericVector x(s.points.size()), y(s.points.size());
+    Rcpp::LogicalVector sparse(s.points.size());
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+      x[i] = s.points[i].x;
+      y[i] = s.points[i].y;
+      sparse[i] = s.points[i].sparse;
+    }
+    series[n] = Rcpp::List::create(Rcpp::Named("name") = s.name, Rcpp::Named("x") = x,
+                                   Rcpp::Named("y") = y, Rcpp::Named("sparse") = sparse);
+  }
+  const auto optional = [](const std::optional<double>& v) -> SEXP {
+    return v ? Rcpp::wrap(*v) : R_NilValue;
+  };
+  return Rcpp::List::create(
+      Rcpp::Named("title") = chart.title, Rcpp::Named("subtitle") = chart.subtitle,
+      Rcpp::Named("x_label") = chart.x_label, Rcpp::Named("y_label") = chart.y_label,
+      Rcpp::Named("y_range") =
+          chart.y_auto ? R_NilValue : Rcpp::wrap(Rcpp::NumericVector{chart.y_min, chart.y_max}),
+      Rcpp::Named("log_y") = chart.y_scale == ChartScale::log,
+      Rcpp::Named("reference") = optional(chart.reference),
+      Rcpp::Named("legend_title") = chart.legend_title, Rcpp::Named("series") = series,
+      Rcpp::Named("target") = optional(chart.target),
+      Rcpp::Named("target_label") = chart.target_label,
+      Rcpp::Named("sparse_label") = chart.sparse_label);
+}

@@ -1,0 +1,48 @@
+# plot() draws the chart that the planning tool's --plot draws for the same plan.
+
+chart_of <- function(x, target = NULL) {
+  plan <- attr(x, "gxeplan")
+  gxeplan:::.gxe_chart(plan$given, plan$two_sided, target)
+}
+
+test_that("the curves are the result's rows, one per value of the second parameter", {
+  x <- gxe_power(ncases = c(100, 300, 1000), ror = c(1.5, 2), or_e = 1.5, or_g = 1.2, c = 1,
+                 probg = c(0.02, 0.3), k = 2)
+  # Two parameters vary besides the cases along x: too many for one chart.
+  expect_error(plot(x), "--plot: a chart shows at most two parameters that vary",
+               fixed = TRUE, class = "gxeplan_error")
+  x <- gxe_power(ncases = c(100, 300, 1000), ror = c(1.5, 2), or_e = 1.5, or_g = 1.2, c = 1,
+                 probg = 0.02, k = 2)
+  chart <- chart_of(x, target = 0.8)
+  expect_identical(chart$title, "Power of the test for gene-environment interaction")
+  expect_identical(chart$target, 0.8)
+  expect_identical(chart$legend_title, "ROR_{E|G}")
+  expect_identical(vapply(chart$series, `[[`, "", "name"), c("1.5", "2"))
+  for (s in chart$series) {
+    rows <- x[x$ror == as.numeric(s$name), ]
+    expect_identical(s$x, as.double(rows$ncases))
+    expect_identical(s$y, rows$power)
+    expect_identical(s$sparse, rows$sparse)
+  }
+  expect_true(any(x$sparse))
+})
+
+test_that("plot() draws each solve, and refuses what it cannot draw", {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  power <- gxe_power(ncases = c(100, 300, 1000), ror = c(1.5, 2), or_e = 1.5, or_g = 1.2,
+                     c = 1, probg = 0.3, k = 2)
+  expect_identical(plot(power, target = 0.8), power)
+  size <- gxe_sample_size(power = c(0.5, 0.8, 0.9), ror = c(1.5, 2), or_e = 1.5, or_g = 1.2,
+                          c = 1, probg = 0.3, k = 2)
+  expect_identical(plot(size), size)
+  ror <- gxe_detectable_ror(ncases = c(200, 500, 2000), power = 0.8, or_e = 1.5, or_g = 1.2,
+                            c = 1, probg = 0.3, k = 2, tail = c("upper", "lower"))
+  expect_identical(plot(ror), ror)
+  expect_error(plot(size, target = 0.8), "target is the target power of a power chart",
+               fixed = TRUE, class = "gxeplan_error")
+  # A subset is no longer the plan: a plain data frame, plotted as any other.
+  expect_identical(class(power[1:2, ]), "data.frame")
+  expect_identical(class(power[, c("ncases", "power")]), "data.frame")
+  expect_identical(power[power$ror == 2, "power"], power$power[power$ror == 2])
+})

@@ -1,0 +1,201 @@
+// Designs given one by one, as the Python face broadcasts them: each design solved and
+// refused as a table of that design alone.
+#include "plan/design_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "plan/plan_options.h"
+#include "plan/plan_table.h"
+#include "solve/value_list.h"
+
+namespace gxeplan {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Designs of the dominant and additive models with a binary exposure, four tests and two
+// tails, their numbers varying design by design; the names are given per design too.
+// Design 5 has the names of design 0, so that it is read without read_plan; design 4 has
+// a subnormal ROR, which read_plan reads.
+struct Fixture {
+  std::vector<double> maf{0.1, 0.2, 0.3, 0.25, 0.4, 0.15};
+  std::vector<double> orge{1.0, 1.0, 1.5, 1.0, 0.8, 1.0};
+  std::vector<double> ror{1.5, 2.0, 0.6, 2.5, 1e-320, 1.8};
+  std::vector<double> ncases{200, 500, 800, 300, 1000, 400};
+  double exposure_prev = 0.3;
+  double c = 2.0;
+  double ore = 1.5;
+  double org = 1.2;
+  std::vector<std::uint32_t> genotype{0, 1, 1, 0, 1, 0};  // dominant, additive
+  std::vector<std::uint32_t> test{0, 1, 2, 3, 0, 0};      // wald, lrt, wald-null, case-only
+  std::vector<std::uint32_t> tail{0, 0, 1, 0, 0, 0};      // upper, lower
+  std::uint32_t zero = 0;
+
+  DesignValues values() const {
+    DesignValues v;
+    v.count = ror.size();
+    v.set_names(Param::genotype, {"dominant", "additive"}, genotype);
+    v.set_names(Param::exposure, {"binary"}, {&zero, 1});
+    v.set_numbers(Param::exposure_prev, {&exposure_prev, 1});
+    v.set_numbers(Param::maf, maf);
+    v.set_numbers(Param::orge, orge);
+    v.set_numbers(Param::c, {&c, 1});
+    v.set_numbers(Param::oretb, {&ore, 1});
+    v.set_numbers(Param::orgtb, {&org, 1});
+    v.set_numbers(Param::orintb, ror);
+    v.set_numbers(Param::ncases, ncases);
+    v.set_names(Param::test, {"wald", "lrt", "wald-null", "case-only"}, test);
+    v.set_names(Param::tail, {"upper", "lower"}, tail);
+    return v;
+  }
+};
+
+std::vector<std::string>& names_of(DesignValues& v, Param p) {
+  return v.names[static_cast<std::size_t>(p)];
+}
+
+// The options of the planning tool for design i alone, written out by hand.
+PlanOptions alone(const DesignValues& v, std::size_t i) {
+  PlanOptions options;
+  for (Param p : kParamOrder) {
+    const std::size_t n = static_cast<std::size_t>(p);
+    if (!v.given[n]) continue;
+    if (is_named(p)) {
+      const auto& index = v.name_index[n];
+      options.set(p, v.names[n][index.size() == 1 ? index[0] : index[i]]);
+    } else {
+      const auto& numbers = v.numbers[n];
+      options.set(p, shortest(numbers.size() == 1 ? numbers[0] : numbers[i]));
+    }
+  }
+  options.two_sided = v.two_sided;
+  options.simulate = v.simulate;
+  options.seed = v.seed;
+  return options;
+}
+
+void expect_rows_of_tables_alone(const DesignValues& values) {
+  Designs designs;
+  ASSERT_EQ(read_designs(values, designs), "");
+  // In two calls, so that a second call starts where the first stopped.
+  const PlanResults head = solve_designs(designs, 0, 2);
+  const PlanResults tail = solve_designs(designs, 2, values.count - 2);
+  ASSERT_EQ(head.rows + tail.rows, values.count);
+  for (std::size_t i = 0; i < values.count; ++i) {
+    Plan plan;
+    ASSERT_EQ(read_plan(alone(values, i), plan), "") << "design " << i;
+    const PlanResults expected = solve_plan(plan);
+    const PlanResults& got = i < 2 ? head : tail;
+    const std::size_t row = i < 2 ? i : i - 2;
+    ASSERT_EQ(got.columns.size(), expected.columns.size());
+    for (std::size_t n = 0; n < got.columns.size(); ++n) {
+      const ResultColumn& g = got.columns[n];
+      const ResultColumn& e = expected.columns[n];
+      EXPECT_EQ(g.name, e.name);
+      EXPECT_EQ(designs.column_names[n], e.name);
+      EXPECT_EQ(g.present[row], e.present[0]) << e.name << " design " << i;
+      EXPECT_EQ(g.values[row], e.values[0]) << e.name << " design " << i;
+      EXPECT_EQ(g.texts[row], e.texts[0]) << e.name << " design " << i;
+    }
+  }
+}
+
+TEST(DesignRows, EachDesignIsTheRowOfATableOfItAlone) {
+  const Fixture f;
+  expect_rows_of_tables_alone(f.values());
+}
+
+TEST(DesignRows, SimulatedDesignsAreSimulatedAsTablesOfThemAlone) {
+  Fixture f;
+  f.test.assign(6, 2);  // wald-null
+  f.tail.assign(6, 0);  // upper
+  DesignValues values = f.values();
+  values.simulate = "50";
+  values.seed = "7";
+  expect_rows_of_tables_alone(values);
+}
+
+TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
+  struct Case {
+    std::string what;
+    std::function<void(Fixture&, DesignValues&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a NaN", [](Fixture& f, DesignValues&) { f.ror[5] = kNaN; }, "--ror: 'nan' is not a number"},
+      {"an infinity", [](Fixture& f, DesignValues&) { f.ncases[1] = -INFINITY; },
+       "--ncases: '-inf' is not a number"},
+      {"a rule broken", [](Fixture& f, DesignValues&) { f.maf[5] = 1.0; },
+       "--maf: 1 is not a valid value (0 < maf < 1)"},
+      {"the first design refused, not the first parameter",
+       [](Fixture& f, DesignValues&) {
+         f.ncases[1] = 2.5;
+         f.maf[4] = 0.0;
+       },
+       "--ncases: 2.5 is not a valid value (ncases a whole number from 2 to 2147483647)"},
+      {"a name that is none",
+       [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "score"; },
+       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+      {"a list for a name",
+       [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
+       "--tail takes one value for each design"},
+      {"case-only with the additive model in one design",
+       [](Fixture& f, DesignValues&) { f.genotype[3] = 1; },
+       "--test case-only needs a two-level genotype coding (carrier, dominant or recessive), "
+       "not additive"},
+      {"case-only with or-ge other than 1 in a design whose names an earlier one has",
+       [](Fixture& f, DesignValues&) {
+         f.test[5] = 3;
+         f.orge[5] = 2.0;
+       },
+       "--test case-only rests on genotype-exposure independence among controls and cannot "
+       "be used with --or-ge other than 1"},
+      {"a simulation of no study", [](Fixture&, DesignValues& v) { v.simulate = "0"; },
+       "--simulate: 0 is not a valid value (a whole number from 1 to 2147483647)"},
+      {"a parameter the design does not take",
+       [](Fixture&, DesignValues& v) { names_of(v, Param::exposure)[0] = "quantiles"; },
+       "--k is required"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    DesignValues values = f.values();
+    c.change(f, values);
+    // The spans see the fixture's vectors; the names are the values' own.
+    DesignValues changed = f.values();
+    changed.names = values.names;
+    changed.simulate = values.simulate;
+    Designs designs;
+    EXPECT_EQ(read_designs(changed, designs), c.message) << c.what;
+  }
+}
+
+TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
+  Fixture f;
+  DesignValues values = f.values();
+  values.count = 0;
+  for (auto& numbers : values.numbers) {
+    if (numbers.size() != 1) numbers = {};
+  }
+  for (auto& index : values.name_index) {
+    if (index.size() != 1) index = {};
+  }
+  Designs designs;
+  ASSERT_EQ(read_designs(values, designs), "");
+  Plan plan;
+  ASSERT_EQ(read_plan(alone(f.values(), 0), plan), "");
+  EXPECT_EQ(designs.column_names, result_column_names(plan));
+  EXPECT_EQ(solve_designs(designs, 0, 0).rows, 0u);
+
+  values.seed = "3";
+  EXPECT_EQ(read_designs(values, designs), "--seed is the seed of --simulate and needs it");
+}
+
+}  // namespace
+}  // namespace gxeplan
