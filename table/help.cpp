@@ -7,9 +7,9 @@
 #include "batch/interrupt.h"
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
+#include "plan/plan_chart.h"
 #include "solve/simulate_row.h"
 #include "solve/value_list.h"
-#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 namespace {

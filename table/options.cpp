@@ -16,11 +16,11 @@
 #include "batch/shown_text.h"
 #include "engine/state/study_input.h"
 #include "gxeplan/version.h"
+#include "plan/test_text.h"
 #include "plot/chart.h"
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"
-#include "plan/test_text.h"
 
 namespace gxeplan::table {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/plan_chart.h"
 #include "plan/plan_options.h"
 #include "solve/critical_value.h"
 #include "solve/grid.h"
 #include "solve/solve.h"
 #include "table/format.h"
-#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 

@@ -12,6 +12,7 @@
 #include "batch/interrupt.h"
 #include "batch/parallel_rows.h"
 #include "batch/progress.h"
+#include "plan/plan_chart.h"
 #include "plan/plan_row.h"
 #include "plot/chart.h"
 #include "solve/simulate_row.h"
@@ -19,7 +20,6 @@
 #include "table/format.h"
 #include "table/options.h"
 #include "table/outputs.h"
-#include "plan/plan_chart.h"
 
 namespace gxeplan::table {
 namespace {
