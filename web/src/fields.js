@@ -77,7 +77,7 @@ export const kGroups = [
       {
         name: 'simulate',
         label: 'Simulated studies per row',
-        hint: 'a whole number from 1 to 2147483647, none when empty; the Wald test with the null variance, upper tail only',
+        hint: 'a whole number from 1 to 2147483647, none when empty: studies of each row, analysed by its test',
       },
       { name: 'seed', label: 'Seed of the simulation', hint: 'a whole number from 0 to 18446744073709551615, 1 when empty' },
     ],
