@@ -100,11 +100,14 @@ web:
 	@test -f build/web/CMakeCache.txt || cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
-# The page in Chromium, driven by playwright-core, against build/release/gxeplan-table.
+# The page in Chromium, driven by playwright-core, against build/release/gxeplan-table: one
+# test file at a time where Node.js can be told so (20.10 and later; Debian's 18 cannot).
+NODE_TEST_ONE_AT_A_TIME = $(shell node -e 'const [a, b] = process.versions.node.split(".").map(Number); \
+  if (a > 20 || (a === 20 && b >= 10)) console.log("--test-concurrency=1")' 2>/dev/null)
 test: test-web
 test-web: build
 	@$(MAKE) --no-print-directory web
-	cd web && node --test --test-concurrency=1 test/*.test.mjs
+	cd web && node --test $(NODE_TEST_ONE_AT_A_TIME) test/*.test.mjs
 
 clean:
 	rm -rf build
