@@ -236,16 +236,16 @@ std::to_chars_result to_chars_shortest(char* first, char* last, double v) {
 
 std::to_chars_result to_chars_precision(char* first, char* last, double v, std::chars_format format,
                                         int precision) {
-  const char* spec = nullptr;
+  const char* printf_format = nullptr;
   switch (format) {
     case std::chars_format::scientific:
-      spec = "%.*e";
+      printf_format = "%.*e";
       break;
     case std::chars_format::fixed:
-      spec = "%.*f";
+      printf_format = "%.*f";
       break;
     case std::chars_format::general:
-      spec = "%.*g";
+      printf_format = "%.*g";
       break;
     default:
       return {first, std::errc::not_supported};
@@ -267,17 +267,17 @@ std::to_chars_result to_chars_precision(char* first, char* last, double v, std::
     decimals = std::min(precision, std::max(0, bits - exponent));
   }
   if (decimals < precision) {
-    const int size = std::snprintf(nullptr, 0, spec, decimals, v);
+    const int size = std::snprintf(nullptr, 0, printf_format, decimals, v);
     std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec, decimals, v);
+    std::snprintf(text.data(), text.size(), printf_format, decimals, v);
     text.pop_back();
     if (decimals == 0) text += '.';
     text.append(static_cast<std::size_t>(precision - decimals), '0');
     return put(first, last, text);
   }
-  const int size = std::snprintf(nullptr, 0, spec, precision, v);
+  const int size = std::snprintf(nullptr, 0, printf_format, precision, v);
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec, precision, v);
+  std::snprintf(text.data(), text.size(), printf_format, precision, v);
   text.pop_back();
   return put(first, last, text);
 }
