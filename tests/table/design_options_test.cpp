@@ -10,24 +10,14 @@
 #include <vector>
 
 #include "table/run_table.h"
+#include "tests/table/in_process_table.h"
 
 namespace gxeplan::table {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = TableOutcome;
 
-Outcome table(std::vector<std::string> args) {
-  std::vector<const char*> argv = {"gxeplan-table"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome table(const std::vector<std::string>& args) { return run_in_process(args); }
 
 // The parameters every design takes, then the design's own, then the solve.
 std::vector<std::string> with(std::vector<std::string> design) {

@@ -25,24 +25,14 @@
 
 #include "plot/chart.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/table/in_process_table.h"
 
 namespace gxeplan::table {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = TableOutcome;
 
-Outcome table(const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"gxeplan-table"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome table(const std::vector<std::string>& args) { return run_in_process(args); }
 
 using Args = std::vector<std::pair<std::string, std::string>>;
 

@@ -13,25 +13,14 @@
 
 #include "table/run_table.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/table/in_process_table.h"
 
 namespace gxeplan::table {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = TableOutcome;
 
-Outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "gxeplan-table");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args) { return run_in_process(args); }
 
 // The calculator's design with the options given after it.
 Outcome table(const std::vector<std::string>& more) {

@@ -24,6 +24,7 @@
 #include "table/options.h"
 #include "table/run_table.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/table/in_process_table.h"
 
 namespace {
 
@@ -65,20 +66,9 @@ namespace {
 using testing_support::read_file;
 using testing_support::ScratchDir;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = TableOutcome;
 
-Outcome table(const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"gxeplan-table"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_table(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome table(const std::vector<std::string>& args) { return run_in_process(args); }
 
 std::vector<std::string> design(const std::vector<std::string>& more) {
   std::vector<std::string> args = {"--k", "4",      "--probg", "0.3",    "--c",
