@@ -199,14 +199,7 @@ PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t
       break;
     }
   }
-  PlanResults results;
-  results.columns.resize(columns.size());
-  for (std::size_t n = 0; n < columns.size(); ++n) {
-    results.columns[n].name = columns[n]->name;
-    results.columns[n].values.reserve(count);
-    results.columns[n].texts.reserve(count);
-    results.columns[n].present.reserve(count);
-  }
+  PlanResults results = empty_results(columns, count);
   for (std::size_t i = first; i < first + count; ++i) {
     if (stop != nullptr && stop()) {
       results.stopped = true;

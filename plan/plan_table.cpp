@@ -24,14 +24,7 @@ std::vector<std::string_view> result_column_names(const Plan& plan) {
 PlanResults solve_plan(const Plan& plan, StopCheck stop) {
   const std::vector<const Column*> columns = plan_columns(plan);
   const std::size_t rows = plan.grid.rows();
-  PlanResults results;
-  results.columns.resize(columns.size());
-  for (std::size_t n = 0; n < columns.size(); ++n) {
-    results.columns[n].name = columns[n]->name;
-    results.columns[n].values.reserve(rows);
-    results.columns[n].texts.reserve(rows);
-    results.columns[n].present.reserve(rows);
-  }
+  PlanResults results = empty_results(columns, rows);
   for (std::size_t index = 0; index < rows; ++index) {
     if (stop != nullptr && stop()) {
       results.stopped = true;

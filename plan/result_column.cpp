@@ -30,4 +30,16 @@ void append_cell(const Cell& cell, ResultColumn& column) {
   column.texts.emplace_back();
 }
 
+PlanResults empty_results(const std::vector<const Column*>& columns, std::size_t rows) {
+  PlanResults results;
+  results.columns.resize(columns.size());
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    results.columns[n].name = columns[n]->name;
+    results.columns[n].values.reserve(rows);
+    results.columns[n].texts.reserve(rows);
+    results.columns[n].present.reserve(rows);
+  }
+  return results;
+}
+
 }  // namespace gxeplan
