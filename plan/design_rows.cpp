@@ -208,7 +208,7 @@ PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t
     Plan& plan = *plans[kind_of(values, designs, i)];
     for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
     const PlanRow solved = solve_plan_row(plan, 0, stop);
-    if (plan.simulated() && !solved.simulation.done && stop != nullptr && stop()) {
+    if (solved.simulation.stopped) {
       results.stopped = true;
       break;
     }

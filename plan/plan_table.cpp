@@ -31,7 +31,7 @@ PlanResults solve_plan(const Plan& plan, StopCheck stop) {
       break;
     }
     const PlanRow solved = solve_plan_row(plan, index, stop);
-    if (plan.simulated() && !solved.simulation.done && stop != nullptr && stop()) {
+    if (solved.simulation.stopped) {
       results.stopped = true;
       break;
     }

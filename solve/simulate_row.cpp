@@ -95,7 +95,10 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   std::int32_t rejections = 0;
   std::int32_t failed = 0;
   while (simulated < studies) {
-    if (stop != nullptr && stop()) return simulation;
+    if (stop != nullptr && stop()) {
+      simulation.stopped = true;
+      return simulation;
+    }
     const std::int32_t chunk = std::min(studies - simulated, per_chunk);
     const SimulationSummary summary = simulate_power(*model, design, chunk, rng, analysis);
     if (summary.status != SimulationStatus::completed) return simulation;

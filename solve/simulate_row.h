@@ -34,6 +34,8 @@ struct RowSimulation {
   std::int32_t failed = 0;
   // Not simulated: a normal exposure with more than kMaxDrawnSubjects subjects per study.
   bool too_many_subjects = false;
+  // Not simulated: the stop check asked for the end between two chunks of studies.
+  bool stopped = false;
 };
 
 // The 95 % interval of the power from a simulation that is done: Wilson's score interval

@@ -108,5 +108,22 @@ TEST(PlanTable, StopEndsBeforeTheNextRow) {
   EXPECT_EQ(results.rows, 0u);
 }
 
+// R and Python forget an interrupt once it has been seen: a stop that answers true only once,
+// inside a row's simulation, still ends the plan there.
+TEST(PlanTable, AStopSeenOnceInASimulationEndsThePlan) {
+  PlanOptions options = calculator_design();
+  options.set(Param::orintb, "2");
+  options.set(Param::ncases, "100:1000:100");
+  options.simulate = "5000";
+  Plan plan;
+  ASSERT_EQ(read_plan(options, plan), "");
+  static int asked;
+  asked = 0;
+  // False before the first row, true at the first look inside its simulation, then false.
+  const PlanResults results = solve_plan(plan, [] { return ++asked == 2; });
+  EXPECT_TRUE(results.stopped);
+  EXPECT_EQ(results.rows, 0u);
+}
+
 }  // namespace
 }  // namespace gxeplan
