@@ -2,8 +2,6 @@
 // The tests of the interaction and the rejection regions they count: the power of each
 // from the variances (or the likelihood-ratio statistic) of one evaluation.
 
-#include <string_view>
-
 namespace gxeplan {
 
 enum class TestKind {
@@ -18,12 +16,6 @@ enum class Tail {
   lower,  // reject for a small one: detects ROR < 1
   both,   // either: a two-sided test at the same level
 };
-
-// "wald-null", "wald", "lrt", "case-only"; "upper", "lower", "both".
-std::string_view test_name(TestKind test);
-std::string_view tail_name(Tail tail);
-bool test_of(std::string_view name, TestKind& test);
-bool tail_of(std::string_view name, Tail& tail);
 
 // The power of a test whose statistic is normal with mean m and standard deviation s
 // under the alternative and rejects beyond the critical value c: P(S > c) for the upper

@@ -2,23 +2,12 @@
 
 #include "plan/test_text.h"
 
+#include "solve/tests.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
 
-std::string test_words(TestKind test) {
-  switch (test) {
-    case TestKind::wald_null:
-      return "Wald test, null variance";
-    case TestKind::wald:
-      return "Wald test";
-    case TestKind::lrt:
-      return "likelihood-ratio test";
-    case TestKind::case_only:
-      return "case-only test";
-  }
-  return "";
-}
+std::string test_words(TestKind test) { return std::string(test_spec(test).words); }
 
 std::string tail_words(Tail tail) {
   switch (tail) {

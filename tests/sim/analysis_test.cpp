@@ -15,6 +15,7 @@
 #include "engine/design/case_only.h"
 #include "engine/design/design_power.h"
 #include "engine/design/likelihood_ratio.h"
+#include "tests/sim/analyses.h"
 
 namespace gxeplan {
 namespace {

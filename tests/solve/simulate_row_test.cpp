@@ -16,6 +16,7 @@
 #include "engine/state/study_input.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {
@@ -44,7 +45,9 @@ SimulationSummary direct(const DesignRow& row, Solve solve, double orintb, Study
   auto model = std::make_unique<DesignModel>();
   EXPECT_EQ(build_design_model(input, *model), DesignStatus::built);
   std::mt19937_64 rng(design_stream_seed(kSeed, row, solve));
-  return simulate_power(*model, design, studies, rng, {row.test, row.tail, zalpha_of(row)});
+  return simulate_power(
+      *model, design, studies, rng,
+      {test_spec(row.test).analysis, test_spec(row.test).estimates, row.tail, zalpha_of(row)});
 }
 
 // 2500 studies are two whole chunks and a half one; each solve's result is given by

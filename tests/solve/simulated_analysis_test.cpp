@@ -14,6 +14,7 @@
 
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {

@@ -14,6 +14,7 @@
 
 #include "engine/normal_tail.h"
 #include "solve/solve.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {
