@@ -3,11 +3,15 @@
 #include "solve/parameters.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "engine/state/study_input.h"
 #include "engine/state/tables.h"
 #include "solve/critical_value.h"
+#include "solve/simulate_row.h"
 #include "solve/tests.h"
 
 namespace gxeplan {
@@ -436,6 +440,7 @@ std::vector<ParamSpec> make_parameters() {
       .group = ParamGroup::test,
       .shown_rank = 170,
       .argument_rank = 140,
+      .default_in_faces = true,
       .hint = "{rule}, 0.05 when empty",
       .help = "  --alpha LIST    two-sided level, {rule} (default 0.05): the critical\n"
               "                  value is the upper alpha/2 quantile of the standard normal\n"
@@ -460,6 +465,7 @@ std::vector<ParamSpec> make_parameters() {
       .group = ParamGroup::test,
       .shown_rank = 140,
       .argument_rank = 110,
+      .default_in_faces = true,
       .hint = "wald-null (the default), wald, lrt, case-only: a comma list",
   });
   p.push_back({
@@ -500,7 +506,82 @@ const std::vector<ParamSpec>& table() {
   return rows;
 }
 
+std::vector<SettingSpec> make_settings() {
+  const std::string kSeeds = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  std::vector<SettingSpec> s;
+  s.push_back({
+      .id = Setting::two_sided,
+      .option = "two-sided",
+      .keyword = "two_sided",
+      .flag = true,
+      .group = ParamGroup::test,
+      .shown_rank = 160,
+      .argument_rank = 130,
+      .label = "Two-sided test (the same as tail both)",
+      .help = "  --two-sided     the same as --tail both\n",
+      .doc = "The same as `tail = \"both\"`; give one of them.",
+  });
+  s.push_back({
+      .id = Setting::simulate,
+      .option = "simulate",
+      .keyword = "simulate",
+      .group = ParamGroup::simulation,
+      .shown_rank = 180,
+      .argument_rank = 150,
+      .label = "Simulated studies per row",
+      .hint = "a whole number from 1 to " + std::to_string(kMaxCount) +
+              ", none when empty: studies of each row, analysed by its test",
+      .help = "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share\n"
+              "                  of N simulated studies of the row's design that the analysis\n"
+              "                  of its test rejects in its tail (the score test for\n"
+              "                  wald-null, the Wald test with the fit's standard error for\n"
+              "                  wald, the likelihood-ratio test for lrt, the case-only fit\n"
+              "                  for case-only), its Monte Carlo standard error, and the\n"
+              "                  studies whose analysis failed, which count as no rejection;\n"
+              "                  N from 1 to " +
+              std::to_string(kMaxCount) +
+              ". Power rows are simulated at ncases\n"
+              "                  cases and the integer part of c*ncases controls, sample-size\n"
+              "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
+              "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
+              "                  control, or has a normal exposure of more than " +
+              std::to_string(kMaxDrawnSubjects) +
+              "\n"
+              "                  subjects (drawn one by one).\n",
+      .doc = "A number of studies from 1 to " + std::to_string(kMaxCount) +
+             " to simulate for each design, each "
+             "analysed by its test (`--simulate N`): adds the columns `sim_power`, `sim_se` "
+             "and `sim_failed`.",
+  });
+  s.push_back({
+      .id = Setting::seed,
+      .option = "seed",
+      .keyword = "seed",
+      .group = ParamGroup::simulation,
+      .shown_rank = 190,
+      .argument_rank = 160,
+      .label = "Seed of the simulation",
+      .hint = "a whole number from 0 to " + kSeeds + ", 1 when empty",
+      .help = "  --seed S        seed of the simulation, 0 to " + kSeeds +
+              "\n"
+              "                  (default 1); each row draws from its own stream, derived\n"
+              "                  from S and the row's design, test, tail, level and solve, so\n"
+              "                  one design gives the same figures in any table\n",
+      .doc = "The seed of the simulation (`--seed S`), a whole number from 0 to " + kSeeds +
+             " (1 when not given); each design draws from its own "
+             "stream, from the seed and the design's values. Needs `simulate`.",
+  });
+  return s;
+}
+
 }  // namespace
+
+std::span<const SettingSpec> settings() {
+  static const std::vector<SettingSpec> rows = make_settings();
+  return rows;
+}
+
+const SettingSpec& setting_spec(Setting s) { return settings()[static_cast<std::size_t>(s)]; }
 
 std::span<const ParamSpec> parameters() { return table(); }
 
@@ -528,6 +609,17 @@ std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff) 
     }
   }
   return out;
+}
+
+std::string doc_of(const ParamSpec& p) {
+  if (p.id != Param::test) return with_rule(p, p.doc);
+  std::string doc;
+  const std::span<const TestSpec> all = tests();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    if (n > 0) doc += n + 1 == all.size() ? " or " : ", ";
+    doc += all[n].doc;
+  }
+  return doc + ".";
 }
 
 std::string_view option_name(Param p) { return spec(p).option; }

@@ -81,7 +81,7 @@ enum class Refusal {
 };
 
 // The groups of the page's form, the help and the documentation, in their order.
-enum class ParamGroup { genotype, exposure, effects, sample, test };
+enum class ParamGroup { genotype, exposure, effects, sample, test, simulation };
 
 // The words of a parameter on a chart: "symbol = value" among the fixed parameters of the
 // subtitle, the legend's title when it tells the curves apart, the axis label with its
@@ -161,6 +161,9 @@ struct ParamSpec {
   // The order of the R and Python arguments; none when 0 (the solve's own pair comes
   // first in each function).
   int argument_rank = 0;
+  // Whether the faces' functions write the fallback as the argument's default (the test
+  // and the level, whose columns every row has), rather than leaving the option out.
+  bool default_in_faces = false;
   // The page's label, when it is not the axis label.
   std::string_view label = {};
   // The page's hint, the help's lines, the manual's entry (an entry of its list of
@@ -172,8 +175,29 @@ struct ParamSpec {
   std::string doc = {};
 };
 
+// An option of every face that is no parameter of the grid: the flag --two-sided, and the
+// number of simulated studies and the seed.
+enum class Setting { two_sided, simulate, seed };
+
+struct SettingSpec {
+  Setting id = {};
+  std::string_view option = {};   // without its dashes
+  std::string_view keyword = {};  // the R and Python argument
+  bool flag = false;              // takes no value
+  ParamGroup group = ParamGroup::test;
+  int shown_rank = 0;
+  int argument_rank = 0;
+  std::string_view label = {};
+  std::string hint = {};
+  std::string help = {};
+  std::string doc = {};
+};
+
 // Every parameter, in the order of the enumeration.
 std::span<const ParamSpec> parameters();
+// Every setting, in the order of the enumeration.
+std::span<const SettingSpec> settings();
+const SettingSpec& setting_spec(Setting s);
 const ParamSpec& spec(Param p);
 
 // "k a whole number from 2 to 100": the rule's subject and condition.
@@ -181,6 +205,10 @@ std::string rule_words(const ParamSpec& spec);
 // text with "{rule}" and "{condition}" replaced by the parameter's rule words; for groff,
 // with their hyphens as groff's minus signs, as the manual writes an option's name.
 std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff = false);
+
+// The faces' documentation of p, its rule's words in place; for the test, each test's.
+// Code stands between backquotes: `or_e`.
+std::string doc_of(const ParamSpec& p);
 
 // The option that sets the parameter, without its dashes: "exposure-prev".
 std::string_view option_name(Param p);

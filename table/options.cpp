@@ -103,10 +103,10 @@ CommandLine answer(CommandLine::Action action, std::string text) {
   return command;
 }
 
-// The options besides the study parameters, without their dashes.
-constexpr std::string_view kOtherOptions[] = {"alpha", "two-sided", "format", "output",
-                                              "plot",  "simulate",  "seed",   "threads",
-                                              "help",  "version"};
+// The options of this program alone, without their dashes; the parameters and the
+// settings of every face come from their tables.
+constexpr std::string_view kProgramOptions[] = {"format",  "output", "plot",
+                                                "threads", "help",   "version"};
 
 // Whether arg is one of the program's options: -o, -h, or --name with or without =VALUE.
 bool is_program_option(std::string_view arg) {
@@ -115,10 +115,13 @@ bool is_program_option(std::string_view arg) {
   const std::size_t equals = arg.find('=');
   const std::string_view name =
       arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-  for (const Param p : kParamOrder) {
-    if (name == option_name(p)) return true;
+  for (const ParamSpec& p : parameters()) {
+    if (name == p.option) return true;
   }
-  for (const std::string_view other : kOtherOptions) {
+  for (const SettingSpec& s : settings()) {
+    if (name == s.option) return true;
+  }
+  for (const std::string_view other : kProgramOptions) {
     if (name == other) return true;
   }
   return false;
@@ -129,11 +132,12 @@ bool is_program_option(std::string_view arg) {
 std::string needed_by(std::string_view arg) {
   if (arg == "-o" || arg == "--output") return "-o/--output needs a file name";
   if (arg == "--plot") return "--plot needs a file name";
-  const bool takes_value = arg == "--alpha" || arg == "--format" || arg == "--simulate" ||
-                           arg == "--seed" || arg == "--threads";
-  bool parameter = false;
-  for (const Param p : kParamOrder) parameter = parameter || arg == option(p);
-  return takes_value || parameter ? std::string(arg) + " needs a value" : "";
+  bool takes_value = arg == "--format" || arg == "--threads";
+  for (const ParamSpec& p : parameters()) takes_value = takes_value || arg == option(p.id);
+  for (const SettingSpec& s : settings()) {
+    takes_value = takes_value || (!s.flag && arg.substr(2) == s.option && arg.substr(0, 2) == "--");
+  }
+  return takes_value ? std::string(arg) + " needs a value" : "";
 }
 
 // CLI11 takes whatever argument follows an option that needs a value as that value: `-o

@@ -2,7 +2,6 @@
 
 #include "r_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,12 +12,6 @@
 
 namespace gxeplan::r {
 namespace {
-
-std::string r_name(Param p) {
-  std::string name(option_name(p));
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
 
 // Shortest round-trips, so the tool reads back the very doubles R holds. R's missing value
 // is written NA and a NaN of either sign nan, texts the tool refuses as it refuses them on
@@ -69,9 +62,8 @@ PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, S
   const Rcpp::CharacterVector names = given.names();
   for (R_xlen_t i = 0; i < given.size(); ++i) {
     const std::string name(names[i]);
-    for (Param p : kParamOrder) {
-      if (name == r_name(p)) options.set(p, list_text(given[i]));
-    }
+    Param p{};
+    if (param_of_keyword(name, p)) options.set(p, list_text(given[i]));
   }
   options.two_sided = two_sided;
   if (!Rf_isNull(simulate)) options.simulate = list_text(simulate);
