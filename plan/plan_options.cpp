@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "engine/state/study_input.h"
 #include "solve/tests.h"
 #include "solve/value_list.h"
@@ -39,7 +39,7 @@ bool power_is_target(const PlanOptions& g) {
 
 // The names of a list of a named parameter ("wald-null,lrt"), each by its enumeration's
 // value; empty error when every one is a name. A name in a message is shown as any value
-// of the command line is (batch/shown_text.h), on one line and cut to length.
+// of the command line is (engine/shown_text.h), on one line and cut to length.
 std::string read_names(const PlanOptions& g, Param p, std::vector<int>& codes) {
   const std::string& text = g.text[index_of(p)];
   if (spec(p).single && text.find(',') != std::string::npos) return option(p) + " takes one value";

@@ -21,15 +21,13 @@ HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
 COPY = HERE / "cpp"
 # The libraries whose sources the extension compiles, by the directory of their
-# CMakeLists.txt; and single files of libraries the extension needs one file of.
+# CMakeLists.txt.
 LIBRARIES = {
-    "engine": ["gxeplan_engine"],
+    "engine": ["gxeplan_engine", "gxeplan_number_fields", "gxeplan_shown_text"],
     "sim": ["gxeplan_sim"],
     "solve": ["gxeplan_solve"],
     "plan": ["gxeplan_plan"],
-    "batch": ["gxeplan_shown_text"],
 }
-SINGLE_FILES = ["dialogue/console/fields.cpp"]
 
 
 def listed_sources(directory: str, libraries: list[str]) -> list[str]:
@@ -58,7 +56,6 @@ def included_headers(sources: list[str]) -> set[str]:
 
 def copy_sources() -> None:
     sources = [s for d, libs in LIBRARIES.items() for s in listed_sources(d, libs)]
-    sources += SINGLE_FILES
     files = set(sources) | included_headers(sources)
     for name in sorted(files):
         source, target = REPO / name, COPY / name

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "batch/parallel_rows.h"
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "engine/state/study_input.h"
 #include "gxeplan/version.h"
 #include "plan/test_text.h"
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"

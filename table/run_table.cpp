@@ -14,7 +14,7 @@
 #include "batch/progress.h"
 #include "plan/plan_chart.h"
 #include "plan/plan_row.h"
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "table/format.h"

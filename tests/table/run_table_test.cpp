@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/table/in_process_table.h"
 
