@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,133 @@ TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
 
   values.seed = "3";
   EXPECT_EQ(read_designs(values, designs), "--seed is the seed of --simulate and needs it");
+}
+
+// Random designs against tables of each design alone: the structure that read_designs
+// caches its plans by must decide every refusal and every figure that read_plan would.
+// The pools hold values that break a rule, names that are none and values that change how
+// a plan is read (or-ge 1 or not), in every combination of options given.
+TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
+  std::mt19937_64 rng(20261225);
+  const auto pick = [&](auto const& pool) { return pool[rng() % pool.size()]; };
+  const std::vector<std::string> genotypes{"carrier",  "dominant",  "recessive", "additive",
+                                           "dominant", "recessive", "additive",  "codominant"};
+  const std::vector<std::string> exposures{"quantiles", "binary", "normal", "binary"};
+  // The case-only test, the one whose refusal depends on a number, most often.
+  const std::vector<std::string> test_names{"wald-null", "wald",      "lrt",
+                                            "case-only", "case-only", "case-only"};
+  const std::vector<std::string> tails{"upper", "lower", "both"};
+  struct Pool {
+    std::vector<double> good;
+    std::vector<double> bad;  // each broken rule, a subnormal and a NaN among them
+  };
+  const Pool shares{{0.1, 0.3, 0.5}, {0.0, 1.0, kNaN}};
+  const Pool ratios{{0.7, 1.0, 1.5, 2.0}, {0.0, 1e-320, -1.0}};
+  const Pool counts{{2, 3, 4}, {101, 2.5}};
+  const Pool cases{{150, 400, 900}, {1, 2.5}};
+  const Pool powers{{0.5, 0.8}, {1.0}};
+  // Independence among controls or not: the case-only test takes only the first.
+  const Pool associations{{1.0, 1.0, 1.5}, {0.0}};
+  // One value in about thirty is bad, so that most designs are read and some refused.
+  const auto value_from = [&](const Pool& pool) {
+    return rng() % 30 == 0 ? pick(pool.bad) : pick(pool.good);
+  };
+  int refused = 0;
+  int solved = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::size_t count = 1 + rng() % 6;
+    // Every list of numbers and indices lives as long as the values that see it.
+    std::vector<std::vector<double>> numbers;
+    std::vector<std::vector<std::uint32_t>> indices;
+    numbers.reserve(kParamCount);
+    indices.reserve(kParamCount);
+    DesignValues values;
+    values.count = count;
+    const auto numbers_for = [&](Param p, const Pool& pool) {
+      numbers.emplace_back();
+      const std::size_t n = rng() % 2 == 0 ? 1 : count;
+      for (std::size_t i = 0; i < n; ++i) numbers.back().push_back(value_from(pool));
+      values.set_numbers(p, numbers.back());
+    };
+    const auto names_for = [&](Param p, const std::vector<std::string>& pool) {
+      std::vector<std::string> list;
+      const std::size_t distinct = 1 + rng() % 2;
+      for (std::size_t i = 0; i < distinct; ++i) list.push_back(pick(pool));
+      indices.emplace_back();
+      const std::size_t n = rng() % 2 == 0 ? 1 : count;
+      for (std::size_t i = 0; i < n; ++i) {
+        indices.back().push_back(static_cast<std::uint32_t>(rng() % distinct));
+      }
+      values.set_names(p, std::move(list), indices.back());
+    };
+    if (rng() % 2 == 0) names_for(Param::genotype, genotypes);
+    if (rng() % 2 == 0) names_for(Param::exposure, exposures);
+    const GenotypeModel g0 = values.given[index_of(Param::genotype)] &&
+                                     values.names[index_of(Param::genotype)][0] != "carrier"
+                                 ? GenotypeModel::additive
+                                 : GenotypeModel::carrier;
+    // Mostly the parameters the first design takes, sometimes one it does not.
+    if (g0 == GenotypeModel::carrier || rng() % 5 == 0) numbers_for(Param::probg, shares);
+    if (g0 != GenotypeModel::carrier || rng() % 5 == 0) numbers_for(Param::maf, shares);
+    const std::string e0 = values.given[index_of(Param::exposure)]
+                               ? values.names[index_of(Param::exposure)][0]
+                               : "quantiles";
+    if (e0 == "quantiles" || rng() % 5 == 0) numbers_for(Param::k, counts);
+    if (e0 == "binary" || rng() % 5 == 0) numbers_for(Param::exposure_prev, shares);
+    if (rng() % 2 == 0) numbers_for(Param::orge, associations);
+    numbers_for(Param::c, ratios);
+    numbers_for(Param::oretb, ratios);
+    numbers_for(Param::orgtb, ratios);
+    switch (rng() % 3) {
+      case 0:
+        numbers_for(Param::ncases, cases);
+        numbers_for(Param::orintb, ratios);
+        break;
+      case 1:
+        numbers_for(Param::power0, powers);
+        numbers_for(Param::orintb, ratios);
+        break;
+      default:
+        numbers_for(Param::ncases, cases);
+        numbers_for(Param::power0, powers);
+        break;
+    }
+    if (rng() % 4 != 0) names_for(Param::test, test_names);
+    if (rng() % 2 == 0) names_for(Param::tail, tails);
+
+    std::string first_refusal;
+    std::vector<PlanResults> alone_results;
+    for (std::size_t i = 0; i < count && first_refusal.empty(); ++i) {
+      Plan plan;
+      first_refusal = read_plan(alone(values, i), plan);
+      if (first_refusal.empty()) alone_results.push_back(solve_plan(plan));
+    }
+    Designs designs;
+    const std::string message = read_designs(values, designs);
+    ASSERT_EQ(message, first_refusal) << "trial " << trial;
+    if (!message.empty()) {
+      ++refused;
+      continue;
+    }
+    ++solved;
+    const PlanResults got = solve_designs(designs, 0, count);
+    ASSERT_EQ(got.rows, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlanResults& expected = alone_results[i];
+      ASSERT_EQ(got.columns.size(), expected.columns.size()) << "trial " << trial;
+      for (std::size_t n = 0; n < got.columns.size(); ++n) {
+        const ResultColumn& g = got.columns[n];
+        const ResultColumn& e = expected.columns[n];
+        ASSERT_EQ(g.name, e.name);
+        EXPECT_EQ(g.present[i], e.present[0]) << e.name << " trial " << trial << " design " << i;
+        EXPECT_EQ(g.values[i], e.values[0]) << e.name << " trial " << trial << " design " << i;
+        EXPECT_EQ(g.texts[i], e.texts[0]) << e.name << " trial " << trial << " design " << i;
+      }
+    }
+  }
+  // Both outcomes were met often enough for the comparison to mean something.
+  EXPECT_GT(refused, 200);
+  EXPECT_GT(solved, 200);
 }
 
 }  // namespace
