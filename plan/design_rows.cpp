@@ -8,8 +8,6 @@
 #include <utility>
 
 #include "plan/columns.h"
-#include "plan/plan_row.h"
-#include "plan/result_column.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -97,7 +95,9 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
 std::string read_design(const DesignValues& values, std::size_t i, Designs& designs) {
   const PlanOptions options = options_of(values, i);
   Plan plan;
-  if (std::string error = read_plan(options, plan); !error.empty()) return error;
+  if (PlanReading reading = read_plan(options, plan); !reading.read()) {
+    return std::move(reading.message);
+  }
   if (plan.grid.rows() != 1) {
     // Only a name holding a comma gives a design more than one row.
     for (Param p : kParamOrder) {
@@ -119,7 +119,7 @@ std::string read_design(const DesignValues& values, std::size_t i, Designs& desi
 
 }  // namespace
 
-std::string read_designs(const DesignValues& values, Designs& designs) {
+PlanReading read_designs(const DesignValues& values, Designs& designs) {
   designs = Designs{};
   designs.values = &values;
   for (Param p : kParamOrder) {
@@ -128,7 +128,10 @@ std::string read_designs(const DesignValues& values, Designs& designs) {
       designs.codes[at(p)].push_back(name_code(p, name));
     }
   }
-  if (values.count == 0) return read_design(values, 0, designs);
+  if (values.count == 0) {
+    std::string error = read_design(values, 0, designs);
+    return error.empty() ? PlanReading{} : PlanReading::refused(std::move(error));
+  }
 
   // The numbers given once are held to their rules once; those given per design keep the
   // last value held, since broadcast arrays repeat their values.
@@ -168,15 +171,17 @@ std::string read_designs(const DesignValues& values, Designs& designs) {
         numbers_kept(i)) {
       continue;
     }
-    if (std::string error = read_design(values, i, designs); !error.empty()) return error;
+    if (std::string error = read_design(values, i, designs); !error.empty()) {
+      return PlanReading::refused(std::move(error));
+    }
   }
-  return "";
+  return {};
 }
 
 PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t count,
                           StopCheck stop) {
   const DesignValues& values = *designs.values;
-  // Each design is the one row of its combination's plan, its numbers set in the grid.
+  // Each design is the one row of its structure's plan, its numbers set in the grid.
   std::map<DesignStructure, Plan> plans = designs.plans;
   std::vector<Param> per_design;
   for (Param p : kParamOrder) {
@@ -185,30 +190,16 @@ PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t
     }
   }
   std::vector<const Column*> columns;
-  if (!plans.empty()) {
-    const Plan& plan = plans.begin()->second;
-    columns = columns_of(shape_of(plan.grid, designs.solve, designs.simulated, false));
-  }
-  PlanResults results = empty_results(columns, count);
-  for (std::size_t i = first; i < first + count; ++i) {
-    if (stop != nullptr && stop()) {
-      results.stopped = true;
-      break;
-    }
-    Plan& plan = plans.at(structure_of(designs, i));
-    for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
-    const PlanRow solved = solve_plan_row(plan, 0, stop);
-    if (solved.simulation.stopped) {
-      results.stopped = true;
-      break;
-    }
-    const RowView view{solved.row, solved.result, solved.simulation, plan.settings.solve};
-    for (std::size_t n = 0; n < columns.size(); ++n) {
-      append_cell(columns[n]->cell(view), results.columns[n]);
-    }
-    ++results.rows;
-  }
-  return results;
+  if (!plans.empty()) columns = plan_columns(plans.begin()->second);
+  return solve_rows(
+      columns, count,
+      [&](std::size_t n) {
+        const std::size_t i = first + n;
+        Plan& plan = plans.at(structure_of(designs, i));
+        for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
+        return solve_plan_row(plan, 0, stop);
+      },
+      stop);
 }
 
 }  // namespace gxeplan

@@ -3,7 +3,7 @@
 // takes value i of each parameter given one value per design, and the one value of each
 // parameter given once. Each design is read as the planning tool reads a table of that
 // design alone (plan/plan_options.h), with its messages, and solved as that table's row
-// (plan/plan_row.h), with its columns (plan/plan_table.h).
+// (plan/results.h), with its columns (plan/results.h).
 //
 // A million designs are read without writing a million command lines: reading a design
 // goes in two passes, its structure and its values. The structure (structure_of) is what
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/results.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 
@@ -81,12 +81,12 @@ struct Designs {
 // none.
 DesignStructure structure_of(const Designs& designs, std::size_t i);
 
-// Reads the designs into designs: empty, or the message of the first design refused, in
-// the planning tool's words. Without any design the options are still read, each number
+// Reads the designs into designs, or refuses them with the message of the first design
+// refused, in the planning tool's words. Without any design the options are still read, each number
 // as the first of 1, 0.5 and 2 that its parameter's rule keeps and each name as the first
 // given (or the parameter's default), so that the columns, and the faults of the options
 // themselves, are those of any design.
-std::string read_designs(const DesignValues& values, Designs& designs);
+PlanReading read_designs(const DesignValues& values, Designs& designs);
 
 // Solves (and simulates) designs first .. first + count - 1 of the designs read, in order,
 // on the calling thread, as the planning tool solves a table of each design alone; stop

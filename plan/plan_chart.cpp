@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plan/test_text.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -158,5 +159,15 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
 
 // The drawing puts each curve's points in order of x.
 const Chart& TableChart::chart() const { return chart_; }
+
+PlanChart chart_of(const Plan& plan) {
+  PlanChart out;
+  const ChartPlan layout = plan_chart(plan.grid, plan.settings.solve);
+  out.error = layout.error;
+  if (!layout.error.empty()) return out;
+  out.chart.emplace(plan.grid, plan.settings.solve, layout.layout,
+                    ChartTest{describe_test(constant_test(plan.grid), false), plan.target});
+  return out;
+}
 
 }  // namespace gxeplan

@@ -271,7 +271,9 @@ std::string whole_number(std::string_view name, const std::string& text, double 
   return "";
 }
 
-std::string read_study(const PlanOptions& g, Plan& plan) {
+namespace {
+
+std::string study_fault(const PlanOptions& g, Plan& plan) {
   for (auto step : {check_required, choose_solve, read_grid, read_tests}) {
     std::string error = step(g, plan);
     if (!error.empty()) return error;
@@ -279,7 +281,7 @@ std::string read_study(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-std::string read_simulation(const PlanOptions& g, Plan& plan) {
+std::string simulation_fault(const PlanOptions& g, Plan& plan) {
   if (g.simulate) {
     double n = 0.0;
     const std::string error =
@@ -297,9 +299,21 @@ std::string read_simulation(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-std::string read_plan(const PlanOptions& g, Plan& plan) {
-  std::string error = read_study(g, plan);
-  return error.empty() ? read_simulation(g, plan) : error;
+PlanReading reading(std::string fault) {
+  return fault.empty() ? PlanReading{} : PlanReading::refused(std::move(fault));
+}
+
+}  // namespace
+
+PlanReading read_study(const PlanOptions& g, Plan& plan) { return reading(study_fault(g, plan)); }
+
+PlanReading read_simulation(const PlanOptions& g, Plan& plan) {
+  return reading(simulation_fault(g, plan));
+}
+
+PlanReading read_plan(const PlanOptions& g, Plan& plan) {
+  std::string fault = study_fault(g, plan);
+  return reading(fault.empty() ? simulation_fault(g, plan) : std::move(fault));
 }
 
 // A one-sided test pointing away from the interaction given has almost no power: said once,

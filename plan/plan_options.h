@@ -51,13 +51,23 @@ struct Plan {
   bool simulated() const { return studies > 0; }
 };
 
-// Each reads its options into the plan and returns empty, or returns the one message of
-// the first fault found, in the order of the rows' parameters. read_study: the design,
-// tests, tails and solve; read_simulation: the number of studies and the seed; read_plan
-// both, in that order.
-std::string read_study(const PlanOptions& options, Plan& plan);
-std::string read_simulation(const PlanOptions& options, Plan& plan);
-std::string read_plan(const PlanOptions& options, Plan& plan);
+// How reading a plan's options ended: read, or refused with the one message of the first
+// fault found, in the order of the rows' parameters (the planning tool's words, which
+// every face shows as they are).
+struct PlanReading {
+  enum class Status { read, refused };
+  Status status = Status::read;
+  std::string message;  // empty when read
+
+  bool read() const { return status == Status::read; }
+  static PlanReading refused(std::string why) { return {Status::refused, std::move(why)}; }
+};
+
+// Each reads its options into the plan. read_study: the design, tests, tails and solve;
+// read_simulation: the number of studies and the seed; read_plan both, in that order.
+PlanReading read_study(const PlanOptions& options, Plan& plan);
+PlanReading read_simulation(const PlanOptions& options, Plan& plan);
+PlanReading read_plan(const PlanOptions& options, Plan& plan);
 
 // What a plan of the grid should be told before it runs: a one-sided test pointing away
 // from an interaction given has almost no power. At most one note.

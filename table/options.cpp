@@ -41,13 +41,11 @@ using Step = std::string (*)(const Given& g, TablePlan& plan);
 
 // The design, tests and solve, and the target power of a chart.
 std::string read_study_options(const Given& g, TablePlan& plan) {
-  std::string error = read_study(g, plan);
-  if (plan.target) plan.test.target = plan.target;
-  return error;
+  return read_study(g, plan).message;
 }
 
 std::string read_simulation_options(const Given& g, TablePlan& plan) {
-  return read_simulation(g, plan);
+  return read_simulation(g, plan).message;
 }
 
 // Without --format, an output file's ending chooses it: .csv, .tsv, .json, else text.
@@ -85,11 +83,10 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (g.output && same_file(plot, *g.output)) {
     return "--plot and --output name the same file '" + shown(plot, kShownNameLength) + "'";
   }
-  const ChartPlan chart = plan_chart(plan.grid, plan.settings.solve);
+  PlanChart chart = chart_of(plan);
   if (!chart.error.empty()) return chart.error;
   plan.plot = plot;
-  plan.chart = chart.layout;
-  plan.test.description = describe_test(constant_test(plan.grid), false);
+  plan.chart = std::move(chart.chart);
   return "";
 }
 

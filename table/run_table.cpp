@@ -13,7 +13,7 @@
 #include "batch/parallel_rows.h"
 #include "batch/progress.h"
 #include "plan/plan_chart.h"
-#include "plan/plan_row.h"
+#include "plan/results.h"
 #include "plot/chart_file.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
@@ -97,7 +97,7 @@ class Run {
         shares_terminal_(!plan.output && terminal.out_is_terminal),
         progress_(plan.grid.rows() * progress_per_row(plan), terminal.progress, {},
                   plan.simulated() ? "studies" : "rows") {
-    if (plan.chart) chart_.emplace(plan.grid, plan.settings.solve, *plan.chart, plan.test);
+    if (plan.chart) chart_ = plan.chart;
   }
 
   int operator()() {

@@ -15,14 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/cell.h"
-#include "plan/columns.h"
-#include "plan/plan_chart.h"
-#include "plan/plan_options.h"
-#include "plan/plan_row.h"
-#include "plan/test_text.h"
-#include "solve/grid.h"
-#include "solve/simulate_row.h"
+#include "plan/plan.h"
 
 namespace gxeplan::web {
 namespace {
@@ -96,16 +89,13 @@ class PagePlan {
     options.seed = text("seed");
     // The page always draws its chart: --power beside --ncases and --ror is its target.
     options.chart = true;
-    error_ = read_plan(options, plan_);
+    error_ = read_plan(options, plan_).message;
     if (!error_.empty()) return;
     columns_ = columns_of(shape_of(plan_.grid, plan_.settings.solve, plan_.simulated(), false));
     notes_ = direction_notes(plan_.grid);
-    const ChartPlan chart = plan_chart(plan_.grid, plan_.settings.solve);
+    PlanChart chart = chart_of(plan_);
     chart_error_ = chart.error;
-    if (chart.error.empty()) {
-      chart_.emplace(plan_.grid, plan_.settings.solve, chart.layout,
-                     ChartTest{describe_test(constant_test(plan_.grid), false), plan_.target});
-    }
+    chart_ = std::move(chart.chart);
   }
 
   std::string error() const { return error_; }
@@ -130,7 +120,7 @@ class PagePlan {
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
          ++index) {
       const PlanRow solved = solve_plan_row(plan_, index, nullptr, studies_done);
-      const RowView view{solved.row, solved.result, solved.simulation, plan_.settings.solve};
+      const RowView view = solved.view();
       for (std::size_t n = 0; n < columns_.size(); ++n) {
         const Cell cell = columns_[n]->cell(view);
         if (n > 0) {

@@ -20,11 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "plan/design_rows.h"
-#include "plan/plan_options.h"
-#include "plan/plan_table.h"
-#include "solve/grid.h"
-#include "solve/value_list.h"
+#include "plan/plan.h"
 
 namespace py = pybind11;
 
@@ -146,8 +142,8 @@ py::dict empty_dict(const std::vector<std::string_view>& names) {
   return out;
 }
 
-void raise_if(const std::string& error) {
-  if (!error.empty()) throw py::value_error(error);
+void raise_if(const PlanReading& reading) {
+  if (!reading.read()) throw py::value_error(reading.message);
 }
 
 using Numbers = py::array_t<double, py::array::c_style | py::array::forcecast>;

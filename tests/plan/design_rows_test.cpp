@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/results.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -84,14 +84,14 @@ PlanOptions alone(const DesignValues& v, std::size_t i) {
 
 void expect_rows_of_tables_alone(const DesignValues& values) {
   Designs designs;
-  ASSERT_EQ(read_designs(values, designs), "");
+  ASSERT_EQ(read_designs(values, designs).message, "");
   // In two calls, so that a second call starts where the first stopped.
   const PlanResults head = solve_designs(designs, 0, 2);
   const PlanResults tail = solve_designs(designs, 2, values.count - 2);
   ASSERT_EQ(head.rows + tail.rows, values.count);
   for (std::size_t i = 0; i < values.count; ++i) {
     Plan plan;
-    ASSERT_EQ(read_plan(alone(values, i), plan), "") << "design " << i;
+    ASSERT_EQ(read_plan(alone(values, i), plan).message, "") << "design " << i;
     const PlanResults expected = solve_plan(plan);
     const PlanResults& got = i < 2 ? head : tail;
     const std::size_t row = i < 2 ? i : i - 2;
@@ -173,7 +173,7 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
     changed.names = values.names;
     changed.simulate = values.simulate;
     Designs designs;
-    EXPECT_EQ(read_designs(changed, designs), c.message) << c.what;
+    EXPECT_EQ(read_designs(changed, designs).message, c.message) << c.what;
   }
 }
 
@@ -188,14 +188,14 @@ TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
     if (index.size() != 1) index = {};
   }
   Designs designs;
-  ASSERT_EQ(read_designs(values, designs), "");
+  ASSERT_EQ(read_designs(values, designs).message, "");
   Plan plan;
-  ASSERT_EQ(read_plan(alone(f.values(), 0), plan), "");
+  ASSERT_EQ(read_plan(alone(f.values(), 0), plan).message, "");
   EXPECT_EQ(designs.column_names, result_column_names(plan));
   EXPECT_EQ(solve_designs(designs, 0, 0).rows, 0u);
 
   values.seed = "3";
-  EXPECT_EQ(read_designs(values, designs), "--seed is the seed of --simulate and needs it");
+  EXPECT_EQ(read_designs(values, designs).message, "--seed is the seed of --simulate and needs it");
 }
 
 // Random designs against tables of each design alone: the structure that read_designs
@@ -294,11 +294,11 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
     std::vector<PlanResults> alone_results;
     for (std::size_t i = 0; i < count && first_refusal.empty(); ++i) {
       Plan plan;
-      first_refusal = read_plan(alone(values, i), plan);
+      first_refusal = read_plan(alone(values, i), plan).message;
       if (first_refusal.empty()) alone_results.push_back(solve_plan(plan));
     }
     Designs designs;
-    const std::string message = read_designs(values, designs);
+    const std::string message = read_designs(values, designs).message;
     ASSERT_EQ(message, first_refusal) << "trial " << trial;
     if (!message.empty()) {
       ++refused;

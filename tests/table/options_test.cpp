@@ -52,11 +52,14 @@ TEST(ReadCommandLine, OnePowerBesideCasesAndRorIsTheChartsTargetAndNoPartOfTheGr
   EXPECT_EQ(plan.settings.solve, Solve::power);
   EXPECT_FALSE(plan.grid.has(Param::power0));
   EXPECT_EQ(plan.grid.rows(), 6u);
-  EXPECT_EQ(plan.test.target, 0.8);
-  EXPECT_EQ(plan.test.description, "two-sided Wald test, null variance; size 0.01");
+  EXPECT_EQ(plan.target, 0.8);
   ASSERT_TRUE(plan.chart);
-  EXPECT_EQ(plan.chart->x, Param::ncases);
-  EXPECT_EQ(plan.chart->curves, Param::orintb);
+  const Chart& chart = plan.chart->chart();
+  EXPECT_EQ(chart.target, 0.8);
+  EXPECT_TRUE(chart.subtitle.ends_with("two-sided Wald test, null variance; size 0.01"))
+      << chart.subtitle;
+  EXPECT_EQ(chart.x_label, "Number of cases");
+  EXPECT_EQ(chart.legend_title, "ROR_{E|G}");
   EXPECT_EQ(plan.plot, "chart.svg");
 }
 

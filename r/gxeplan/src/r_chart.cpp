@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "plan/plan_chart.h"
-#include "plan/plan_options.h"
-#include "plan/plan_row.h"
-#include "plan/test_text.h"
+#include "plan/plan.h"
 #include "r_options.h"
 
 // The chart of the plan given by the arguments of a gxe_*() call, as the planning tool's
@@ -27,13 +24,12 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target) {
     options.chart = true;
   }
   Plan plan;
-  if (std::string error = read_study(options, plan); !error.empty()) {
-    return Rcpp::List::create(Rcpp::Named("error") = error);
+  if (const PlanReading reading = read_study(options, plan); !reading.read()) {
+    return Rcpp::List::create(Rcpp::Named("error") = reading.message);
   }
-  const ChartPlan layout = plan_chart(plan.grid, plan.settings.solve);
-  if (!layout.error.empty()) return Rcpp::List::create(Rcpp::Named("error") = layout.error);
-  const ChartTest test{describe_test(constant_test(plan.grid), false), plan.target};
-  TableChart drawn(plan.grid, plan.settings.solve, layout.layout, test);
+  PlanChart planned = chart_of(plan);
+  if (!planned.chart) return Rcpp::List::create(Rcpp::Named("error") = planned.error);
+  TableChart& drawn = *planned.chart;
   for (std::size_t index = 0; index < plan.grid.rows(); ++index) {
     const PlanRow solved = solve_plan_row(plan, index);
     drawn.add(index, solved.row, solved.result);

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "solve/grid.h"
-#include "solve/value_list.h"
+#include "plan/plan.h"
 
 namespace gxeplan::r {
 namespace {

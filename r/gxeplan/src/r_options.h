@@ -5,7 +5,7 @@
 
 #include <Rcpp.h>
 
-#include "plan/plan_options.h"
+#include "plan/plan.h"
 
 namespace gxeplan::r {
 

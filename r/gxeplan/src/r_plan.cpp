@@ -10,10 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/plan.h"
 #include "r_options.h"
-#include "solve/solve.h"
 
 namespace gxeplan::r {
 namespace {
@@ -133,8 +131,8 @@ Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) 
   using namespace gxeplan;
   const PlanOptions options = r::options_of(given, two_sided, simulate, seed);
   Plan plan;
-  if (std::string error = read_plan(options, plan); !error.empty()) {
-    return Rcpp::List::create(Rcpp::Named("error") = error);
+  if (const PlanReading reading = read_plan(options, plan); !reading.read()) {
+    return Rcpp::List::create(Rcpp::Named("error") = reading.message);
   }
   r::last_check = std::chrono::steady_clock::now();
   r::stopped = false;
