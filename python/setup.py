@@ -92,7 +92,15 @@ def needs_recompile(obj: str, src: str) -> bool:
     return built < os.stat(src).st_mtime or built < NEWEST_HEADER
 
 
-ParallelCompile("GXEPLAN_BUILD_JOBS", needs_recompile=needs_recompile).install()
+def default_jobs() -> int:
+    """The repository's JOBS (make test JOBS=2 stays on two cores); 0, every core, without
+    it. GXEPLAN_BUILD_JOBS, when set, overrides both."""
+    jobs = os.environ.get("JOBS", "")
+    return int(jobs) if jobs.isdigit() and int(jobs) > 0 else 0
+
+
+ParallelCompile("GXEPLAN_BUILD_JOBS", default=default_jobs(),
+                needs_recompile=needs_recompile).install()
 
 setup(
     version=(COPY / "VERSION").read_text().strip(),

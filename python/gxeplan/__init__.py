@@ -15,7 +15,9 @@ tool refuses raises :class:`ValueError` with its message, naming its option
 
 from __future__ import annotations
 
+import decimal
 import math
+import numbers
 from typing import Any, Dict, Optional, Sequence, Union
 
 import numpy as np
@@ -40,36 +42,161 @@ Names = Union[str, Sequence[str], np.ndarray]
 ListLike = Union[str, float, Sequence[Union[str, float]], np.ndarray]
 
 _NAMED = {keyword for keyword, named in _core.parameters() if named}
+#: The most rows of a table, and so values of an option and designs of a call.
+_MAX_ROWS = _core.MAX_ROWS
+_TOO_MANY_ROWS = f"the grid has more than {_MAX_ROWS} rows; give fewer values"
+# Kinds NumPy or Python would take for numbers, which mean none: True as 1, a date as its
+# days since 1970.
+_NOT_NUMBERS = (bool, np.bool_, np.datetime64, np.timedelta64)
+# An element hidden by a masked array's mask.
+_MASKED = object()
+
+
+def _utf8(text: str) -> bytes:
+    """A str as the C++ side reads it, in UTF-8; a lone surrogate, which UTF-8 cannot
+    hold, written as its escape (and so refused as no name and no number)."""
+    return text.encode("utf-8", "backslashreplace")
+
+
+def _text_of(item: Any) -> str:
+    """An element that is no number or name as a message shows it, and as the planning
+    tool would read it: it reads as neither."""
+    if item is _MASKED or item is np.ma.masked:
+        return "masked"
+    if isinstance(item, (bool, np.bool_)):
+        return str(bool(item))
+    return item if isinstance(item, str) else repr(item)
+
+
+def _not_a_number(keyword: str, item: Any) -> ValueError:
+    # In the planning tool's words for a text that is no number.
+    shown = _core.shown(_utf8(_text_of(item)))
+    return ValueError(f"{_core.option(keyword)}: '{shown}' is not a number")
+
+
+def _size(value: Any) -> int:
+    """The number of elements of an argument, without converting it: an array's size, or
+    the lengths of a nested sequence along its first elements (NumPy refuses a ragged one
+    when it converts it). Past _MAX_ROWS it is only known to be larger."""
+    if isinstance(value, (str, bytes)):
+        return 1
+    shape = getattr(value, "shape", None)
+    if isinstance(shape, tuple):
+        return math.prod(shape)
+    size = 1
+    while isinstance(value, (list, tuple, range)):
+        size *= len(value)
+        if size == 0 or size > _MAX_ROWS:
+            return size
+        value = value[0]
+        if isinstance(value, np.ndarray):
+            return size * value.size
+    return size
+
+
+def _objects(value: Any) -> np.ndarray:
+    """An argument as an array of the objects given: a str with every character (NumPy's
+    own strings drop trailing NULs), an element a mask hides as _MASKED."""
+    if isinstance(value, np.ma.MaskedArray):
+        objects = np.ma.getdata(value).astype(object)
+        objects[np.ma.getmaskarray(value)] = _MASKED
+        return objects
+    if isinstance(value, np.ndarray):
+        return value.astype(object)
+    return np.array(value, dtype=object)
+
+
+def _number(keyword: str, item: Any) -> float:
+    if isinstance(item, str):
+        return _core.read_number(keyword, _utf8(item))
+    if isinstance(item, _NOT_NUMBERS) or not isinstance(item, (numbers.Real, decimal.Decimal)):
+        raise _not_a_number(keyword, item)
+    try:
+        return float(item)
+    except (OverflowError, ValueError):  # 10**400, Decimal("sNaN"): the tool's message
+        return _core.read_number(keyword, _utf8(str(item)))
 
 
 def _numbers(keyword: str, value: Any) -> np.ndarray:
-    if np.iscomplexobj(value):
-        raise ValueError(f"{_core.option(keyword)}: a complex number is not a real one")
-    try:
-        return np.asarray(value, dtype=np.float64)
-    except (TypeError, ValueError, OverflowError) as error:
-        raise ValueError(f"{_core.option(keyword)}: {error}") from None
+    """The values of a number parameter as float64, the caller's array itself when it is
+    one. Integers and reals are numbers; a text is read as the planning tool reads its
+    option; True, a date, a value a mask hides, None or a complex number is refused."""
+    if isinstance(value, np.ma.MaskedArray) and not np.ma.getmaskarray(value).any():
+        value = np.ma.getdata(value)
+    if not isinstance(value, np.ma.MaskedArray):
+        try:
+            array = value if isinstance(value, np.ndarray) else np.asarray(value)
+        except (TypeError, ValueError, OverflowError):
+            array = None  # a ragged list, or objects NumPy cannot hold: one by one
+        if array is not None and array.dtype.kind in "iuf":
+            return array.astype(np.float64, copy=False)
+    objects = _objects(value)
+    flat = np.fromiter((_number(keyword, item) for item in objects.flat), np.float64,
+                       objects.size)
+    return flat.reshape(objects.shape)
 
 
 def _names(value: Any) -> np.ndarray:
-    names = np.asarray(value)
-    return names if names.dtype.kind == "U" else names.astype(str)
-
-
-def _count_text(value: Any) -> Optional[str]:
-    """The text of --simulate or --seed: an integer exactly as it is written."""
-    if value is None or isinstance(value, str):
+    """The names of a named parameter, as str; an element that is no str becomes a text
+    that is no name, which the planning tool then refuses."""
+    if (isinstance(value, np.ndarray) and not isinstance(value, np.ma.MaskedArray)
+            and value.dtype.kind == "U"):
         return value
+    objects = _objects(value)
+    names = np.empty(objects.shape, dtype=object)
+    names.flat[:] = [_text_of(item) for item in objects.flat]
+    return names
+
+
+def _flag(keyword: str, value: Any) -> bool:
+    if not isinstance(value, (bool, np.bool_)):
+        raise ValueError(f"{keyword} must be True or False")
+    return bool(value)
+
+
+def _count_text(value: Any) -> Optional[bytes]:
+    """The text of --simulate or --seed: an integer exactly as it is written, a real as
+    its shortest text; anything else as a text the planning tool refuses."""
+    if value is None:
+        return None
+    if isinstance(value, np.ndarray) and value.ndim == 0 and not isinstance(
+            value, np.ma.MaskedArray):
+        value = value[()]
+    if isinstance(value, str):
+        return _utf8(value)
+    if isinstance(value, _NOT_NUMBERS) or not isinstance(value, (numbers.Real, decimal.Decimal)):
+        return _utf8(_text_of(value))
     if isinstance(value, (int, np.integer)):
-        return str(int(value))
-    return _core.shortest(float(value))
+        return str(int(value)).encode()
+    try:
+        return _core.shortest(float(value)).encode()
+    except OverflowError:
+        return str(value).encode()
 
 
-def _designs(parameters: Dict[str, Any], two_sided: bool, simulate: Any, seed: Any) -> Columns:
-    given = {k: v for k, v in parameters.items() if v is not None}
-    arrays = {k: _names(v) if k in _NAMED else _numbers(k, v) for k, v in given.items()}
+def _designs(parameters: Dict[str, Any], two_sided: Any, simulate: Any, seed: Any) -> Columns:
+    two_sided = _flag("two_sided", two_sided)
+    simulate_text, seed_text = _count_text(simulate), _count_text(seed)
+    # Counted before anything is converted, in the planning tool's order of its options:
+    # 10**8 numbers are refused at once, not after gigabytes of copies.
+    arrays: Dict[str, np.ndarray] = {}
+    too_many_rows = False
+    for keyword, value in parameters.items():
+        if value is None:
+            continue
+        if _size(value) > _MAX_ROWS:
+            # Names have no limit of their own, as on the command line: only the rows.
+            if keyword in _NAMED:
+                too_many_rows = True
+                continue
+            raise ValueError(f"{_core.option(keyword)}: more than {_MAX_ROWS} values")
+        arrays[keyword] = _names(value) if keyword in _NAMED else _numbers(keyword, value)
+    if too_many_rows:
+        raise ValueError(_TOO_MANY_ROWS)
     shape = np.broadcast_shapes(*(a.shape for a in arrays.values()))
     count = math.prod(shape)
+    if count > _MAX_ROWS:
+        raise ValueError(_TOO_MANY_ROWS)
     numbers: Dict[str, np.ndarray] = {}
     names: Dict[str, tuple] = {}
     for keyword, array in arrays.items():
@@ -77,18 +204,17 @@ def _designs(parameters: Dict[str, Any], two_sided: bool, simulate: Any, seed: A
             distinct, index = np.unique(array, return_inverse=True)
             array = index.astype(np.uint32).reshape(array.shape)
         # One value for every design is passed once; NumPy copies the others out of their
-        # broadcast views, in the order of the shape.
+        # broadcast views, in the order of the shape. Copies always: the solve reads them
+        # without the GIL, while another thread may write the caller's arrays.
         if array.size == 1:
-            flat = array.reshape(1)
+            flat = np.array(array.reshape(1))
         else:
-            flat = np.ascontiguousarray(np.broadcast_to(array, shape)).reshape(-1)
+            flat = np.array(np.broadcast_to(array, shape), order="C").reshape(-1)
         if keyword in _NAMED:
-            names[keyword] = ([str(n) for n in distinct], flat)
+            names[keyword] = ([_utf8(str(n)) for n in distinct], flat)
         else:
             numbers[keyword] = flat
-    columns = _core.solve_designs(
-        count, numbers, names, bool(two_sided), _count_text(simulate), _count_text(seed)
-    )
+    columns = _core.solve_designs(count, numbers, names, two_sided, simulate_text, seed_text)
     return {name: column.reshape(shape)[()] for name, column in columns.items()}
 
 
@@ -126,7 +252,7 @@ _PARAMETERS_DOC = """
     tail : str or array of str, optional
         ``"upper"`` (the default: detects ROR > 1), ``"lower"`` or ``"both"``.
     two_sided : bool, optional
-        The same as ``tail="both"``.
+        The same as ``tail="both"``: True or False, nothing else.
     simulate : int, optional
         Also simulate this many studies of each design, each analysed by its test
         (``--simulate N``): columns ``sim_power``, ``sim_se`` and ``sim_failed``.
@@ -146,8 +272,10 @@ _RETURNS_DOC = """
     Raises
     ------
     ValueError
-        A value the planning tool refuses, with its message; arrays that do not
-        broadcast together.
+        A value the planning tool refuses, with its message; a value that is no number
+        (True, a date, a masked value, None) or no name, in its words; arrays that do
+        not broadcast together; more than 10,000,000 values or designs, refused before
+        they are converted.
 """
 
 
@@ -300,20 +428,45 @@ def detectable_ror(
         two_sided, simulate, seed)
 
 
-def _list_text(value: Any) -> str:
-    """The text of an option of the planning tool: a str as it is, numbers joined."""
+def _list_text(keyword: str, value: Any) -> bytes:
+    """The text of an option of the planning tool: a str as it is, items joined."""
     if isinstance(value, str):
-        return value
-    items = [value] if np.ndim(value) == 0 else np.ravel(np.asarray(value, dtype=object))
-    return ",".join(_item_text(item) for item in items)
+        return _utf8(value)
+    return ",".join(_item_text(keyword, item) for item in _objects(value).flat).encode(
+        "utf-8", "backslashreplace")
 
 
-def _item_text(item: Any) -> str:
+def _item_text(keyword: str, item: Any) -> str:
     if isinstance(item, str):
         return item
-    if isinstance(item, (int, np.integer)) and not isinstance(item, bool):
+    if keyword in _NAMED or isinstance(item, _NOT_NUMBERS) or not isinstance(
+            item, (numbers.Real, decimal.Decimal)):
+        return _text_of(item)  # a text the planning tool refuses, in its words
+    if isinstance(item, (int, np.integer)):
         return str(int(item))  # read as the planning tool reads it, even beyond a double
-    return _core.shortest(float(item))
+    try:
+        return _core.shortest(float(item))
+    except OverflowError:
+        return str(item)
+
+
+def _grid_texts(lists: Dict[str, Any]) -> Dict[str, bytes]:
+    """The options' texts, each sequence counted before it is written out, as the
+    planning tool counts its lists: a list of 10**8 numbers is refused at once."""
+    given = {k: v for k, v in lists.items() if v is not None}
+    rows = 1
+    for keyword, value in given.items():
+        if isinstance(value, str):
+            continue  # counted by the planning tool
+        size = _size(value)
+        if keyword not in _NAMED and size > _MAX_ROWS:
+            raise ValueError(f"{_core.option(keyword)}: more than {_MAX_ROWS} values")
+        # The target power of a chart is no part of the rows.
+        if not (keyword == "power" and "ncases" in given and "ror" in given):
+            rows = min(rows * size, _MAX_ROWS + 1)
+    if rows > _MAX_ROWS:
+        raise ValueError(_TOO_MANY_ROWS)
+    return {k: _list_text(k, v) for k, v in given.items()}
 
 
 def grid(
@@ -376,9 +529,9 @@ def grid(
     lists = dict(genotype=genotype, exposure=exposure, k=k, exposure_prev=exposure_prev,
                  probg=probg, maf=maf, or_ge=or_ge, c=c, or_e=or_e, or_g=or_g, ror=ror,
                  ncases=ncases, power=power, alpha=alpha, test=test, tail=tail)
-    texts = {k: _list_text(v) for k, v in lists.items() if v is not None}
-    columns, notes = _core.solve_grid(texts, bool(two_sided), _count_text(simulate),
-                                      _count_text(seed))
+    two_sided = _flag("two_sided", two_sided)
+    simulate_text, seed_text = _count_text(simulate), _count_text(seed)
+    columns, notes = _core.solve_grid(_grid_texts(lists), two_sided, simulate_text, seed_text)
     if notes:
         import warnings
 

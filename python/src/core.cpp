@@ -2,6 +2,12 @@
 // the text of the planning tool's options or as NumPy arrays of designs; results leave as
 // NumPy arrays by column; a plan's message leaves as a ValueError. The broadcasting and
 // the keywords are gxeplan/__init__.py's.
+//
+// A plan is read and solved without the GIL, so that the interpreter's other threads
+// (timers, watchdogs, a user interface) run meanwhile; the solve takes the GIL back only to
+// look for Ctrl-C. Nothing Python is touched while it is released: the arrays of designs
+// are the module's own copies, held by the call, and the results are plain vectors until
+// the GIL is back.
 
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
@@ -10,6 +16,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/shown_text.h"
 #include "plan/plan.h"
 
 namespace py = pybind11;
@@ -30,27 +39,63 @@ namespace {
 // Designs solved between two conversions into the arrays: their cells stay in the cache.
 constexpr std::size_t kDesignsPerChunk = 4096;
 
-// Ctrl-C, seen between rows and between chunks of simulated studies; the
-// KeyboardInterrupt it sets is raised once the solve has returned. Kept once seen: Python
-// runs the handler once, and a later look must still say stop.
-bool stop_seen = false;
+// Ctrl-C, looked for between rows and between chunks of simulated studies; the
+// KeyboardInterrupt it sets is raised once the solve has returned. Taking the GIL back
+// waits, while another thread runs Python, for it to let go: up to the interpreter's
+// switch interval of 5 ms, which at each of a million designs of 1.5 us would make 1.5 s
+// an hour and more. So it is taken at the first look and then at most once per
+// kSignalLookInterval, which a person pressing Ctrl-C does not notice.
+constexpr std::chrono::milliseconds kSignalLookInterval{100};
+
+// Per thread: two threads may solve at once now that the GIL is released. seen is kept
+// once set: Python runs the handler once, and a later look must still say stop.
+struct StopLooks {
+  bool seen = false;
+  bool looked = false;
+  std::chrono::steady_clock::time_point last{};
+};
+thread_local StopLooks stop_looks;
+
+// Every look of every solve, for the tests: another thread sees by it that a solve is
+// running and moving.
+std::atomic<std::uint64_t> stop_checks{0};
+
 bool interrupted() {
-  if (!stop_seen && PyErr_CheckSignals() != 0) stop_seen = true;
-  return stop_seen;
+  stop_checks.fetch_add(1, std::memory_order_relaxed);
+  StopLooks& looks = stop_looks;
+  if (looks.seen) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (looks.looked && now - looks.last < kSignalLookInterval) return false;
+  looks.looked = true;
+  looks.last = now;
+  const py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() != 0) looks.seen = true;
+  return looks.seen;
 }
 
-// The keyword of a parameter: its option with '_' for '-' ("or-e" -> "or_e").
-std::string keyword_of(Param p) {
-  std::string name(option_name(p));
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
+// Raised with the GIL held, once the solve that was stopped has returned: the exception the
+// signal's handler set (KeyboardInterrupt for Ctrl-C).
+[[noreturn]] void raise_stopped() {
+  if (PyErr_Occurred() == nullptr) PyErr_SetNone(PyExc_KeyboardInterrupt);
+  throw py::error_already_set();
+}
+
+// A message as a ValueError: whole (py::value_error would cut it at a NUL), its control
+// characters escaped as shown() escapes them, so that no message of the module moves the
+// cursor or colours a terminal, and bytes that are not UTF-8 written as escapes.
+[[noreturn]] void raise_value_error(const std::string& message) {
+  const std::string text = without_controls(message);
+  const auto value = py::reinterpret_steal<py::object>(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "backslashreplace"));
+  if (!value) throw py::error_already_set();
+  PyErr_SetObject(PyExc_ValueError, value.ptr());
+  throw py::error_already_set();
 }
 
 Param param_of(const std::string& keyword) {
-  for (Param p : kParamOrder) {
-    if (keyword_of(p) == keyword) return p;
-  }
-  throw py::key_error("no parameter " + keyword);
+  Param p{};
+  if (!param_of_keyword(keyword, p)) throw py::key_error("no parameter " + keyword);
+  return p;
 }
 
 // One column of results gathered over chunks of rows, then made one NumPy array.
@@ -62,14 +107,22 @@ struct Gathered {
   std::vector<std::string_view> texts;  // for a column of texts only
 };
 
-// Adds a chunk of rows to the columns; rows is the number of rows of all the chunks.
-void gather(const PlanResults& chunk, std::size_t rows, std::vector<Gathered>& columns) {
+// Adds a chunk of rows to the columns; rows is the number of rows of all the chunks. The
+// first chunk's vectors are taken over rather than copied: a grid's one chunk holds every
+// row of the plan.
+void gather(PlanResults&& chunk, std::size_t rows, std::vector<Gathered>& columns) {
   if (columns.empty()) {
-    for (const ResultColumn& c : chunk.columns) {
-      columns.push_back({.name = c.name});
-      columns.back().values.reserve(rows);
-      columns.back().present.reserve(rows);
+    for (ResultColumn& c : chunk.columns) {
+      Gathered& to = columns.emplace_back();
+      to.name = c.name;
+      to.kind = c.kind;
+      to.values = std::move(c.values);
+      to.present = std::move(c.present);
+      if (to.kind == Cell::Kind::text) to.texts = std::move(c.texts);
+      to.values.reserve(rows);
+      to.present.reserve(rows);
     }
+    return;
   }
   for (std::size_t n = 0; n < chunk.columns.size(); ++n) {
     const ResultColumn& from = chunk.columns[n];
@@ -129,9 +182,14 @@ py::array to_array(const Gathered& column) {
   return out;
 }
 
-py::dict to_dict(const std::vector<Gathered>& columns) {
+// Each column's vectors are freed once its array is made, so that the results are not held
+// twice over.
+py::dict to_dict(std::vector<Gathered>&& columns) {
   py::dict out;
-  for (const Gathered& column : columns) out[py::str(std::string(column.name))] = to_array(column);
+  for (Gathered& column : columns) {
+    out[py::str(std::string(column.name))] = to_array(column);
+    column = Gathered{};
+  }
   return out;
 }
 
@@ -140,10 +198,6 @@ py::dict empty_dict(const std::vector<std::string_view>& names) {
   py::dict out;
   for (std::string_view name : names) out[py::str(std::string(name))] = py::array_t<double>(0);
   return out;
-}
-
-void raise_if(const PlanReading& reading) {
-  if (!reading.read()) throw py::value_error(reading.message);
 }
 
 using Numbers = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -159,7 +213,9 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
   values.two_sided = two_sided;
   values.simulate = std::move(simulate);
   values.seed = std::move(seed);
-  // Kept alive, and contiguous doubles and indices, while the designs are solved.
+  // Kept alive, and contiguous doubles and indices, while the designs are solved. They are
+  // the module's own arrays (gxeplan/__init__.py copies the caller's), so that no other
+  // thread writes them while the GIL is released.
   std::vector<Numbers> number_arrays;
   std::vector<Indices> index_arrays;
   const auto check_size = [&](const std::string& keyword, std::size_t size) {
@@ -194,17 +250,27 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
   }
 
   Designs designs;
-  raise_if(read_designs(values, designs));
-  stop_seen = false;
-  if (count == 0) return empty_dict(designs.column_names);
+  std::string error;
+  bool stopped = false;
   std::vector<Gathered> columns;
-  for (std::size_t first = 0; first < count; first += kDesignsPerChunk) {
-    const PlanResults chunk =
-        solve_designs(designs, first, std::min(kDesignsPerChunk, count - first), interrupted);
-    if (chunk.stopped) throw py::error_already_set();
-    gather(chunk, count, columns);
+  {
+    const py::gil_scoped_release released;
+    error = read_designs(values, designs).message;
+    stop_looks = StopLooks{};
+    for (std::size_t first = 0; error.empty() && first < count; first += kDesignsPerChunk) {
+      PlanResults chunk =
+          solve_designs(designs, first, std::min(kDesignsPerChunk, count - first), interrupted);
+      if (chunk.stopped) {
+        stopped = true;
+        break;
+      }
+      gather(std::move(chunk), count, columns);
+    }
   }
-  return to_dict(columns);
+  if (!error.empty()) raise_value_error(error);
+  if (stopped) raise_stopped();
+  if (count == 0) return empty_dict(designs.column_names);
+  return to_dict(std::move(columns));
 }
 
 // A grid crossed as the planning tool crosses its lists: texts maps a keyword to the text
@@ -220,13 +286,35 @@ std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts
   options.simulate = std::move(simulate);
   options.seed = std::move(seed);
   Plan plan;
-  raise_if(read_plan(options, plan));
-  stop_seen = false;
-  const PlanResults results = solve_plan(plan, interrupted);
-  if (results.stopped) throw py::error_already_set();
+  std::string error;
+  bool stopped = false;
   std::vector<Gathered> columns;
-  gather(results, results.rows, columns);
-  return {to_dict(columns), direction_notes(plan.grid)};
+  std::vector<std::string> notes;
+  {
+    const py::gil_scoped_release released;
+    error = read_plan(options, plan).message;
+    if (error.empty()) {
+      stop_looks = StopLooks{};
+      PlanResults results = solve_plan(plan, interrupted);
+      stopped = results.stopped;
+      const std::size_t rows = results.rows;
+      if (!stopped) gather(std::move(results), rows, columns);
+      notes = direction_notes(plan.grid);
+    }
+  }
+  if (!error.empty()) raise_value_error(error);
+  if (stopped) raise_stopped();
+  return {to_dict(std::move(columns)), std::move(notes)};
+}
+
+// One value of a design as the planning tool reads the text of its option: the value, or
+// a ValueError with the tool's message.
+double read_number(const std::string& keyword, const std::string& text) {
+  const std::string option = "--" + std::string(option_name(param_of(keyword)));
+  const ValueList list = parse_value_list(text);
+  if (!list.error.empty()) raise_value_error(option + ": " + list.error);
+  if (list.values.size() != 1) raise_value_error(option + " takes one value for each design");
+  return list.values[0];
 }
 
 }  // namespace
@@ -239,7 +327,9 @@ PYBIND11_MODULE(_core, m) {
       "parameters",
       [] {
         std::vector<std::pair<std::string, bool>> out;
-        for (Param p : kParamOrder) out.emplace_back(keyword_of(p), is_named(p));
+        for (const ParamSpec& p : parameters()) {
+          out.emplace_back(std::string(p.keyword), p.kind == ValueKind::names);
+        }
         return out;
       },
       "The keywords of the study parameters in the planning tool's order, each with whether "
@@ -251,6 +341,16 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "shortest", [](double v) { return shortest(v); },
       "The shortest text that reads back as exactly v.");
+  m.def("read_number", &read_number, py::arg("keyword"), py::arg("text"),
+        "One value of a design read from its text as the planning tool reads its option.");
+  m.def(
+      "shown", [](const std::string& text) { return shown(text); }, py::arg("text"),
+      "A value as a message shows it: control characters escaped, cut past 40 characters.");
+  m.attr("MAX_ROWS") = kMaxRows;
+  m.def(
+      "_stop_checks", [] { return stop_checks.load(std::memory_order_relaxed); },
+      "How many times solves have asked whether to stop: for tests, which see by it from "
+      "another thread that a solve runs.");
   m.def("solve_designs", &designs_columns, py::arg("count"), py::arg("numbers"), py::arg("names"),
         py::arg("two_sided"), py::arg("simulate"), py::arg("seed"),
         "Designs one by one; a dict of flat columns.");

@@ -5,8 +5,10 @@ Each case is a call; the same arguments as a command line give the message expec
 
 from __future__ import annotations
 
+import decimal
+import fractions
 import math
-import signal
+import tracemalloc
 
 import numpy as np
 import pytest
@@ -156,6 +158,152 @@ def test_values_that_are_no_numbers_raise_value_error_naming_the_option():
         gxeplan.power(ncases=10**400, ror=2, **CARRIER)
 
 
+# Values Python or NumPy would quietly read as something else (True as 1, a date as its
+# days since 1970, what a mask hides, "no" as true, a name cut at its NUL), each refused
+# by the broadcasting functions and by grid() as the planning tool refuses the text of
+# it: (what, changes to a power design, the command line of that text, or the message
+# itself where no command line can hold it).
+FACE_INPUTS = [
+    ("True as a number", dict(ror=True), ["--ror", "True"]),
+    ("NumPy's True as a number", dict(ror=np.bool_(True)), ["--ror", "True"]),
+    ("booleans as numbers", dict(ror=np.array([True, False])), ["--ror", "True"]),
+    ("a date as a number", dict(ncases=np.datetime64("2020-01-01")),
+     ["--ncases", "numpy.datetime64('2020-01-01')"]),
+    ("a time span as a number", dict(ncases=np.timedelta64(500)),
+     ["--ncases", "numpy.timedelta64(500)"]),
+    ("a number a mask hides", dict(ncases=np.ma.masked_array([500, 1], mask=[False, True])),
+     ["--ncases", "masked"]),
+    ("None among numbers", dict(ncases=[500, None]), ["--ncases", "None"]),
+    ("a set as numbers", dict(ncases={500}), ["--ncases", "{500}"]),
+    ("a complex number", dict(ror=1 + 2j), ["--ror", "(1+2j)"]),
+    ("a number's text ending in NUL", dict(ncases="500\0"), "--ncases: '500\\x00' is not a number"),
+    ("a name ending in NUL", dict(test="wald\0"),
+     "--test: 'wald\\x00' is not one of wald-null, wald, lrt, case-only"),
+    ("a name holding a lone surrogate", dict(test="wald\ud800"), ["--test", "wald\\ud800"]),
+    ("bytes as a name", dict(test=b"wald"), ["--test", "b'wald'"]),
+    ("True as a name", dict(tail=True), ["--tail", "True"]),
+    ("a name a mask hides", dict(test=np.ma.masked_array(["wald", "lrt"], mask=[False, True])),
+     ["--test", "masked"]),
+    ("a text as two_sided", dict(two_sided="no"), "two_sided must be True or False"),
+    ("the text False as two_sided", dict(two_sided="False"), "two_sided must be True or False"),
+    ("0 as two_sided", dict(two_sided=0), "two_sided must be True or False"),
+    ("True as simulate", dict(simulate=True), ["--simulate", "True"]),
+    ("a list as simulate", dict(simulate=[3]), ["--simulate", "[3]"]),
+    ("True as a seed", dict(simulate=10, seed=True), ["--simulate", "10", "--seed", "True"]),
+]
+
+
+@pytest.mark.parametrize("function", [gxeplan.power, gxeplan.grid], ids=lambda f: f.__name__)
+@pytest.mark.parametrize("what, changes, expected", FACE_INPUTS,
+                         ids=[c[0] for c in FACE_INPUTS])
+def test_values_that_mean_nothing_are_refused_in_the_planning_tools_words(
+        table, function, what, changes, expected):
+    design = {**CARRIER, **SOLVES[gxeplan.power]}
+    if isinstance(expected, list):
+        rest = {k: v for k, v in design.items() if k not in changes}
+        expected = table.message(cli_args(rest) + expected)
+    with pytest.raises(ValueError) as raised:
+        function(**{**design, **changes})
+    assert str(raised.value) == expected
+
+
+def test_numbers_in_every_form_python_holds_them_are_their_values(table):
+    """Python's and NumPy's integers and reals, fractions, decimals, and texts read as the
+    planning tool reads them, are the values they hold."""
+    expected = gxeplan.power(ncases=[500, 1000], ror=[2, 1.5], **CARRIER)
+    for ncases, ror in [
+        ([np.int16(500), 1000.0], [np.float32(2), fractions.Fraction(3, 2)]),
+        ([decimal.Decimal("500"), "1e3"], ["2", " 1.5"]),
+        (np.array(["500", "1000"]), np.ma.masked_array([2, 1.5], mask=[False, False])),
+        ([True + 499, 1000], np.array([2, 1.5], dtype=object)),
+    ]:
+        got = gxeplan.power(ncases=ncases, ror=ror, **CARRIER)
+        assert all(np.array_equal(got[name], expected[name]) for name in expected), (ncases, ror)
+    with pytest.raises(ValueError, match=r"^--ncases takes one value for each design$"):
+        gxeplan.power(ncases="100,200", ror=2, **CARRIER)
+
+
+class Strange:
+    """An object whose text is long and moves a terminal's cursor."""
+
+    def __repr__(self) -> str:
+        return "\x1b[31m" + "x" * 10**6 + "\n"
+
+
+# The module's messages show what they quote on one line and briefly, however long or
+# strange it is: (what, changes to a power design, the message).
+SHOWN_MESSAGES = [
+    ("control characters in a name", dict(test="wald\nnull\x1b[31mRED"),
+     "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only"),
+    ("a long strange object as a number", dict(ror=Strange()),
+     "--ror: '\\x1b[31m" + "x" * 32 + "...' is not a number"),
+    ("a long strange object as simulate", dict(simulate=Strange()),
+     "--simulate: '\\x1b[31m" + "x" * 32 + "...' is not a number"),
+    ("a long text as a number", dict(ncases="9" * 10**6),
+     "--ncases: '" + "9" * 40 + "...' is out of range"),
+]
+
+
+@pytest.mark.parametrize("function", [gxeplan.power, gxeplan.grid], ids=lambda f: f.__name__)
+@pytest.mark.parametrize("what, changes, expected", SHOWN_MESSAGES,
+                         ids=[c[0] for c in SHOWN_MESSAGES])
+def test_messages_show_values_escaped_and_cut(function, what, changes, expected):
+    with pytest.raises(ValueError) as raised:
+        function(**{**CARRIER, **SOLVES[gxeplan.power], **changes})
+    assert str(raised.value) == expected
+
+
+MAX_ROWS = gxeplan._core.MAX_ROWS
+TOO_MANY_VALUES = f"more than {MAX_ROWS} values"
+
+# Arguments too large for any table, each refused from its size before anything of it is
+# converted or copied: (what, function, the arguments past a power design's, made when the
+# case runs, and the message, or None for the planning tool's of a grid of too many rows).
+# Broadcast views and repeated lists take no memory of their own.
+TOO_LARGE = [
+    ("an array of 10**7 + 1 numbers", gxeplan.power,
+     lambda: dict(ncases=np.broadcast_to(500.0, (MAX_ROWS + 1,))), "--ncases: " + TOO_MANY_VALUES),
+    ("a list of 10**7 + 1 numbers", gxeplan.power,
+     lambda: dict(ror=[2.0] * (MAX_ROWS + 1)), "--ror: " + TOO_MANY_VALUES),
+    ("nested lists of 10**7 + 10 numbers", gxeplan.power,
+     lambda: dict(ror=[[2.0] * 10] * (MAX_ROWS // 10 + 1)), "--ror: " + TOO_MANY_VALUES),
+    ("10**7 + 1 names", gxeplan.power,
+     lambda: dict(test=np.broadcast_to("wald", (MAX_ROWS + 1,))), None),
+    ("10**6 by 10**6 designs", gxeplan.power,
+     lambda: dict(ncases=np.broadcast_to(500.0, (10**6, 1)), ror=np.broadcast_to(2.0, (10**6,))),
+     None),
+    ("a grid's list of 10**7 + 1 numbers", gxeplan.grid,
+     lambda: dict(ncases=np.broadcast_to(500.0, (MAX_ROWS + 1,))), "--ncases: " + TOO_MANY_VALUES),
+    ("a grid's lists of 10**6 crossed", gxeplan.grid,
+     lambda: dict(ncases=[500] * 10**6, ror=[2.0] * 10**6), None),
+]
+
+
+def test_too_many_values_is_the_planning_tools_message_for_a_list():
+    with pytest.raises(ValueError) as raised:
+        gxeplan.grid(ncases=",".join(["500"] * (MAX_ROWS + 1)), ror=2, **CARRIER)
+    assert str(raised.value) == "--ncases: " + TOO_MANY_VALUES
+
+
+@pytest.mark.parametrize("what, function, arguments, expected", TOO_LARGE,
+                         ids=[c[0] for c in TOO_LARGE])
+def test_arguments_too_large_for_a_table_are_refused_before_they_are_converted(
+        table, what, function, arguments, expected):
+    if expected is None:
+        expected = table.message(cli_args({**CARRIER, "ncases": "2:10001:1", "ror": "1:3:0.001"}))
+    changes = arguments()
+    tracemalloc.start()
+    try:
+        with pytest.raises(ValueError) as raised:
+            function(**{**CARRIER, **SOLVES[gxeplan.power], **changes})
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert str(raised.value) == expected
+    # Nothing in proportion to the arguments: a copy of them would be 8 MB and more.
+    assert peak < 2**20
+
+
 def test_arrays_that_do_not_broadcast_raise_value_error():
     with pytest.raises(ValueError):
         gxeplan.power(ncases=[100, 200], ror=[1, 2, 3], **CARRIER)
@@ -181,18 +329,3 @@ def test_extreme_values_give_an_error_or_a_result_never_a_nan(function):
                 assert np.all(np.isfinite(np.asarray(got[name], dtype=float)[ok])), (keyword, value)
             assert np.all((got["power"][ok] >= 0) & (got["power"][ok] <= 1))
 
-
-def test_ctrl_c_stops_a_long_simulation():
-    def interrupt(signum, frame):
-        raise KeyboardInterrupt
-
-    previous = signal.signal(signal.SIGALRM, interrupt)
-    signal.setitimer(signal.ITIMER_REAL, 0.2)
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            # About 15 s of studies uninterrupted, so that a stop that is lost fails.
-            gxeplan.power(ncases=np.full(3, 2000), ror=2, k=100, probg=0.3, c=1, or_e=1.5,
-                          or_g=2, simulate=20000)
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
