@@ -56,7 +56,8 @@ def included_headers(sources: list[str]) -> set[str]:
 
 def copy_sources() -> None:
     sources = [s for d, libs in LIBRARIES.items() for s in listed_sources(d, libs)]
-    files = set(sources) | included_headers(sources)
+    # The binding's own headers too: plan/plan.h is a face's, which no library includes.
+    files = set(sources) | included_headers(sources + ["python/src/core.cpp"])
     for name in sorted(files):
         source, target = REPO / name, COPY / name
         if not target.exists() or target.read_bytes() != source.read_bytes():
