@@ -1,11 +1,29 @@
 # Thin wrapper over the CMake presets.
+#
+#   make test            builds, then runs the suite in four parts, each to its end whatever
+#                        the others did: CTest's (test-core), the Python module's
+#                        (test-python), the R package's check (test-r) and the page's tests
+#                        in Chromium (test-web); a table of the four follows, and make test
+#                        fails if any failed (tools/run-stages)
+#   make test JOBS=2     at most JOBS jobs at once wherever a target runs things in parallel:
+#                        the compilers (cmake --build, the Python extension's build,
+#                        Emscripten and its optimiser, R CMD INSTALL), ctest, esbuild.
+#                        Default: every processor (nproc). CI may have only two.
+#
+# CI (.ci/run) runs the same targets as separate stages, with the sanitizers' suites and
+# the package's check.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Otherwise a make that recurses, or that runs cmake --build (which runs make), names every
+# folder it enters and leaves, some 160 lines a build; CMake's builds name their files by
+# absolute paths, so the lines tell nothing.
+MAKEFLAGS += --no-print-directory
 # make run builds the calculator alone and keeps the build's chatter out of the terminal.
 RUN_LOG := build/calculator/build.log
 
-.PHONY: all deps build run test test-asan test-tsan bench install package check-package \
-        clean r-package test-r bench-r test-python bench-python web test-web
+.PHONY: all deps build run test test-core check-format test-asan test-tsan bench install \
+        package check-package clean r-package test-r bench-r test-python bench-python web \
+        test-web
 
 all: build
 
@@ -27,18 +45,34 @@ run:
 	  || { tail -n 30 $(RUN_LOG) >&2; echo "The build failed; the whole log is $(RUN_LOG)" >&2; exit 1; }
 	@./build/calculator/gxeplan
 
+# The four parts of the suite, each run by its own make so that a failing part leaves the
+# others to run; the build is done once, before them (-o build: taken as done).
+PART = $(MAKE) -o build
 test: build
+	@tools/run-stages --title "make test" core "$(PART) test-core" python "$(PART) test-python" \
+	  r "$(PART) test-r" web "$(PART) test-web"
+
+test-core: build
 	ctest --preset release -j $(JOBS)
+
+# CI's layout check: every C++ file as clang-format 14 (with the checked-in .clang-format)
+# writes it. Other versions lay out some constructs differently, so only that one is
+# accepted, and a machine without it fails here rather than skipping the check.
+check-format:
+	@clang-format --version 2>/dev/null | grep -q 'version 14\.' || \
+	  { echo "check-format: the layout check needs clang-format 14, found:" \
+	    "$$(clang-format --version 2>&1)" >&2; exit 1; }
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # The Python module (python/), built with Debian's interpreter (another python3 on the path
 # may not see Debian's packages) into build/python/lib, and its tests against the planning
 # tool's CSV.
 PYTHON := /usr/bin/python3
 PYTHON_LIB := $(CURDIR)/build/python/lib
-test: test-python
 test-python: build
 	@tools/install-deps python
-	cd python && $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
+	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) \
+	  $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
 	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
 	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
 
@@ -79,34 +113,35 @@ check-package: package
 # for R CMD INSTALL (tools/r-package).
 r-package: build
 	@tools/install-deps r
-	tools/r-package build/release/gxeplan-table
+	JOBS=$(JOBS) tools/r-package build/release/gxeplan-table
 
 # R CMD check with the package's tests (Status: OK), and its figures again from a
 # -march=native build (tools/check-r-package).
-test: test-r
 test-r: r-package
-	tools/check-r-package
+	JOBS=$(JOBS) tools/check-r-package
 
 # A million power designs from R, and R against the planning tool on 100000.
 bench-r: r-package
-	tools/bench-r-package build/release/gxeplan-table
+	JOBS=$(JOBS) tools/bench-r-package build/release/gxeplan-table
 
 # The planner page, one self-contained build/web/index.html: Emscripten from Debian, and
 # esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes).
+# Emscripten builds its system libraries on EMCC_CORES processes, its optimiser wasm-opt
+# runs BINARYEN_CORES threads and esbuild GOMAXPROCS: each of them all processors unless
+# told.
 web:
 	@tools/install-deps web
 	@test web/node_modules/.package-lock.json -nt web/package-lock.json \
 	  || (cd web && npm ci --no-audit --no-fund)
 	@test -f build/web/CMakeCache.txt || cmake --preset web
-	cmake --build --preset web -j $(JOBS)
+	EMCC_CORES=$(JOBS) BINARYEN_CORES=$(JOBS) GOMAXPROCS=$(JOBS) cmake --build --preset web -j $(JOBS)
 
 # The page in Chromium, driven by playwright-core, against build/release/gxeplan-table: one
 # test file at a time where Node.js can be told so (20.10 and later; Debian's 18 cannot).
 NODE_TEST_ONE_AT_A_TIME = $(shell node -e 'const [a, b] = process.versions.node.split(".").map(Number); \
   if (a > 20 || (a === 20 && b >= 10)) console.log("--test-concurrency=1")' 2>/dev/null)
-test: test-web
 test-web: build
-	@$(MAKE) --no-print-directory web
+	@$(MAKE) web
 	cd web && node --test $(NODE_TEST_ONE_AT_A_TIME) test/*.test.mjs
 
 clean:
