@@ -29,6 +29,20 @@ inline constexpr double kRorCap = 1e6;
 inline constexpr double kRorLogTolerance = 1e-10;
 inline constexpr int kRorMaxIterations = 100;
 
+// Each solve as the faces' functions name it, and the pair of parameters that chooses it
+// (gxe_power(ncases, ror, ...) in R, power(ncases=, ror=, ...) in Python).
+struct SolveSpec {
+  Solve solve;
+  std::string_view name;  // "power", "sample_size", "detectable_ror"
+  Param first;
+  Param second;
+};
+inline constexpr SolveSpec kSolves[] = {
+    {Solve::power, "power", Param::ncases, Param::orintb},
+    {Solve::sample_size, "sample_size", Param::power0, Param::orintb},
+    {Solve::detectable_ror, "detectable_ror", Param::ncases, Param::power0},
+};
+
 struct SolveSettings {
   Solve solve = Solve::power;
 };

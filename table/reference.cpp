@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solve/parameters.h"
+#include "solve/solve.h"
 #include "solve/tests.h"
 #include "solve/value_list.h"
 
@@ -17,18 +18,6 @@ void fill(std::string& page, std::string_view mark, const std::string& text) {
   if (at != std::string::npos) page.replace(at, mark.size(), text);
 }
 
-// The three solves of the R package: their functions and the pair of parameters each
-// takes first.
-struct RSolve {
-  std::string_view function;
-  Param first;
-  Param second;
-};
-constexpr RSolve kSolves[] = {
-    {"gxe_power", Param::ncases, Param::orintb},
-    {"gxe_sample_size", Param::power0, Param::orintb},
-    {"gxe_detectable_ror", Param::ncases, Param::power0},
-};
 
 // An argument of the faces: a parameter or a setting, by its rank.
 struct Argument {
@@ -76,7 +65,7 @@ std::string vector_of(std::string_view name, const std::vector<std::string>& par
 }
 
 // "name(a, b, c = NULL, ...)": the function's arguments, its pair first.
-std::string signature(std::string_view name, const RSolve& solve) {
+std::string signature(std::string_view name, const SolveSpec& solve) {
   std::vector<std::string> parts{std::string(spec(solve.first).keyword),
                                  std::string(spec(solve.second).keyword)};
   for (const Argument& a : arguments()) parts.push_back(a.keyword + " = " + a.r_default);
@@ -128,10 +117,10 @@ std::string r_functions() {
   std::string out =
       "# Written by gxeplan-reference from the tables of parameters, settings and tests of the\n"
       "# planner: the three solves of gxeplan-table as R functions.\n\n";
-  for (const RSolve& solve : kSolves) {
+  for (const SolveSpec& solve : kSolves) {
     const std::string first(spec(solve.first).keyword);
     const std::string second(spec(solve.second).keyword);
-    out += signature(std::string(solve.function) + " <- function", solve) + " {\n" +
+    out += signature("gxe_" + std::string(solve.name) + " <- function", solve) + " {\n" +
            "  given <- given_parameters(environment(), base::c(\"" + first + "\", \"" + second +
            "\"))\n" + "  solve_plan(given, two_sided, simulate, seed, sys.call())\n}\n\n";
   }
@@ -151,9 +140,9 @@ std::string r_functions() {
 
 std::string filled_rd(std::string_view page) {
   std::string usage;
-  for (const RSolve& solve : kSolves) {
+  for (const SolveSpec& solve : kSolves) {
     if (!usage.empty()) usage += "\n\n";
-    usage += signature(solve.function, solve);
+    usage += signature("gxe_" + std::string(solve.name), solve);
   }
   std::string items;
   for (Param p : {Param::ncases, Param::orintb, Param::power0}) {

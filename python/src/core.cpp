@@ -335,6 +335,62 @@ PYBIND11_MODULE(_core, m) {
       "The keywords of the study parameters in the planning tool's order, each with whether "
       "it takes names.");
   m.def(
+      "arguments",
+      [] {
+        // The arguments of every solve besides its pair, in the faces' order: each with its
+        // documentation (code between backquotes), its default (None for an option left
+        // out), and whether every design needs it.
+        std::vector<std::pair<int, py::dict>> ranked;
+        for (const ParamSpec& p : parameters()) {
+          if (p.argument_rank == 0) continue;
+          py::dict a;
+          a["keyword"] = std::string(p.keyword);
+          a["named"] = p.kind == ValueKind::names;
+          a["setting"] = false;
+          a["doc"] = doc_of(p);
+          a["required"] = p.need == Need::required && p.takes == nullptr;
+          if (!p.default_in_faces) {
+            a["default"] = py::none();
+          } else if (p.kind == ValueKind::names) {
+            a["default"] = std::string(name_of(p.id, p.fallback));
+          } else {
+            a["default"] = p.fallback;
+          }
+          ranked.emplace_back(p.argument_rank, std::move(a));
+        }
+        for (const SettingSpec& s : settings()) {
+          py::dict a;
+          a["keyword"] = std::string(s.keyword);
+          a["named"] = false;
+          a["setting"] = true;
+          a["doc"] = s.doc;
+          a["required"] = false;
+          a["default"] = s.flag ? py::object(py::bool_(false)) : py::object(py::none());
+          ranked.emplace_back(s.argument_rank, std::move(a));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        py::list out;
+        for (auto& [rank, a] : ranked) out.append(std::move(a));
+        return out;
+      },
+      "The arguments of the solves besides their pairs, in order, as dicts.");
+  m.def(
+      "solves",
+      [] {
+        py::list out;
+        for (const SolveSpec& s : kSolves) {
+          py::dict one;
+          one["name"] = std::string(s.name);
+          one["pair"] = py::make_tuple(std::string(spec(s.first).keyword),
+                                       std::string(spec(s.second).keyword));
+          one["docs"] = py::make_tuple(doc_of(spec(s.first)), doc_of(spec(s.second)));
+          out.append(std::move(one));
+        }
+        return out;
+      },
+      "The solves, each with its function's name and its pair of parameters.");
+  m.def(
       "option",
       [](const std::string& keyword) { return "--" + std::string(option_name(param_of(keyword))); },
       "The planning tool's option of a keyword.");
