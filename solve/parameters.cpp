@@ -2,9 +2,9 @@
 
 #include "solve/parameters.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -496,11 +496,9 @@ std::vector<ParamSpec> make_parameters() {
 const std::vector<ParamSpec>& table() {
   static const std::vector<ParamSpec> rows = [] {
     std::vector<ParamSpec> made = make_parameters();
-    for (std::size_t n = 0; n < made.size(); ++n) {
-      // The enumeration's order is the table's: a row out of place is a broken table.
-      if (made[n].id != static_cast<Param>(n)) std::abort();
-    }
-    if (made.size() != kParamCount) std::abort();
+    // The enumeration's order is the table's: a row out of place is a broken table.
+    assert(made.size() == kParamCount);
+    for (std::size_t n = 0; n < made.size(); ++n) assert(made[n].id == static_cast<Param>(n));
     return made;
   }();
   return rows;

@@ -2,8 +2,8 @@
 
 #include "solve/tests.h"
 
+#include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/design/case_only.h"
@@ -132,10 +132,8 @@ const std::vector<TestSpec>& table() {
         .refusal = case_only_refusal,
         .analysis = case_only_analysis,
     });
-    for (std::size_t n = 0; n < t.size(); ++n) {
-      // The enumeration's order is the table's: a row out of place is a broken table.
-      if (t[n].id != static_cast<TestKind>(n)) std::abort();
-    }
+    // The enumeration's order is the table's: a row out of place is a broken table.
+    for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));
     return t;
   }();
   return rows;
