@@ -83,9 +83,17 @@ test_that("a refused plan names the call that gave it", {
 
 test_that("an interrupt stops a long simulation and the session goes on", {
   skip_on_os("windows")
-  # Some forty seconds of simulated studies, interrupted after one.
-  system(sprintf("sleep 1; kill -INT %d", Sys.getpid()), wait = FALSE)
+  # SIGINT, through R's own handler as from a terminal, at the plan's third look at the
+  # stop check: after the first chunk of the first row's studies. The plan is twenty rows
+  # of 200,000 studies, ten seconds if the interrupt were lost. Not a signal sent through
+  # system(): R ignores SIGINT while system() waits for its shell, and a kill racing its
+  # return is discarded by the kernel.
+  gxeplan:::.gxe_interrupt_at(3L)
   result <- tryCatch(power_of(ror = seq(1.5, 2.45, by = 0.05), simulate = 200000),
                      interrupt = function(condition) "interrupted")
   expect_identical(result, "interrupted")
+  # The next plan runs whole: the interrupt seen is forgotten with its plan.
+  rows <- tryCatch(nrow(power_of(ror = c(1.5, 2), simulate = 2000)),
+                   interrupt = function(condition) "interrupted")
+  expect_identical(rows, 2L)
 })
