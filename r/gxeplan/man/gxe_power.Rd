@@ -114,7 +114,14 @@ gxe_detectable_ror(ncases, power, or_e = NULL, or_g = NULL, c = NULL,
   The messages name the tool's options (\option{--or-e} for \code{or_e}). \code{NA},
   \code{NaN}, infinities and empty vectors are refused as the tool refuses the texts
   \code{NA}, \code{nan}, \code{inf} and an empty value. An argument of the wrong type
-  (a string for a number) stops with a \code{gxeplan_error} naming the argument.
+  (a string for a number) stops with a \code{gxeplan_error} naming the argument. A vector
+  of more than 10,000,000 numbers is refused before it is read, as the tool refuses such a
+  list (\code{"--ncases: more than 10000000 values"}), and one of more than 10,000,000
+  names as a grid of too many rows.
+
+  An interrupt (Ctrl-C) stops a plan a tenth of a second later at most, or at the end of
+  the chunk of simulated studies under way, as R's \code{interrupt} condition; nothing of
+  the plan is returned.
 }
 \seealso{\code{\link{plot.gxe_plan}}}
 \examples{
