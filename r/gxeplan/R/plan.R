@@ -27,23 +27,35 @@ given_parameters <- function(env, pair) {
   given
 }
 
+# The type of an argument as its message names it, shown as the tool shows a value: a
+# class is any text (control characters escaped, cut to a line).
+type_of <- function(value) .gxe_shown(class(value)[1])
+
 # NA alone is a logical vector in R; the engine refuses it as a value, with its message.
+# A vector past the row limit goes to the engine as it is, which refuses it unread: as
+# doubles, 10^8 integers would take 800 MB only to be refused.
 numbers_of <- function(value, name, call) {
   if (is.logical(value) && all(is.na(value))) value <- as.double(value)
-  if (!is.numeric(value)) {
-    stop(gxeplan_error(paste0(name, " must be a numeric vector, not ", class(value)[1]), call))
+  if (!is.numeric(value) || !(is.double(value) || is.integer(value))) {
+    stop(gxeplan_error(paste0(name, " must be a numeric vector, not ", type_of(value)), call))
   }
-  as.double(value)
+  if (length(value) > .gxe_max_rows()) value else as.double(value)
 }
 
 names_of <- function(value, name, call) {
   if (is.factor(value)) value <- as.character(value)
   if (is.logical(value) && all(is.na(value))) value <- as.character(value)
   if (!is.character(value)) {
-    stop(gxeplan_error(paste0(name, " must be a character vector, not ", class(value)[1]), call))
+    stop(gxeplan_error(paste0(name, " must be a character vector, not ", type_of(value)), call))
+  }
+  # More names than rows: refused before they are read (the tool reads every name it is
+  # given before it counts the rows), in the tool's words for a grid past the limit.
+  if (length(value) > .gxe_max_rows()) {
+    stop(gxeplan_error(sprintf("the grid has more than %.0f rows; give fewer values",
+                               .gxe_max_rows()), call))
   }
   # A comma would split one name into two.
-  if (any(grepl(",", value, fixed = TRUE))) {
+  if (any(grepl(",", value, fixed = TRUE, useBytes = TRUE))) {
     stop(gxeplan_error(paste0(name, ": give one name per element, without commas"), call))
   }
   value

@@ -2,12 +2,23 @@
 # curves, target line and sparse points), in base graphics.
 
 plot.gxe_plan <- function(x, target = NULL, ...) {
+  draw_chart(plan_chart(x, target, sys.call()), ...)
+  invisible(x)
+}
+
+# The column of the result that each solve's chart draws.
+figure_columns <- c(power = "power", sample_size = "total", detectable_ror = "ror")
+
+plot_whole_result <- paste("plot the whole result of gxe_power(), gxe_sample_size() or",
+                           "gxe_detectable_ror()")
+
+# The chart of the plan x was solved from, its points x's own rows: the plan is not
+# solved again.
+plan_chart <- function(x, target, call) {
   plan <- attr(x, "gxeplan")
-  call <- sys.call()
   if (is.null(plan)) {
     stop(gxeplan_error(paste("this data frame has lost the plan it was solved from",
-                             "(subsetting drops it): plot the whole result of gxe_power(),",
-                             "gxe_sample_size() or gxe_detectable_ror()"), call))
+                             "(subsetting drops it):", plot_whole_result), call))
   }
   if (!is.null(target)) {
     if (plan$solve != "power") {
@@ -15,10 +26,24 @@ plot.gxe_plan <- function(x, target = NULL, ...) {
     }
     target <- numbers_of(target, "target", call)
   }
-  chart <- .gxe_chart(plan$given, plan$two_sided, target)
+  figures <- x[[figure_columns[[plan$solve]]]]
+  sparse <- x[["sparse"]]
+  status <- x[["status"]]
+  # A column no row has a value for is logical NA.
+  if (is.logical(figures) && all(is.na(figures))) figures <- as.double(figures)
+  chart <- if (is.numeric(figures) && is.logical(sparse) && is.character(status)) {
+    .gxe_chart(plan$given, plan$two_sided, target, figures, sparse,
+               !is.na(status) & status == "ok")
+  } else {
+    list(lost = TRUE)
+  }
   if (!is.null(chart$error)) stop(gxeplan_error(chart$error, call))
-  draw_chart(chart, ...)
-  invisible(x)
+  if (isTRUE(chart$lost)) {
+    stop(gxeplan_error(paste("this data frame no longer holds the results of its plan",
+                             "(a column was removed or changed):", plot_whole_result), call))
+  }
+  chart$statuses <- unique(status[is.na(status) | status != "ok"])
+  chart
 }
 
 # "OR_{E|G=0}" as the plotting expression OR[E|G=0]; a text without subscripts as it is.
@@ -44,7 +69,12 @@ draw_chart <- function(chart, ...) {
   xs <- unlist(lapply(series, `[[`, "x"))
   ys <- unlist(lapply(series, `[[`, "y"))
   finite <- is.finite(ys) & (!chart$log_y | ys > 0)
-  ylim <- if (!is.null(chart$y_range)) chart$y_range else {
+  ylim <- if (!is.null(chart$y_range)) {
+    chart$y_range
+  } else if (!any(finite)) {
+    # No point to scale the axis by: the planning tool's empty axis.
+    if (chart$log_y) c(1, 10) else c(0, 1)
+  } else {
     r <- range(c(ys[finite], chart$reference, chart$target))
     if (!chart$log_y && r[1] > 0) r[1] <- 0
     r
@@ -54,6 +84,10 @@ draw_chart <- function(chart, ...) {
                          xlab = chart_text(chart$x_label), ylab = chart_text(chart$y_label),
                          main = chart$title, ...)
   mtext(chart_text(chart$subtitle), side = 3, line = 0.3, cex = 0.8)
+  if (!any(finite)) {
+    # Said on the chart, where the curves would be: every row failed.
+    legend("center", legend = no_result_note(chart$statuses), bty = "n")
+  }
   if (!is.null(chart$reference)) abline(h = chart$reference)
   if (!is.null(chart$target)) abline(h = chart$target, lty = 2)
   for (i in seq_along(series)) {
@@ -83,6 +117,13 @@ draw_chart <- function(chart, ...) {
            pch = styles$pch, title = if (nzchar(chart$legend_title)) chart_text(chart$legend_title),
            bg = "white", cex = 0.8)
   }
+}
+
+# Why an empty chart is empty: the statuses of its rows, none of them ok.
+no_result_note <- function(statuses) {
+  if (length(statuses) == 0L) return("No row has a result to draw")
+  statuses[is.na(statuses)] <- "NA"
+  paste0("No row has a result to draw (status ", paste(statuses, collapse = ", "), ")")
 }
 
 # A subset of the rows or columns is no longer the plan it was solved from, whose chart

@@ -17,10 +17,14 @@
   \item{\dots}{further graphical parameters for \code{plot.default}.}
 }
 \details{
-  The chart's layout, titles and points come from the planning tool's own chart code, which
-  solves the plan again (without its simulation). At most two parameters may vary, with at
+  The chart's layout and titles come from the planning tool's own chart code, and its
+  points are the rows of \code{x} (the figure of its solve, \code{sparse} and
+  \code{status}): the plan is not solved again. At most two parameters may vary, with at
   most 12 curves and 100,000 rows; a plan beyond that stops with the tool's message, an
-  error of class \code{gxeplan_error}. A subset of a result is a plain data frame, which
+  error of class \code{gxeplan_error}, as does a result whose column of figures,
+  \code{sparse} or \code{status} was removed or replaced. A plan none of whose rows has a
+  result (no status \code{"ok"}) is drawn as its empty axes, with a note of its statuses
+  where the curves would be. A subset of a result is a plain data frame, which
   \code{plot} draws as any other.
 }
 \value{\code{x}, invisibly.}

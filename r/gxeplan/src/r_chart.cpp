@@ -8,12 +8,31 @@
 #include "plan/plan.h"
 #include "r_options.h"
 
+namespace {
+
+// A value of the result's column of the solve's figure (power, total or ror), integer or
+// double.
+double figure_at(SEXP figures, R_xlen_t i) {
+  if (TYPEOF(figures) == INTSXP) {
+    const int v = INTEGER(figures)[i];
+    return v == NA_INTEGER ? NA_REAL : static_cast<double>(v);
+  }
+  return REAL(figures)[i];
+}
+
+}  // namespace
+
 // The chart of the plan given by the arguments of a gxe_*() call, as the planning tool's
-// --plot draws it: list(error) with its message when the plan cannot be drawn, otherwise
-// the chart's texts, axes and curves for plot() to draw with base graphics. target is the
-// target power of a power chart, or NULL.
+// --plot draws it: list(error) with its message when the plan cannot be drawn, list(lost)
+// when the result's columns are not one value per row of the plan, otherwise the chart's
+// texts, axes and curves for plot() to draw with base graphics. target is the target power
+// of a power chart, or NULL. The points are the result's own rows, in the plan's order:
+// the solve's figure of each (figures), its sparse flag (row_sparse) and whether its
+// status is ok (row_ok). The plan is not solved again, which for 100,000 rows took as
+// long as the plan itself, with no look at an interrupt.
 // [[Rcpp::export(name = ".gxe_chart", rng = false)]]
-Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target) {
+Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures,
+                     Rcpp::LogicalVector row_sparse, Rcpp::LogicalVector row_ok) {
   using namespace gxeplan;
   PlanOptions options = r::options_of(given, two_sided, R_NilValue, R_NilValue);
   options.chart = true;
@@ -29,10 +48,21 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target) {
   }
   PlanChart planned = chart_of(plan);
   if (!planned.chart) return Rcpp::List::create(Rcpp::Named("error") = planned.error);
+  const auto rows = static_cast<R_xlen_t>(plan.grid.rows());
+  const bool figures_read = TYPEOF(figures) == REALSXP || TYPEOF(figures) == INTSXP;
+  if (!figures_read || Rf_xlength(figures) != rows || row_sparse.size() != rows ||
+      row_ok.size() != rows) {
+    return Rcpp::List::create(Rcpp::Named("lost") = true);
+  }
   TableChart& drawn = *planned.chart;
-  for (std::size_t index = 0; index < plan.grid.rows(); ++index) {
-    const PlanRow solved = solve_plan_row(plan, index);
-    drawn.add(index, solved.row, solved.result);
+  for (R_xlen_t i = 0; i < rows; ++i) {
+    RowResult result;
+    result.status = row_ok[i] == TRUE ? RowStatus::ok : RowStatus::not_computable;
+    // The chart takes the figure of its solve from its own field.
+    result.power = result.total = result.orintb = figure_at(figures, i);
+    result.sparse = row_sparse[i] == TRUE;
+    const auto index = static_cast<std::size_t>(i);
+    drawn.add(index, plan.grid.row(index), result);
   }
   const Chart& chart = drawn.chart();
   Rcpp::List series(chart.series.size());

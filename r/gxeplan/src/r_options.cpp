@@ -21,27 +21,69 @@ std::string number_text(double v) {
   return shortest(v);
 }
 
-// A vector as one comma list; an empty vector gives the empty text the tool refuses.
-std::string list_text(SEXP values) {
+// One value of a vector of doubles or integers, read one at a time: a compact sequence
+// such as 1:1e8 is never expanded into memory. An integer NA is R's NA.
+double number_at(SEXP values, R_xlen_t i) {
+  if (TYPEOF(values) == INTSXP) {
+    const int v = INTEGER_ELT(values, i);
+    return v == NA_INTEGER ? NA_REAL : static_cast<double>(v);
+  }
+  return REAL_ELT(values, i);
+}
+
+// The tool refuses a list of more than kMaxRows numbers while it counts them, before any
+// value meets its rule: at the first item among the first kMaxRows + 1 that is not a
+// number, or as "more than kMaxRows values". A short text that it refuses in the same
+// words, at the same point, stands for such a vector, which as text would take a
+// gigabyte per 10^8 values only to be refused.
+std::string past_the_limit(SEXP values) {
+  for (R_xlen_t i = 0; i <= static_cast<R_xlen_t>(kMaxRows); ++i) {
+    const double v = number_at(values, i);
+    if (!std::isfinite(v)) return number_text(v);
+  }
+  // A range of kMaxRows values, and one value more.
+  return "0:" + shortest(static_cast<double>(kMaxRows - 1)) + ":1,0";
+}
+
+// A string marked "bytes" has no encoding to translate from, and R would stop with an
+// error from inside this C++ frame: its bytes go as they are, and a message that refuses
+// them shows them escaped.
+const char* utf8_text(SEXP s) {
+  return Rf_getCharCE(s) == CE_BYTES ? CHAR(s) : Rf_translateCharUTF8(s);
+}
+
+// The first count values of a vector as one comma list; an empty vector gives the empty
+// text the tool refuses.
+std::string list_text(SEXP values, R_xlen_t count) {
   std::string text;
-  const R_xlen_t n = Rf_xlength(values);
-  for (R_xlen_t i = 0; i < n; ++i) {
+  for (R_xlen_t i = 0; i < count; ++i) {
     if (i > 0) text += ',';
     if (TYPEOF(values) == STRSXP) {
       const SEXP s = STRING_ELT(values, i);
-      text += s == NA_STRING ? "NA" : Rf_translateCharUTF8(s);
+      text += s == NA_STRING ? "NA" : utf8_text(s);
     } else {
-      text += number_text(REAL(values)[i]);
+      text += number_text(number_at(values, i));
     }
   }
   return text;
 }
 
+// A vector as the tool's text. The R functions refuse a vector of more than kMaxRows
+// names before they get here.
+std::string option_text(SEXP values) {
+  const R_xlen_t n = Rf_xlength(values);
+  if (TYPEOF(values) != STRSXP && n > static_cast<R_xlen_t>(kMaxRows)) {
+    return past_the_limit(values);
+  }
+  return list_text(values, n);
+}
+
 // A seed beyond 2^53 is given as a string; a whole double in range is written with all
 // its digits, which shortest would put as 1e+19.
 std::string seed_text(SEXP seed) {
-  if (TYPEOF(seed) == REALSXP && Rf_xlength(seed) == 1) {
-    const double v = REAL(seed)[0];
+  const R_xlen_t n = Rf_xlength(seed);
+  if ((TYPEOF(seed) == REALSXP || TYPEOF(seed) == INTSXP) && n == 1) {
+    const double v = number_at(seed, 0);
     // 2^64, above the largest seed
     constexpr double kSeedLimit = 18446744073709551616.0;
     if (v >= 0.0 && v < kSeedLimit && v == std::floor(v)) {
@@ -51,7 +93,10 @@ std::string seed_text(SEXP seed) {
       return std::string(buffer, w.ptr);
     }
   }
-  return list_text(seed);
+  // More than one value is refused, and its message shows the start of the list: a
+  // thousand values, at least 1999 characters, are more than any message shows.
+  constexpr R_xlen_t kShownSeedValues = 1000;
+  return list_text(seed, std::min(n, kShownSeedValues));
 }
 
 }  // namespace
@@ -62,10 +107,10 @@ PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, S
   for (R_xlen_t i = 0; i < given.size(); ++i) {
     const std::string name(names[i]);
     Param p{};
-    if (param_of_keyword(name, p)) options.set(p, list_text(given[i]));
+    if (param_of_keyword(name, p)) options.set(p, option_text(given[i]));
   }
   options.two_sided = two_sided;
-  if (!Rf_isNull(simulate)) options.simulate = list_text(simulate);
+  if (!Rf_isNull(simulate)) options.simulate = option_text(simulate);
   if (!Rf_isNull(seed)) options.seed = seed_text(seed);
   return options;
 }

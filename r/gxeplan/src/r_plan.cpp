@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ std::chrono::steady_clock::time_point last_check;
 // again after a row whose simulation it stopped.
 bool stopped = false;
 
+// A test's Ctrl-C at a known point of one plan: at look number interrupt_at (from 1) at
+// the stop check the process sends itself SIGINT, through R's own handler as a terminal's
+// would, and R is asked at once rather than at the end of the interval. raise() runs the
+// handler before it returns. 0: no such test.
+int armed_look = 0;
+int interrupt_at = 0;
+int looks = 0;
+
 void check_interrupt(void*) { R_CheckUserInterrupt(); }
 
 // R_CheckUserInterrupt jumps out of C++ frames; R_ToplevelExec keeps the jump inside it
@@ -32,7 +41,12 @@ void check_interrupt(void*) { R_CheckUserInterrupt(); }
 bool interrupted() {
   if (stopped) return true;
   const auto now = std::chrono::steady_clock::now();
-  if (now - last_check < kInterruptInterval) return false;
+  bool due = now - last_check >= kInterruptInterval;
+  if (interrupt_at > 0 && ++looks == interrupt_at) {
+    std::raise(SIGINT);
+    due = true;
+  }
+  if (!due) return false;
   last_check = now;
   stopped = R_ToplevelExec(check_interrupt, nullptr) == FALSE;
   return stopped;
@@ -129,6 +143,8 @@ std::string solve_name(Solve solve) {
 // [[Rcpp::export(name = ".gxe_plan", rng = false)]]
 Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) {
   using namespace gxeplan;
+  r::interrupt_at = r::armed_look;
+  r::armed_look = 0;
   const PlanOptions options = r::options_of(given, two_sided, simulate, seed);
   Plan plan;
   if (const PlanReading reading = read_plan(options, plan); !reading.read()) {
@@ -136,6 +152,7 @@ Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) 
   }
   r::last_check = std::chrono::steady_clock::now();
   r::stopped = false;
+  r::looks = 0;
   const PlanResults results = solve_plan(plan, r::interrupted);
   if (results.stopped) throw Rcpp::internal::InterruptedException();
   Rcpp::List columns(results.columns.size());
@@ -150,3 +167,8 @@ Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) 
                             Rcpp::Named("notes") = direction_notes(plan.grid),
                             Rcpp::Named("solve") = r::solve_name(plan.settings.solve));
 }
+
+// For the package's tests only: the next plan sends itself SIGINT at its look number look
+// at the stop check (before the first row, then before each chunk of simulated studies).
+// [[Rcpp::export(name = ".gxe_interrupt_at", rng = false)]]
+void gxe_interrupt_at(int look) { gxeplan::r::armed_look = look; }

@@ -83,9 +83,79 @@ test_that("a refused plan names the call that gave it", {
 
 test_that("an interrupt stops a long simulation and the session goes on", {
   skip_on_os("windows")
-  # Some forty seconds of simulated studies, interrupted after one.
-  system(sprintf("sleep 1; kill -INT %d", Sys.getpid()), wait = FALSE)
+  # SIGINT, through R's own handler as from a terminal, at the plan's third look at the
+  # stop check: after the first chunk of the first row's studies. The plan is twenty rows
+  # of 200,000 studies, ten seconds if the interrupt were lost. Not a signal sent through
+  # system(): R ignores SIGINT while system() waits for its shell, and a kill racing its
+  # return is discarded by the kernel.
+  gxeplan:::.gxe_interrupt_at(3L)
   result <- tryCatch(power_of(ror = seq(1.5, 2.45, by = 0.05), simulate = 200000),
                      interrupt = function(condition) "interrupted")
   expect_identical(result, "interrupted")
+  # The next plan runs whole: the interrupt seen is forgotten with its plan.
+  rows <- tryCatch(nrow(power_of(ror = c(1.5, 2), simulate = 2000)),
+                   interrupt = function(condition) "interrupted")
+  expect_identical(rows, 2L)
+})
+
+test_that("a class shown in a message is escaped and cut as the tool shows a value", {
+  cases <- list(
+    list(class = "a\nb\033[31mRED", shown = "a\\nb\\x1b[31mRED"),
+    list(class = strrep("x", 60), shown = paste0(strrep("x", 40), "..."))
+  )
+  for (case in cases) {
+    value <- structure(list(), class = case$class)
+    expect_error(power_of(or_e = value), paste("or_e must be a numeric vector, not", case$shown),
+                 fixed = TRUE, class = "gxeplan_error")
+    expect_error(power_of(test = value), paste("test must be a character vector, not", case$shown),
+                 fixed = TRUE, class = "gxeplan_error")
+  }
+})
+
+test_that("a string of bytes is refused by the tool, not by R's translation", {
+  name <- "wa\xffld"
+  Encoding(name) <- "bytes"
+  error <- tryCatch(power_of(test = name), error = identity)
+  expect_s3_class(error, "gxeplan_error")
+  expect_match(conditionMessage(error), "^--test: '", useBytes = TRUE)
+})
+
+# A vector past the row limit is refused as the tool refuses the same list: it counts the
+# values first, so an earlier fault, or an item that is no number among the first limit + 1,
+# comes first. 1:1e8 is a compact sequence, which costs no memory until it is expanded.
+test_that("a vector past the row limit is refused with the tool's message, unread", {
+  limit <- 1e7
+  cases <- list(
+    list(args = list(ncases = 1:1e8), message = "--ncases: more than 10000000 values"),
+    list(args = list(ncases = c(seq_len(limit + 1), NA)),
+         message = "--ncases: more than 10000000 values"),
+    list(args = list(or_e = c(seq_len(limit), NaN)), message = "--or-e: 'nan' is not a number"),
+    list(args = list(ncases = 1:1e8, k = NA), message = "--k: 'NA' is not a number"),
+    list(args = list(ncases = 1:1e8, c = NULL), message = "--c is required"),
+    list(args = list(ncases = 1:1e8, probg = 2), message = "--ncases: more than 10000000 values"),
+    list(args = list(simulate = 1:1e8), message = "--simulate: more than 10000000 values"),
+    list(args = list(test = rep("wald", limit + 1)),
+         message = "the grid has more than 10000000 rows; give fewer values")
+  )
+  for (case in cases) {
+    expect_error(do.call(power_of, case$args), case$message, fixed = TRUE,
+                 class = "gxeplan_error")
+  }
+  # A seed is one value, and the message shows the start of a list given.
+  seed_message <- function(seed) {
+    tryCatch(power_of(simulate = 10, seed = seed), gxeplan_error = conditionMessage)
+  }
+  expect_match(seed_message(1:999), "^--seed: '1,2,3,")
+  expect_identical(seed_message(1:1e8), seed_message(1:999))
+  # Counted before any value is written out: the process's peak memory hardly moves, where
+  # the sequence as text took 1.7 GB. Linux resets the peak on writing 5 to clear_refs.
+  skip_if_not(file.exists("/proc/self/clear_refs"), "no peak memory to reset")
+  peak <- function() {
+    line <- grep("^VmHWM:", readLines("/proc/self/status"), value = TRUE)
+    as.numeric(gsub("[^0-9]", "", line)) * 1024
+  }
+  writeLines("5", "/proc/self/clear_refs")
+  before <- peak()
+  expect_error(power_of(ncases = 1:1e8), class = "gxeplan_error")
+  expect_lt(peak() - before, 100 * 2^20)
 })

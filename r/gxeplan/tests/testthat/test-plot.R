@@ -1,8 +1,15 @@
 # plot() draws the chart that the planning tool's --plot draws for the same plan.
 
-chart_of <- function(x, target = NULL) {
-  plan <- attr(x, "gxeplan")
-  gxeplan:::.gxe_chart(plan$given, plan$two_sided, target)
+chart_of <- function(x, target = NULL) gxeplan:::plan_chart(x, target, NULL)
+
+# The texts a chart drawn on a device that records its drawing shows.
+drawn_texts <- function(draw) {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  grDevices::dev.control("enable")
+  draw()
+  recorded <- grDevices::recordPlot()[[1]]
+  unlist(lapply(recorded, function(op) Filter(is.character, unlist(op[[2]]))))
 }
 
 test_that("the curves are the result's rows, one per value of the second parameter", {
@@ -45,4 +52,31 @@ test_that("plot() draws each solve, and refuses what it cannot draw", {
   expect_identical(class(power[1:2, ]), "data.frame")
   expect_identical(class(power[, c("ncases", "power")]), "data.frame")
   expect_identical(power[power$ror == 2, "power"], power$power[power$ror == 2])
+})
+
+test_that("plot() draws the rows of the result it is given, without solving the plan again", {
+  x <- gxe_sample_size(power = c(0.5, 0.8, 0.9), ror = c(1.5, 2), or_e = 1.5, or_g = 1.2,
+                       c = 1, probg = 0.3, k = 2)
+  solved <- chart_of(x)
+  # A figure changed in the result is the one drawn: the chart reads the result's rows.
+  x$total[2] <- 1234L
+  chart <- chart_of(x)
+  expect_identical(chart$series[[1]]$y, replace(solved$series[[1]]$y, 2, 1234))
+  expect_identical(chart$series[[2]], solved$series[[2]])
+  x$total <- NULL
+  expect_error(plot(x), "this data frame no longer holds the results of its plan",
+               fixed = TRUE, class = "gxeplan_error")
+})
+
+test_that("a plan with no result draws its empty chart and says why, without warnings", {
+  size <- gxe_sample_size(power = c(0.8, 0.9), ror = 1, or_e = 1.5, or_g = 1.2, c = 1,
+                          probg = 0.3, k = 2)
+  expect_identical(unique(size$status), "unreachable")
+  ror <- gxe_detectable_ror(ncases = c(2, 3), power = 0.99, or_e = 1.5, or_g = 1.2, c = 1,
+                            probg = 0.3, k = 2)
+  for (x in list(size, ror)) {
+    texts <- NULL
+    expect_silent(texts <- drawn_texts(function() plot(x)))
+    expect_true(paste0("No row has a result to draw (status ", unique(x$status), ")") %in% texts)
+  }
 })
