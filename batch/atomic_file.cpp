@@ -82,49 +82,67 @@ std::string joined(const std::string& folder, std::string_view name) {
   return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + std::string(name);
 }
 
+// What the kernel's fs.protected_symlinks allows, applied here since the links are
+// followed by hand: a link in a folder that has the sticky bit and that anyone may write
+// to (/tmp) is followed only when it belongs to the follower or to the folder's owner.
+// Another user's link there could otherwise point a run of root's at any file.
+bool may_follow(const std::string& folder, const struct stat& link) {
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0) return false;
+  if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == geteuid() || link.st_uid == dir.st_uid;
+}
+
 // Where a path leads, found by following its links one at a time, each hop's folder
 // resolved as the kernel would.
 struct Destination {
   int error = 0;
   int descriptor = -1;    // one of the program's own open descriptors
-  bool in_place = false;  // under /dev or /proc, or a name that is no file
+  bool in_place = false;  // reached through /proc, or a name that is no file
   std::string target;     // otherwise the file to replace or make: the path as given
                           // when it is no link, else the end of its links
+  std::string resolved;   // the end of the links, its folder resolved
 };
 
 Destination destination_of(const std::string& path) {
   std::string current = path;
-  bool through_devices = false;
+  // A link in /proc (/proc/<pid>/fd/N of another process) may lead to no name at all, or
+  // to a name that is not the file's ("... (deleted)"): what it leads to is written
+  // through the link, never renamed over. /dev holds no such links of its own (/dev/fd
+  // and /dev/stdout lead into /proc); a regular file there, as in /dev/shm, is a file.
+  bool through_proc = false;
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     const std::size_t slash = current.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : current.substr(0, slash));
     const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return {0, -1, true, {}};
+    if (name.empty() || name == "." || name == "..") return {0, -1, true, {}, {}};
     char* real = realpath(folder.c_str(), nullptr);
-    if (real == nullptr) return {errno, -1, false, {}};
+    if (real == nullptr) return {errno, -1, false, {}, {}};
     const std::string real_folder = real;
     std::free(real);
     const std::string resolved = joined(real_folder, name);
-    if (is_under(resolved, "/dev") || is_under(resolved, "/proc")) {
-      through_devices = true;
-      if (const int fd = own_descriptor(resolved); fd >= 0) return {0, fd, false, {}};
+    if (is_under(resolved, "/proc")) {
+      through_proc = true;
+      if (const int fd = own_descriptor(resolved); fd >= 0) return {0, fd, false, {}, resolved};
     }
     struct stat node {};
     const bool found = lstat(resolved.c_str(), &node) == 0;
-    if (!found && errno != ENOENT) return {errno, -1, false, {}};
+    if (!found && errno != ENOENT) return {errno, -1, false, {}, {}};
     if (!found || !S_ISLNK(node.st_mode)) {
-      if (through_devices) return {0, -1, true, {}};
-      return {0, -1, false, hop == 0 ? path : resolved};
+      if (through_proc) return {0, -1, true, {}, resolved};
+      return {0, -1, false, hop == 0 ? path : resolved, resolved};
     }
+    // EACCES, as the kernel refuses such a link.
+    if (!may_follow(real_folder, node)) return {EACCES, -1, false, {}, {}};
     std::vector<char> text(static_cast<std::size_t>(node.st_size > 0 ? node.st_size : 255) + 1);
     const ssize_t length = readlink(resolved.c_str(), text.data(), text.size());
-    if (length < 0) return {errno, -1, false, {}};
-    if (static_cast<std::size_t>(length) == text.size()) return {ENAMETOOLONG, -1, false, {}};
+    if (length < 0) return {errno, -1, false, {}, {}};
+    if (static_cast<std::size_t>(length) == text.size()) return {ENAMETOOLONG, -1, false, {}, {}};
     const std::string link(text.data(), static_cast<std::size_t>(length));
     current = !link.empty() && link.front() == '/' ? link : joined(real_folder, link);
   }
-  return {ELOOP, -1, false, {}};
+  return {ELOOP, -1, false, {}, {}};
 }
 
 // "<folder>/<name>.tmp.XXXXXX", the name cut so that the temporary's name fits the file
@@ -408,6 +426,12 @@ void AtomicFile::remove_temporary() {
   unregister_temporary(slot_);
   slot_ = -1;
   temporary_.clear();
+}
+
+std::string destination_name(const std::string& path) {
+  if (path.empty()) return "";
+  const Destination destination = destination_of(path);
+  return destination.error == 0 ? destination.resolved : "";
 }
 
 WriteResult write_file_atomically(const std::string& path, std::string_view contents) {

@@ -8,18 +8,22 @@
 // that name is left as it was.
 //
 // A symbolic link is followed, one link at a time: the temporary goes beside the file it
-// leads to, and the rename replaces (or makes) that file, never the link. Written in
-// place instead, since renaming over them would replace a node that is not a file:
+// leads to, and the rename replaces (or makes) that file, never the link. As the kernel's
+// fs.protected_symlinks has it, a link in a folder with the sticky bit that anyone may
+// write to (/tmp) is followed only when it belongs to the program's user or to the
+// folder's owner; another is refused with EACCES. Written in place instead, since
+// renaming over them would replace a node that is not a file:
 //   - a path that leads to the program's standard output (by device and inode, or as
 //     /dev/stdout, /dev/fd/N, /proc/self/fd/N), or to another of its open descriptors:
 //     the bytes go through that descriptor as it stands, so appending stays appending;
 //     descriptor 0 to 2 closed when the program started is reported as EBADF;
-//   - anything under /dev or /proc, which no rename may touch (a link there may not
-//     resolve to any name, as /proc/self/fd/1 of a deleted file);
+//   - a path through /proc, which no rename may touch (a link there may not resolve to
+//     any name, as /proc/<pid>/fd/N of a deleted file);
 //   - something other than a regular file: a device such as /dev/null or /dev/full, a
 //     pipe, a terminal, or a link to one.
-// A regular file written in place is truncated first, as the shell's > does, and is not
-// kept whole on a failure.
+// A regular file under /dev (/dev/shm is an ordinary tmpfs) is a file like any other.
+// A regular file written in place (through /proc) is truncated first, as the shell's >
+// does, and is not kept whole on a failure.
 
 #include <sys/types.h>
 
@@ -113,6 +117,12 @@ class AtomicFile {
   std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
   std::size_t buffered_ = 0;
 };
+
+// Where a write to path would land, however it is written (./, links, links to a file
+// not yet made): the end of its links, their folders resolved, as AtomicFile follows
+// them; /proc/<pid>/fd/N for one of the program's descriptors. Two paths with the same
+// destination name one file even before it exists. Empty when it cannot be known.
+std::string destination_name(const std::string& path);
 
 // The whole file in one call.
 WriteResult write_file_atomically(const std::string& path, std::string_view contents);

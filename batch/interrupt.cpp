@@ -20,7 +20,23 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> first_signal{0};
 std::atomic<int> waiters{0};
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that comes from outside it (a
+// user, kill, timeout, a terminal, a reader, a limit on CPU time, a timer left by the
+// parent): each would leave the temporaries behind. Not the faults that the program's own
+// code raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), after which
+// going on is unsafe, nor SIGXFSZ, which is ignored instead.
+constexpr int kNamedStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT,
+                                     SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                     SIGXCPU, SIGPOLL, SIGPWR};
+
+// The named signals and the real-time ones, which also end a process by default.
+sigset_t stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kNamedStopSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  return set;
+}
 
 enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
 
@@ -54,20 +70,35 @@ void on_signal(int signal_number) {
   raise(signal_number);
 }
 
+// Whether the signal still has its default action, or this handler: SIG_IGN is the
+// caller's choice (nohup, a shell's background job), and another handler belongs to
+// whoever set it before main (a profiler's SIGPROF).
+bool is_ours_to_take(int signal_number) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return false;
+  if ((current.sa_flags & SA_SIGINFO) != 0) return false;
+  return current.sa_handler == SIG_DFL || current.sa_handler == on_signal;
+}
+
 }  // namespace
 
 void install_interrupt_handler() {
   struct sigaction action {};
   action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
   // One handler at a time: a second signal of another kind waits for the first to finish.
-  for (const int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  action.sa_mask = stop_signals();
   action.sa_flags = SA_RESTART;
-  for (const int s : kStopSignals) {
-    struct sigaction current {};
-    if (sigaction(s, nullptr, &current) != 0) continue;
-    if (current.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&action.sa_mask, s) == 1 && is_ours_to_take(s)) sigaction(s, &action, nullptr);
+  }
+  // A file grown past `ulimit -f` would end the program by SIGXFSZ in the middle of a
+  // write, its temporary left behind; ignored, the write fails with EFBIG and is
+  // reported as a full disk is.
+  if (is_ours_to_take(SIGXFSZ)) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Stopping a long computation by a signal: Ctrl-C (SIGINT), SIGTERM (kill, timeout),
-// SIGHUP (a terminal that closes) and SIGPIPE (a reader that went away). The first of
-// them only raises a flag that the computation polls, so that it can stop between rows,
-// remove its temporaries and exit with 128 + the signal. A second one, for a row that
-// takes too long to finish, removes the registered temporaries from within the handler
-// and ends the process by that signal.
+// SIGHUP (a terminal that closes), SIGPIPE (a reader that went away), and every other
+// signal whose default would end the process from outside it: SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU (a CPU-time limit), SIGPOLL, SIGPWR and the
+// real-time signals. The first of them only raises a flag that the computation polls, so
+// that it can stop between rows, remove its temporaries and exit with 128 + the signal. A
+// second one, for a row that takes too long to finish, removes the registered
+// temporaries from within the handler and ends the process by that signal. SIGXFSZ (a
+// file past `ulimit -f`) is ignored, so that the write fails with EFBIG and is reported.
 //
 // A signal that comes while the program waits in a system call that may never return (an
 // InterruptibleWait: opening a FIFO that no one opens, writing to a pipe that no one
@@ -17,10 +20,11 @@ namespace gxeplan {
 // The shell's status for a process stopped by SIGINT: 128 + 2.
 inline constexpr int kInterruptedStatus = 130;
 
-// Installs the handler for the four signals, except for a signal whose disposition is
-// already SIG_IGN (nohup ignores SIGHUP, a shell ignores SIGINT in background jobs, a
-// parent may ignore SIGPIPE): that choice is the caller's. With SA_RESTART, so that system
-// calls of the rest of the program are not cut short. Calling it again is harmless.
+// Installs the handler for those signals, and ignores SIGXFSZ, except for a signal whose
+// disposition is already SIG_IGN (nohup ignores SIGHUP, a shell ignores SIGINT in
+// background jobs, a parent may ignore SIGPIPE): that choice is the caller's; so is a
+// handler installed before. With SA_RESTART, so that system calls of the rest of the
+// program are not cut short. Calling it again is harmless.
 void install_interrupt_handler();
 
 // True once one of the signals has arrived since the handler was installed or the flag

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace gxeplan {
 namespace {
@@ -98,13 +99,20 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds, s
   return line;
 }
 
-Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing, std::string_view unit)
+Progress::Progress(std::size_t total, std::FILE* out, ProgressTiming timing, std::string_view unit,
+                   TurnObserver turn_observer)
     : total_(total),
       out_(out),
       unit_(unit),
       timing_(timing),
+      turn_observer_(std::move(turn_observer)),
       start_(std::chrono::steady_clock::now()) {
-  if (draws_on(out_)) ticker_ = std::thread([this] { tick(); });
+  if (!draws_on(out_)) return;
+  if (timing_.show_after.count() <= 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    draw_locked();
+  }
+  ticker_ = std::thread([this] { tick(); });
 }
 
 Progress::~Progress() { finish(); }
@@ -113,10 +121,17 @@ void Progress::advance(std::size_t units) { done_.fetch_add(units); }
 
 void Progress::tick() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (wake_.wait_until(lock, start_ + timing_.show_after, [this] { return stopping_; })) return;
+  const auto stopping = [this] { return stopping_; };
+  // Drawn by the constructor when shown at once.
+  if (timing_.show_after.count() <= 0) {
+    if (wake_.wait_for(lock, timing_.redraw_every, stopping)) return;
+  } else if (wake_.wait_until(lock, start_ + timing_.show_after, stopping)) {
+    return;
+  }
   for (;;) {
     draw_locked();
-    if (wake_.wait_for(lock, timing_.redraw_every, [this] { return stopping_; })) return;
+    if (turn_observer_) turn_observer_();
+    if (wake_.wait_for(lock, timing_.redraw_every, stopping)) return;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@
 namespace gxeplan {
 
 struct ProgressTiming {
-  // A run shorter than this shows nothing; the bar would only flicker.
+  // A run shorter than this shows nothing; the bar would only flicker. Zero draws the
+  // bar at once, before the constructor returns.
   std::chrono::milliseconds show_after{1000};
   // Ten redraws a second look continuous and cost nothing.
   std::chrono::milliseconds redraw_every{100};
@@ -36,9 +38,14 @@ std::string progress_line(std::size_t done, std::size_t total, double seconds, s
 
 class Progress {
  public:
+  // Called by the ticker after each of its turns, drawn or not (paused, or nothing new),
+  // with the bar's lock held: a test waits on it to know that the ticker has had its
+  // turn, rather than waiting for some time. It must not call back into the Progress.
+  using TurnObserver = std::function<void()>;
+
   // Draws on out when isatty(fileno(out)) and TERM is not "dumb"; total counts unit.
   Progress(std::size_t total, std::FILE* out, ProgressTiming timing = {},
-           std::string_view unit = "rows");
+           std::string_view unit = "rows", TurnObserver turn_observer = {});
   ~Progress();  // finish()
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -63,6 +70,7 @@ class Progress {
   std::FILE* const out_;
   const std::string unit_;
   const ProgressTiming timing_;
+  const TurnObserver turn_observer_;
   const std::chrono::steady_clock::time_point start_;
   std::atomic<std::size_t> done_{0};
 

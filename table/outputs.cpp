@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
@@ -13,22 +12,6 @@
 #include "engine/shown_text.h"
 
 namespace gxeplan::table {
-namespace {
-
-// The folder of path resolved, followed by the file name: a name for a file that may not
-// exist yet. Empty when the folder cannot be resolved.
-std::string resolved_name(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  char* resolved = realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) return "";
-  std::string name = resolved;
-  std::free(resolved);
-  return name + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
-}  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -40,8 +23,10 @@ bool same_file(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
   if (first_exists || second_exists) return false;
-  const std::string resolved = resolved_name(a);
-  return !resolved.empty() && resolved == resolved_name(b);
+  // Neither file is there yet: the same file if their links (y.svg -> x.svg, two links
+  // to one name) and folders (./, d/..) end at the same name.
+  const std::string destination = destination_name(a);
+  return !destination.empty() && destination == destination_name(b);
 }
 
 bool names_standard_output(const std::string& path) {

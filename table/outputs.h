@@ -14,7 +14,8 @@
 namespace gxeplan::table {
 
 // Whether two paths lead to one file, however they are written: through ./, a symbolic
-// link or a second hard link. Written to both, the later rename would replace the other.
+// link (also to a file not yet made) or a second hard link. Written to both, the later
+// rename would replace the other.
 bool same_file(const std::string& a, const std::string& b);
 
 // Whether path leads to the file, pipe or terminal of the program's standard output, by

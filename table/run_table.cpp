@@ -95,7 +95,7 @@ class Run {
         err_(err),
         // The bar makes way while rows go to its own terminal.
         shares_terminal_(!plan.output && terminal.out_is_terminal),
-        progress_(plan.grid.rows() * progress_per_row(plan), terminal.progress, {},
+        progress_(plan.grid.rows() * progress_per_row(plan), terminal.progress, terminal.timing,
                   plan.simulated() ? "studies" : "rows") {
     if (plan.chart) chart_ = plan.chart;
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iosfwd>
 
+#include "batch/progress.h"
+
 namespace gxeplan::table {
 
 // Exit status of options that cannot be used; nothing is then written to out.
@@ -22,13 +24,15 @@ struct Terminal {
   // out goes to a terminal, presumably the bar's: the bar then makes way while rows of
   // the table are written.
   bool out_is_terminal = false;
+  // When the bar appears and how often it is redrawn; a test shows it at once.
+  ProgressTiming timing{};
 };
 
 // Reads the options, writes the table to out (or to --output), the chart to --plot, and a
 // message to err. Returns the exit status: 0 once everything is written, kUsageStatus for
 // bad options, kWriteStatus when a write fails, 128 + the signal after Ctrl-C (130),
-// SIGTERM, SIGHUP or SIGPIPE (batch/interrupt.h). On any status but 0 no file named by
-// the options is left behind. The caller installs the signal handler.
+// SIGTERM, SIGHUP, SIGPIPE or another stop signal (batch/interrupt.h). On any status but 0
+// no file named by the options is left behind. The caller installs the signal handler.
 int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               const Terminal& terminal = {});
 

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -332,6 +336,155 @@ TEST(AtomicFile, ALinkToAFileNotYetMadeMakesTheFileAndKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << path;
   }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"data", "nowhere.csv", "table.csv"}));
+}
+
+// Where the bytes of each kind of path go: to a temporary beside the file that the path
+// leads to, renamed over it at the end, or in place (through a descriptor, or into a node
+// that is no file). A regular file under /dev, as /dev/shm is an ordinary tmpfs, is a file
+// like any other: written in place it lost its contents on a full disk, and to the
+// truncation before the first row on Ctrl-C.
+TEST(AtomicFile, EachKindOfPathIsRenamedOverOrWrittenInPlaceAsItMust) {
+  ScratchDir dir;
+  ScratchDir shm("/dev/shm/", false);
+  const bool have_shm = !shm.path().empty();
+  write_plain_file(dir.file("t.csv"), "old\n");
+  ASSERT_EQ(symlink("/dev/null", dir.file("null.csv").c_str()), 0);
+  ASSERT_EQ(symlink("later.csv", dir.file("to-later.csv").c_str()), 0);
+  const int open_file = open(dir.file("open.csv").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(open_file, 0);
+  if (have_shm) {
+    write_plain_file(shm.file("t.csv"), "old\n");
+    ASSERT_EQ(symlink(shm.file("t.csv").c_str(), dir.file("to-shm.csv").c_str()), 0);
+  }
+  const std::string descriptor = std::to_string(open_file);
+  const struct {
+    const char* what;
+    std::string path;
+    bool needs_shm;
+    // The temporary's folder and name up to ".tmp."; empty for a path written in place.
+    std::string beside;
+    // A file that must keep "old\n" when the write fails; empty when none.
+    std::string kept;
+  } cases[] = {
+      {"a file", dir.file("t.csv"), false, dir.file("t.csv"), dir.file("t.csv")},
+      {"a file under /dev/shm", shm.file("t.csv"), true, shm.file("t.csv"), shm.file("t.csv")},
+      {"a new file under /dev/shm", shm.file("new.csv"), true, shm.file("new.csv"), ""},
+      {"a link to a file under /dev/shm", dir.file("to-shm.csv"), true, shm.file("t.csv"),
+       shm.file("t.csv")},
+      {"a link to a file not yet made", dir.file("to-later.csv"), false, dir.file("later.csv"), ""},
+      {"a link to a device", dir.file("null.csv"), false, "", ""},
+      {"an open descriptor as /dev/fd/N", "/dev/fd/" + descriptor, false, "", ""},
+      {"an open descriptor as /proc/self/fd/N", "/proc/self/fd/" + descriptor, false, "", ""},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_shm && !have_shm) continue;
+    {
+      AtomicFile file(c.path);
+      ASSERT_TRUE(file.ok()) << c.what << ": " << file.error();
+      if (c.beside.empty()) {
+        EXPECT_EQ(file.temporary_path(), "") << c.what;
+      } else {
+        EXPECT_EQ(file.temporary_path().rfind(c.beside + ".tmp.", 0), 0u)
+            << c.what << ": " << file.temporary_path();
+      }
+      file.discard();
+    }
+    if (c.kept.empty()) continue;
+    AtomicFile failing(c.path, write_to_dev_full);
+    failing.write("new\n");
+    const WriteResult result = failing.commit();
+    EXPECT_EQ(result.message, "cannot write '" + c.path + "': No space left on device") << c.what;
+    EXPECT_EQ(read_file(c.kept), "old\n") << c.what;
+  }
+  close(open_file);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"null.csv", "open.csv", "t.csv", "to-later.csv",
+                                                   "to-shm.csv"}));
+  if (!have_shm) GTEST_SKIP() << "no /dev/shm here (a bare chroot): its rows were not run";
+  EXPECT_EQ(shm.names(), std::vector<std::string>{"t.csv"});
+}
+
+// The kernel's fs.protected_symlinks (Documentation/admin-guide/sysctl/fs.rst): in a folder
+// with the sticky bit that anyone may write to, a link is followed only when it belongs to
+// the follower or to the folder's owner. AtomicFile follows links by hand, so that the
+// kernel never sees them: it must keep the rule itself, or root's -o /tmp/results.csv
+// replaces whatever file another user's link there names.
+TEST(AtomicFile, ALinkInAStickyFolderAnyoneMayWriteToIsFollowedOnlyAsTheKernelWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make links that belong to another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to own the links";
+  const uid_t other = nobody->pw_uid;
+  const struct {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool through_a_link_of_mine;  // the path is root's link, elsewhere, to the link
+    bool followed;
+  } cases[] = {
+      {"another user's link in root's sticky folder", 01777, 0, other, false, false},
+      {"the same, reached through a link of root's", 01777, 0, other, true, false},
+      {"root's own link", 01777, 0, 0, false, true},
+      {"a link of the folder's owner", 01777, other, other, false, true},
+      {"a folder without the sticky bit", 0777, 0, other, false, true},
+      {"a sticky folder that not everyone may write to", 01775, 0, other, false, true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::string folder = dir.file("st");
+    const std::string victim = dir.file("victim.csv");
+    const std::string link = folder + "/results.csv";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    write_plain_file(victim, "victim\n");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    if (lchown(link.c_str(), c.link_owner, 0) != 0) {
+      GTEST_SKIP() << "cannot give a link to another user here: " << std::strerror(errno);
+    }
+    std::string path = link;
+    if (c.through_a_link_of_mine) {
+      path = dir.file("mine.csv");
+      ASSERT_EQ(symlink(link.c_str(), path.c_str()), 0);
+    }
+
+    AtomicFile file(path);
+    if (c.followed) {
+      ASSERT_TRUE(file.ok()) << c.what << ": " << file.error();
+      EXPECT_EQ(file.temporary_path().rfind(victim + ".tmp.", 0), 0u) << c.what;
+      file.discard();
+    } else {
+      EXPECT_FALSE(file.ok()) << c.what;
+      EXPECT_EQ(file.error(), "cannot write '" + path + "': Permission denied") << c.what;
+      file.write("new\n");
+      EXPECT_FALSE(file.commit().ok) << c.what;
+    }
+    EXPECT_EQ(read_file(victim), "victim\n") << c.what;
+    struct stat status {};
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.what;
+    EXPECT_EQ(status.st_uid, c.link_owner) << c.what;
+  }
+}
+
+// Two paths that a run writes to are one file when their destinations are one name, also
+// before the file exists: through ./, d/.., a link, or two links to one name.
+TEST(AtomicFile, TheDestinationNameIsTheEndOfTheLinksWhetherTheFileExistsOrNot) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("x.svg", dir.file("y.svg").c_str()), 0);
+  ASSERT_EQ(symlink("y.svg", dir.file("z.csv").c_str()), 0);
+  ASSERT_EQ(symlink("d/../x.svg", dir.file("w.csv").c_str()), 0);
+  char* real = realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string x = std::string(real) + "/x.svg";
+  std::free(real);
+  for (const std::string& path :
+       {dir.file("x.svg"), dir.path() + "/./x.svg", dir.file("d/../x.svg"), dir.file("y.svg"),
+        dir.file("z.csv"), dir.file("w.csv")}) {
+    EXPECT_EQ(destination_name(path), x) << path;
+  }
+  EXPECT_EQ(destination_name(dir.file("missing/x.svg")), "");
+  EXPECT_EQ(destination_name(""), "");
 }
 
 // A name the file system takes has no room left for ".tmp.XXXXXX" beside it: the

@@ -1,9 +1,14 @@
 #include "batch/interrupt.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "batch/atomic_file.h"
 #include "tests/support/scratch_dir.h"
@@ -13,8 +18,25 @@ namespace {
 
 using testing_support::ScratchDir;
 
-TEST(Interrupt, FirstCtrlCOnlyRaisesTheFlag) {
+// Every signal that stops a run: those named, then the real-time ones.
+std::vector<int> stop_signals() {
+  std::vector<int> all = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2,
+                          SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGPOLL, SIGPWR};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) all.push_back(s);
+  return all;
+}
+
+// The handler as the program installs it, over the defaults a shell gives a program it
+// starts: a test runner started in the background ignores SIGINT and SIGQUIT, and the
+// handler would rightly leave them so.
+void install_over_defaults() {
+  for (const int s : stop_signals()) signal(s, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   install_interrupt_handler();
+}
+
+TEST(Interrupt, FirstCtrlCOnlyRaisesTheFlag) {
+  install_over_defaults();
   clear_interrupt();
   EXPECT_FALSE(interrupted());
 
@@ -26,10 +48,12 @@ TEST(Interrupt, FirstCtrlCOnlyRaisesTheFlag) {
 }
 
 // kill and timeout send SIGTERM, a closing terminal SIGHUP, a reader that went away
-// SIGPIPE: each stops the run as Ctrl-C does, with its own status.
+// SIGPIPE, a CPU-time limit SIGXCPU, a parent's alarm SIGALRM, Ctrl-\ SIGQUIT: each stops
+// the run as Ctrl-C does, with its own status, rather than ending it with its temporaries
+// left behind.
 TEST(Interrupt, EveryStopSignalOnlyRaisesTheFlagAndGivesItsOwnStatus) {
-  install_interrupt_handler();
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  install_over_defaults();
+  for (const int signal_number : stop_signals()) {
     clear_interrupt();
     EXPECT_EQ(interrupted_status(), 0);
     raise(signal_number);
@@ -39,15 +63,54 @@ TEST(Interrupt, EveryStopSignalOnlyRaisesTheFlagAndGivesItsOwnStatus) {
   clear_interrupt();
 }
 
-// As under nohup: the caller's choice to ignore a signal stands.
-TEST(InterruptDeathTest, AnIgnoredSignalStaysIgnored) {
+// As under nohup: the caller's choice to ignore a signal stands, and so does a handler set
+// before (a profiler's SIGPROF).
+TEST(InterruptDeathTest, AnIgnoredSignalStaysIgnoredAndAnotherHandlerStays) {
+  for (const int signal_number : {SIGHUP, SIGINT, SIGUSR1}) {
+    EXPECT_EXIT(
+        {
+          signal(signal_number, SIG_IGN);
+          install_interrupt_handler();
+          clear_interrupt();
+          raise(signal_number);
+          std::_Exit(interrupted() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << signal_number;
+  }
   EXPECT_EXIT(
       {
-        signal(SIGHUP, SIG_IGN);
+        static volatile sig_atomic_t seen = 0;
+        signal(SIGPROF, [](int) { seen = 1; });
         install_interrupt_handler();
         clear_interrupt();
-        raise(SIGHUP);
-        std::_Exit(interrupted() ? 1 : 0);
+        raise(SIGPROF);
+        std::_Exit(seen == 1 && !interrupted() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Two writes of 2048 bytes under a limit of 1024: the first is cut short at the limit,
+// the second fails with EFBIG, if the process lives to make it.
+bool writes_past_the_limit_fail(const std::string& path) {
+  const rlimit limit{1024, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::vector<char> bytes(2048, 'x');
+  const ssize_t first = write(fd, bytes.data(), bytes.size());
+  const ssize_t second = write(fd, bytes.data(), bytes.size());
+  return first == 1024 && second < 0 && errno == EFBIG;
+}
+
+// Under `ulimit -f` a write past the limit would end the program by SIGXFSZ, its
+// temporaries left behind; ignored, the write fails with EFBIG, which is reported.
+TEST(InterruptDeathTest, AWritePastTheFileSizeLimitFailsRatherThanEndingTheProcess) {
+  ScratchDir dir;
+  const std::string path = dir.file("big.csv");
+  EXPECT_EXIT(
+      {
+        install_over_defaults();
+        std::_Exit(writes_past_the_limit_fail(path) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -59,7 +122,7 @@ TEST(InterruptDeathTest, ASignalDuringAWaitEndsTheProcessAtOnceAndRemovesTheTemp
   const std::string path = dir.file("table.csv");
   EXPECT_EXIT(
       {
-        install_interrupt_handler();
+        install_over_defaults();
         clear_interrupt();
         AtomicFile file(path);
         file.write("half a table");
@@ -72,7 +135,7 @@ TEST(InterruptDeathTest, ASignalDuringAWaitEndsTheProcessAtOnceAndRemovesTheTemp
 }
 
 TEST(Interrupt, ASignalBeforeAWaitIsSeenByItAndDoesNotEndTheProcess) {
-  install_interrupt_handler();
+  install_over_defaults();
   clear_interrupt();
   raise(SIGINT);
   const InterruptibleWait wait;
@@ -80,20 +143,24 @@ TEST(Interrupt, ASignalBeforeAWaitIsSeenByItAndDoesNotEndTheProcess) {
   clear_interrupt();
 }
 
-TEST(InterruptDeathTest, SecondCtrlCRemovesTheTemporariesAndEndsTheProcess) {
-  ScratchDir dir;
-  const std::string path = dir.file("table.csv");
-  EXPECT_EXIT(
-      {
-        install_interrupt_handler();
-        clear_interrupt();
-        AtomicFile file(path);
-        file.write("half a table");
-        raise(SIGINT);
-        raise(SIGINT);
-      },
-      ::testing::KilledBySignal(SIGINT), "");
-  EXPECT_TRUE(dir.names().empty());
+// A second Ctrl-C, or a second signal of any kind, for a row that takes too long.
+TEST(InterruptDeathTest, SecondSignalRemovesTheTemporariesAndEndsTheProcess) {
+  for (const int signal_number : {SIGINT, SIGUSR1, SIGALRM, static_cast<int>(SIGRTMIN)}) {
+    ScratchDir dir;
+    const std::string path = dir.file("table.csv");
+    EXPECT_EXIT(
+        {
+          install_over_defaults();
+          clear_interrupt();
+          AtomicFile file(path);
+          file.write("half a table");
+          raise(signal_number);
+          raise(signal_number);
+        },
+        ::testing::KilledBySignal(signal_number), "")
+        << signal_number;
+    EXPECT_TRUE(dir.names().empty()) << signal_number;
+  }
 }
 
 TEST(Interrupt, CommittedFileIsNoLongerATemporary) {
@@ -108,7 +175,7 @@ TEST(Interrupt, CommittedFileIsNoLongerATemporary) {
   testing_support::write_plain_file(temporary, "someone else's\n");
   EXPECT_EXIT(
       {
-        install_interrupt_handler();
+        install_over_defaults();
         clear_interrupt();
         raise(SIGINT);
         raise(SIGINT);

@@ -64,8 +64,15 @@ TEST(ForEachRow, ExceptionOfARowReachesTheCallerAndStopsTheRest) {
   EXPECT_THROW(for_each_row(1000, 4, throw_at_row_3(nullptr)), std::runtime_error);
 }
 
-TEST(ForEachRow, CtrlCStopsHandingOutRows) {
+// As a shell starts the program: a test runner started in the background ignores SIGINT,
+// and the handler would rightly leave it so.
+void install_over_the_default() {
+  signal(SIGINT, SIG_DFL);
   install_interrupt_handler();
+}
+
+TEST(ForEachRow, CtrlCStopsHandingOutRows) {
+  install_over_the_default();
   clear_interrupt();
   std::vector<std::size_t> ran;
   const RowsOutcome outcome = for_each_row(10, 1, [&](std::size_t row) {
@@ -79,7 +86,7 @@ TEST(ForEachRow, CtrlCStopsHandingOutRows) {
 }
 
 TEST(ForEachRow, CtrlCAfterTheLastRowStillCompletes) {
-  install_interrupt_handler();
+  install_over_the_default();
   clear_interrupt();
   const RowsOutcome outcome = for_each_row(3, 1, [](std::size_t row) {
     if (row == 2) raise(SIGINT);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,11 +21,38 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::PseudoTerminal;
 
-// Shown at once and redrawn often, so that a test sees the bar without waiting.
-constexpr ProgressTiming kEager{0ms, 5ms};
+// Shown at once, by the constructor, and redrawn often.
+const ProgressTiming kEager{0ms, 5ms};
 // Long enough for the ticker to draw on a loaded machine; only waited for in full when
 // the test fails.
 constexpr auto kPatience = 20s;
+
+// Counts the ticker's turns, so that a test waits for the ticker to have had one rather
+// than for some time to pass.
+class Turns {
+ public:
+  Progress::TurnObserver observer() {
+    return [this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++count_;
+      changed_.notify_all();
+    };
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
+  // Whether the ticker has had its turn `turns` times in all.
+  bool wait_for(std::size_t turns) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kPatience, [&] { return count_ >= turns; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;
+};
 
 // What a terminal's line shows after bytes that return to its start ('\r'), erase to
 // its end ("\033[K") or write over it.
@@ -110,8 +139,9 @@ TEST_F(ProgressOnATerminal, BarIsDrawnInPlaceAndErasedAtTheEnd) {
   progress.advance();
   terminal.read_until("2/4 rows", kPatience);
   progress.finish();
-  const std::string screen = terminal.read_available();
+  const std::string screen = terminal.drain(kPatience);
 
+  EXPECT_EQ(screen.rfind("\r0/4 rows   0% [", 0), 0u) << screen;  // drawn at once
   EXPECT_NE(screen.find("\r1/4 rows  25% ["), std::string::npos) << screen;
   EXPECT_EQ(screen.find('\n'), std::string::npos);
   const std::string erase = "\r\033[K";
@@ -125,26 +155,29 @@ TEST_F(ProgressOnATerminal, BarIsDrawnInPlaceAndErasedAtTheEnd) {
 }
 
 // The table written to the same terminal between pause() and resume() stands on a line
-// of its own, not inside the bar.
+// of its own, not inside the bar: the ticker has its turns while paused, and draws
+// nothing, until resume().
 TEST_F(ProgressOnATerminal, PauseErasesTheBarUntilResume) {
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
-  Progress progress(4, terminal.program_side(), kEager);
+  Turns turns;
+  Progress progress(4, terminal.program_side(), kEager, "rows", turns.observer());
   progress.advance();
-  terminal.read_until("1/4 rows", kPatience);
+  const std::string before = terminal.read_until("1/4 rows", kPatience);
+  ASSERT_NE(before.find("1/4 rows"), std::string::npos) << before;
 
   progress.pause();
-  const std::size_t paused_at = terminal.read_available().size();
   progress.advance();
-  std::this_thread::sleep_for(50ms);  // ten redraw periods
-  const std::string while_paused = terminal.read_available();
+  // A turn counted from here on began after the pause.
+  ASSERT_TRUE(turns.wait_for(turns.count() + 1)) << "the ticker had no turn while paused";
+  const std::string while_paused = terminal.drain(kPatience);
   progress.resume();
   const std::string after = terminal.read_until("2/4 rows", kPatience);
   progress.finish();
 
   EXPECT_EQ(visible_line(while_paused), "") << while_paused;
-  EXPECT_EQ(while_paused.size(), paused_at) << while_paused;
-  EXPECT_NE(after.find("2/4 rows", paused_at), std::string::npos) << after;
+  EXPECT_EQ(while_paused.find("2/4 rows"), std::string::npos) << while_paused;
+  EXPECT_NE(after.find("2/4 rows", while_paused.size()), std::string::npos) << after;
 }
 
 TEST_F(ProgressOnATerminal, BarFitsTheTerminalWidth) {
@@ -152,9 +185,13 @@ TEST_F(ProgressOnATerminal, BarFitsTheTerminalWidth) {
   ASSERT_TRUE(terminal.ok());
   Progress progress(4, terminal.program_side(), kEager);
   progress.advance(3);
-  const std::string screen = terminal.read_until("3/4 rows", kPatience);
+  terminal.read_until("3/4 rows", kPatience);
+  progress.pause();  // the bar's last line erased after it, so that it ends complete
+  const std::string screen = terminal.drain(kPatience);
   progress.finish();
-  EXPECT_LT(visible_line(screen).size(), 50u);
+  const std::size_t last = screen.rfind("\r3/4 rows");
+  ASSERT_NE(last, std::string::npos) << screen;
+  EXPECT_LT(visible_line(screen.substr(last, screen.size() - last - 4)).size(), 50u) << screen;
 }
 
 TEST_F(ProgressOnATerminal, RowsCountedFromManyThreadsAllArrive) {
@@ -172,20 +209,22 @@ TEST_F(ProgressOnATerminal, RowsCountedFromManyThreadsAllArrive) {
             std::string::npos);
 }
 
+// Nothing is drawn even at once, and no ticker has a turn: there is none.
 TEST(Progress, NothingReachesAStreamThatIsNotATerminal) {
   int pipe_fds[2];
   ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK), 0);
   std::FILE* out = fdopen(pipe_fds[1], "w");
   ASSERT_NE(out, nullptr);
+  Turns turns;
   {
-    Progress progress(4, out, kEager);
+    Progress progress(4, out, kEager, "rows", turns.observer());
     progress.advance(2);
-    std::this_thread::sleep_for(50ms);  // ten redraw periods
   }
   std::fclose(out);
   char buffer[64];
   EXPECT_EQ(read(pipe_fds[0], buffer, sizeof buffer), 0);  // end of file, no byte
   close(pipe_fds[0]);
+  EXPECT_EQ(turns.count(), 0u);
 }
 
 TEST_F(ProgressOnATerminal, RunShorterThanTheDelayShowsNothing) {
@@ -195,19 +234,20 @@ TEST_F(ProgressOnATerminal, RunShorterThanTheDelayShowsNothing) {
     Progress progress(4, terminal.program_side(), ProgressTiming{1h, 5ms});
     progress.advance(4);
   }
-  EXPECT_EQ(terminal.read_available(), "");
+  EXPECT_EQ(terminal.drain(kPatience), "");
 }
 
 TEST_F(ProgressOnATerminal, DumbTerminalGetsNoBar) {
   setenv("TERM", "dumb", 1);
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ok());
+  Turns turns;
   {
-    Progress progress(4, terminal.program_side(), kEager);
+    Progress progress(4, terminal.program_side(), kEager, "rows", turns.observer());
     progress.advance(2);
-    std::this_thread::sleep_for(50ms);  // ten redraw periods
   }
-  EXPECT_EQ(terminal.read_available(), "");
+  EXPECT_EQ(terminal.drain(kPatience), "");
+  EXPECT_EQ(turns.count(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under the test's temporary directory, removed with everything in it.
+// A fresh folder under the test's temporary directory, or under another folder (such as
+// /dev/shm), removed with everything in it.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,14 +16,18 @@ namespace gxeplan::testing_support {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "gxeplan_plot_XXXXXX";
+  ScratchDir() : ScratchDir(::testing::TempDir()) {}
+  // Under root, which ends in '/'; path() is empty when root cannot take a folder.
+  explicit ScratchDir(const std::string& root, bool must_exist = true) {
+    std::string pattern = root + "gxeplan_plot_XXXXXX";
     path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    EXPECT_FALSE(path_.empty());
+    if (must_exist) {
+      EXPECT_FALSE(path_.empty());
+    }
   }
   ~ScratchDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -1,6 +1,7 @@
 // The files of one run replace theirs all or none: a target that the run could not
-// replace is known before any row is solved, and a rename that fails at the end puts
-// back the file already replaced.
+// replace is known before any row is solved, a rename that fails at the end puts back the
+// file already replaced, two names of one file are refused, and another user's link in a
+// shared folder is not followed.
 
 #include "table/outputs.h"
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/spawned_program.h"
+#include "tests/table/in_process_table.h"
 
 namespace gxeplan::table {
 namespace {
@@ -74,6 +77,56 @@ TEST(RunOutputs, FilesThatAreAllReplacedLeaveNothingElseBehind) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"p.svg", "t.csv"}));
 }
 
+// Two names of one file, given to --output and --plot, would have the second rename replace
+// the first file: the table lost, the chart in its place. Before the file exists, a link to
+// it is one of its names as much as ./x.svg is.
+TEST(SameFile, NamesOfOneFileAreKnownWhetherItExistsOrNot) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file("d").c_str(), 0755), 0);
+  write_plain_file(dir.file("e.csv"), "existing\n");
+  ASSERT_EQ(link(dir.file("e.csv").c_str(), dir.file("hard.csv").c_str()), 0);
+  ASSERT_EQ(symlink("x.svg", dir.file("y.svg").c_str()), 0);
+  ASSERT_EQ(symlink("z.svg", dir.file("a.svg").c_str()), 0);
+  ASSERT_EQ(symlink("z.svg", dir.file("b.csv").c_str()), 0);
+  ASSERT_EQ(symlink("b.csv", dir.file("c.svg").c_str()), 0);
+  ASSERT_EQ(symlink("missing/x.svg", dir.file("nowhere.svg").c_str()), 0);
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"x.svg", "./x.svg", true},  {"x.svg", "d/../x.svg", true},
+      {"x.svg", "y.svg", true},  // y.svg -> x.svg, neither there
+      {"a.svg", "b.csv", true},  // both -> z.svg
+      {"c.svg", "z.svg", true},  // c.svg -> b.csv -> z.svg
+      {"e.csv", "hard.csv", true}, {"x.svg", "w.svg", false},
+      {"e.csv", "x.svg", false},   {"nowhere.svg", "x.svg", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_file(dir.file(c.a), dir.file(c.b)), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(same_file(dir.file(c.b), dir.file(c.a)), c.same) << c.b << " and " << c.a;
+  }
+}
+
+TEST(SameFile, ALinkToTheTableNotYetWrittenIsRefusedAsTheChartsName) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink("x.svg", dir.file("y.svg").c_str()), 0);
+  const TableOutcome o = run_in_process({"--k",      "4",
+                                         "--probg",  "0.3",
+                                         "--c",      "1",
+                                         "--or-e",   "1.5",
+                                         "--or-g",   "2",
+                                         "--ror",    "2",
+                                         "--ncases", "500",
+                                         "-o",       dir.file("x.svg"),
+                                         "--plot",   dir.file("y.svg"),
+                                         "--format", "csv"});
+  EXPECT_EQ(o.status, kUsageStatus);
+  EXPECT_EQ(o.err,
+            "gxeplan-table: --plot and --output name the same file '" + dir.file("y.svg") + "'\n");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"y.svg"});
+}
+
 // What the child reports, as its exit status, when the program could not be run as the
 // second user.
 constexpr int kCannotRunAsNobody = 125;
@@ -122,6 +175,41 @@ TEST(RunOutputs, AFileOfAnotherUserInAStickyFolderIsReportedBeforeTheRun) {
   EXPECT_EQ(read_file(table), "old table\n");
   EXPECT_EQ(read_file(chart), "old chart\n");
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"p.svg", "t.csv"}));
+}
+
+// Root's run writing into a shared folder (/tmp) where another user has put a link named as
+// the table, to a file of root's: the link is not followed, as the kernel's
+// fs.protected_symlinks would not follow it, and the file it names stays as it was.
+TEST(RunOutputs, AnotherUsersLinkInAStickyFolderIsRefusedAndItsFileKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a link that belongs to another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to own the link";
+  ScratchDir dir;
+  const std::string shared = dir.file("st");
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir.file("victim.csv");
+  write_plain_file(victim, "victim\n");
+  const std::string table = shared + "/results.csv";
+  ASSERT_EQ(symlink(victim.c_str(), table.c_str()), 0);
+  if (lchown(table.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+    GTEST_SKIP() << "cannot give a link to another user here";
+  }
+  ScratchDir logs;
+  testing_support::Capture err(logs.file("err.txt"));
+  testing_support::SpawnedProgram program(
+      GXEPLAN_TABLE_BINARY,
+      {"--k", "4", "--probg", "0.3", "--c", "1", "--or-e", "1.5", "--or-g", "2", "--ror", "2",
+       "--ncases", "500", "-o", table},
+      {testing_support::kDevNull, testing_support::kDevNull, err.fd()});
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(), 1);
+  EXPECT_EQ(err.text(), "gxeplan-table: cannot write '" + table + "': Permission denied\n");
+  EXPECT_EQ(read_file(victim), "victim\n");
+  struct stat status {};
+  ASSERT_EQ(lstat(table.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"st", "victim.csv"}));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The built program as a user runs it: the chart files, the progress bar under a
 // pseudo-terminal and its absence elsewhere, Ctrl-C, and write errors that name the file.
+// No test waits for time to pass: the bar is awaited on the terminal, while the program
+// waits on a pipe the test has not read yet, and where the bar must be there from the
+// start, the run is made in process with a bar shown at once.
 
 #include <cairo.h>
 #include <fcntl.h>
@@ -9,10 +12,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "batch/output_stream.h"
+#include "table/run_table.h"
 #include "tests/support/chart_files.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/scratch_dir.h"
@@ -30,12 +38,17 @@ const std::vector<std::string> kPowerTable = {
     "--k", "4",      "--probg", "0.3",   "--c",       "1",        "--or-e",
     "1.5", "--or-g", "2",       "--ror", "1.5,2,2.5", "--ncases", "100:1000:100"};
 
-// About 2.4 s in a release build on one core, 3.3 s under the sanitizers: well past the
-// second after which the bar appears, on a machine half as fast or twice as fast.
-const std::vector<std::string> kLongRun = {
+// Ten rows of a hundred studies each.
+const std::vector<std::string> kSimulatedRun = {
     "--k",        "4",      "--probg",   "0.3",   "--c", "1",        "--or-e",
     "1.5",        "--or-g", "2",         "--ror", "2",   "--ncases", "100:1000:100",
-    "--simulate", "30000",  "--threads", "1"};
+    "--simulate", "100",    "--threads", "1"};
+
+// 99,999 rows of text, about 7 MB: a hundred times what a pipe holds, so that the program
+// waits at its standard output for as long as the test leaves the pipe unread.
+const std::vector<std::string> kManyRows = {"--k",   "4",      "--probg",  "0.3",       "--c",
+                                            "1",     "--or-e", "1.5",      "--or-g",    "2",
+                                            "--ror", "2",      "--ncases", "2:100000:1"};
 
 // The descriptors are those of the program's standard output and error.
 class Program : public testing_support::SpawnedProgram {
@@ -117,72 +130,107 @@ std::vector<std::string> screen_lines(const std::string& bytes) {
   return lines;
 }
 
+// Far longer than any machine takes to start the program and draw the bar; waited for in
+// full only by a test that fails.
 constexpr auto kPatience = 60s;
 
+// The last line of the bar drawn whole: the text between a '\r' and the erase to the end
+// of the line that ends each redraw. Empty before the first.
+std::string last_bar_line(const std::string& screen) {
+  const std::size_t end = screen.rfind("\033[K");
+  if (end == std::string::npos) return "";
+  const std::size_t start = screen.rfind('\r', end);
+  if (start == std::string::npos) return "";
+  return screen.substr(start + 1, end - start - 1);
+}
+
+// The count of a bar line "   12/100000000 studies ...", or -1 when the line is none.
+long long counted(const std::string& line, const std::string& of) {
+  const std::size_t slash = line.find(of);
+  if (slash == std::string::npos) return -1;
+  try {
+    return std::stoll(line.substr(0, slash));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// Whether the screen has shown a bar that counts some of the units: the run is inside its
+// rows (its simulation, with studies), its files opened and its handler set.
+std::function<bool(const std::string&)> bar_counting(const std::string& of) {
+  return [of](const std::string& screen) { return counted(last_bar_line(screen), of) > 0; };
+}
+
+// The bar appears after a second, whatever the machine's speed: the program cannot end
+// before, waiting at a pipe that the test reads only once the bar is there.
 TEST(TableProgram, ProgressBarIsDrawnOnATerminalAndErasedAtTheEnd) {
-  ScratchDir dir;
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
-  Capture out(dir, "table.txt");
-  Program program(kLongRun, out.fd(), fileno(terminal.program_side()), true);
+  testing_support::Pipe out;
+  ASSERT_TRUE(out.ok());
+  Program program(kManyRows, out.writer(), fileno(terminal.program_side()), true);
   ASSERT_TRUE(program.started());
-  terminal.read_until(" studies  ", kPatience);
+  out.close_writer();
+  terminal.read_until(" rows/s", kPatience);
+  const std::string table = out.read_all();
   const int status = program.wait();
-  const std::string screen = terminal.read_available();
+  const std::string screen = terminal.drain(kPatience);
 
   EXPECT_EQ(status, 0);
-  // Studies done (10 rows of 30000), percent, bar, rate and time left; which counts are
-  // drawn depends on the machine's speed.
-  for (const std::string part :
-       {"\r", "/300000 studies ", "% [#", ".]  ", " studies/s  0:0", " left\033[K"}) {
+  // Rows done, percent, bar, rate and time left; which counts are drawn depends on the
+  // machine's speed.
+  for (const std::string part : {"\r", "/99999 rows ", "% [", "]  ", " rows/s  ", " left\033[K"}) {
     EXPECT_NE(screen.find(part), std::string::npos) << part << " in " << screen;
   }
   EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << screen;
   EXPECT_EQ(screen_lines(screen), std::vector<std::string>{""}) << screen;
-  const std::string table = out.text();
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12) << table;
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 2 + 99999);
 }
 
 // One row of many studies: the bar counts the studies as they are simulated, so that it
 // moves and estimates the time left long before the row ends.
 TEST(TableProgram, TheBarCountsStudiesWithinARowAndEstimatesTheTimeLeft) {
-  ScratchDir dir;
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
-  // Minutes of work: stopped by Ctrl-C once the bar has been seen.
+  // Minutes of work: stopped by Ctrl-C once the bar has counted studies.
   const std::vector<std::string> one_row = {
       "--k",    "4", "--probg", "0.3", "--c",      "1",   "--or-e",     "1.5",
       "--or-g", "2", "--ror",   "2",   "--ncases", "500", "--simulate", "100000000"};
   Program program(one_row, testing_support::kDevNull, fileno(terminal.program_side()), true);
   ASSERT_TRUE(program.started());
-  const std::string shown = terminal.read_until(" left", kPatience);
+  const std::string shown = terminal.read_until(bar_counting("/100000000 studies "), kPatience);
   program.interrupt();
-  EXPECT_EQ(program.wait(), 130);
-  // The last line drawn: some studies done, none of the table's one row written, and an
-  // estimate of the time left.
-  const std::size_t start = shown.rfind('\r');
-  ASSERT_NE(start, std::string::npos) << shown;
-  const std::string line = shown.substr(start + 1);
-  const std::size_t slash = line.find("/100000000 studies ");
-  ASSERT_NE(slash, std::string::npos) << line;
-  EXPECT_GT(std::stoll(line.substr(0, slash)), 0) << line;
-  EXPECT_EQ(line.find("--:--"), std::string::npos) << line;
+  EXPECT_EQ(program.wait_for(kPatience), 130);
+  // The last line drawn whole: some studies done, none of the table's one row written,
+  // and a rate, from which the time left is estimated (shown as --:-- beyond a day, as a
+  // machine slower than 1157 studies a second would estimate it).
+  const std::string line = last_bar_line(shown);
+  EXPECT_GT(counted(line, "/100000000 studies "), 0) << shown;
+  EXPECT_NE(line.find(" studies/s  "), std::string::npos) << line;
+  EXPECT_EQ(line.find("-- studies/s"), std::string::npos) << line;
+  EXPECT_NE(line.find(" left"), std::string::npos) << line;
 }
 
-// The table goes to the bar's terminal: the bar makes way, and what stays on the screen
-// is the table alone.
+// In process, the bar shown at once and never redrawn: the table goes to the bar's
+// terminal, the bar makes way, and what stays on the screen is the table alone.
 TEST(TableProgram, TableWrittenToTheBarsTerminalStandsAloneOnTheScreen) {
   PseudoTerminal terminal(100);
   ASSERT_TRUE(terminal.ok());
-  const int screen_fd = fileno(terminal.program_side());
-  Program program(kLongRun, screen_fd, screen_fd, true);
-  ASSERT_TRUE(program.started());
-  terminal.read_until(" studies  ", kPatience);
-  const int status = program.wait();
-  const std::string screen = terminal.read_available();
+  DescriptorOutput screen_output(fileno(terminal.program_side()));
+  std::ostream out(&screen_output);
+  std::ostringstream err;
+  table::Terminal bar;
+  bar.progress = terminal.program_side();
+  bar.out_is_terminal = true;
+  bar.timing = ProgressTiming{std::chrono::milliseconds(0), std::chrono::hours(1)};
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& a : kSimulatedRun) argv.push_back(a.c_str());
+  const int status = table::run_table(static_cast<int>(argv.size()), argv.data(), out, err, bar);
+  out.flush();
+  const std::string screen = terminal.drain(kPatience);
 
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(screen.find(" studies/s"), std::string::npos) << screen;
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(screen.rfind("\r   0/1000 studies   0% [", 0), 0u) << screen;
   const std::vector<std::string> lines = screen_lines(screen);
   ASSERT_EQ(lines.size(), 13u) << screen;
   EXPECT_EQ(lines[0].rfind("Test: ", 0), 0u) << screen;
@@ -192,39 +240,48 @@ TEST(TableProgram, TableWrittenToTheBarsTerminalStandsAloneOnTheScreen) {
     EXPECT_EQ(lines[i].find("studies"), std::string::npos) << lines[i];
   }
   EXPECT_EQ(lines[12], "");
+  EXPECT_EQ(err.str(), "");
 }
 
-TEST(TableProgram, WithoutATerminalNothingReachesStandardError) {
+// In process, with a bar that would be drawn at once on a terminal: a file gets none.
+TEST(TableProgram, WithoutATerminalNothingReachesTheBarsStream) {
   ScratchDir dir;
-  Capture err(dir, "err.txt");
-  Program program(kLongRun, -1, err.fd(), true);
-  ASSERT_TRUE(program.started());
-  EXPECT_EQ(program.wait(), 0);
-  EXPECT_EQ(err.text(), "");
+  std::FILE* log = std::fopen(dir.file("err.txt").c_str(), "w");
+  ASSERT_NE(log, nullptr);
+  std::ostringstream out;
+  std::ostringstream err;
+  table::Terminal bar;
+  bar.progress = log;
+  bar.timing = ProgressTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)};
+  std::vector<const char*> argv = {"gxeplan-table"};
+  for (const std::string& a : kSimulatedRun) argv.push_back(a.c_str());
+  const int status = table::run_table(static_cast<int>(argv.size()), argv.data(), out, err, bar);
+  std::fclose(log);
+
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(read_file(dir.file("err.txt")), "");
+  EXPECT_EQ(err.str(), "");
+  const std::string table = out.str();
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12);
 }
 
+// Ctrl-C once the bar counts studies, inside a run of hours: the run stops within its
+// rows, for else the patience runs out.
 TEST(TableProgram, CtrlCStopsWithStatus130AndLeavesNoFile) {
-  ScratchDir dir;
-  Capture err(dir, "err.txt");
+  PseudoTerminal terminal(100);
+  ASSERT_TRUE(terminal.ok());
   ScratchDir files;
-  // Hours of work: only Ctrl-C ends it within the test.
-  Program program(with(kPowerTable, {"--simulate", "100000000", "--plot", files.file("p.svg"),
-                                     "--output", files.file("t.csv")}),
-                  -1, err.fd());
+  Program program(with(kPowerTable, {"--simulate", "100000000", "--threads", "2", "--plot",
+                                     files.file("p.svg"), "--output", files.file("t.csv")}),
+                  -1, fileno(terminal.program_side()), true);
   ASSERT_TRUE(program.started());
-  // The temporaries are made before the first row is solved, after the handler is set.
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (files.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_EQ(files.names().size(), 2u);
-  std::this_thread::sleep_for(200ms);  // well inside the simulation
+  terminal.read_until(bar_counting("/3000000000 studies "), kPatience);
   program.interrupt();
-  const auto interrupted_at = std::chrono::steady_clock::now();
-  EXPECT_EQ(program.wait(), 130);
-  EXPECT_LT(std::chrono::steady_clock::now() - interrupted_at, 5s);
+  EXPECT_EQ(program.wait_for(kPatience), 130);
+  EXPECT_FALSE(program.killed_by_a_signal());
   EXPECT_TRUE(files.names().empty());
-  EXPECT_EQ(err.text(), "");
+  // Nothing but the bar, erased.
+  EXPECT_EQ(screen_lines(terminal.drain(kPatience)), std::vector<std::string>{""});
 }
 
 // /dev/full fails every write as a full disk does.

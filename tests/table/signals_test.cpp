@@ -1,22 +1,25 @@
-// The built program stopped by a signal: SIGINT, SIGTERM and SIGHUP end a run as Ctrl-C
-// does and SIGPIPE as a closed pipe's reader does, each with 128 + the signal, no
-// temporary left and every existing file as it was; and the first Ctrl-C ends a run
-// wherever it waits, at a FIFO that no one opens or on a pipe that no one empties.
+// The built program stopped by a signal: SIGINT, SIGTERM, SIGHUP, SIGPIPE and every other
+// signal whose default would end it (SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ...) end a run as
+// Ctrl-C does, each with 128 + the signal, no temporary left and every existing file as it
+// was, also under /dev/shm; the first Ctrl-C ends a run wherever it waits, at a FIFO that
+// no one opens or on a pipe that no one empties; and a file past `ulimit -f` is a write
+// that fails, not a SIGXFSZ. Each test waits for the point it signals at by an event: the
+// temporaries made, or the program asleep in the call.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/folder_watch.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/spawned_program.h"
 
@@ -26,9 +29,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::Capture;
 using testing_support::kDevNull;
+using testing_support::Pipe;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::SpawnedProgram;
+using testing_support::wait_for_names;
 using testing_support::write_plain_file;
 
 const std::vector<std::string> kDesign = {"--k", "4",      "--probg", "0.3",    "--c",
@@ -43,69 +48,125 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
 // a program still running after it has hung.
 constexpr auto kPatience = 60s;
 
-bool wait_until(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(10ms);
+// The temporaries are made before the first row is solved and after the handler is set:
+// once they are there, a signal meets the handler. The run would take hours.
+TEST(Signals, EveryStopSignalEndsARunWith128PlusItAndLeavesTheFilesAsTheyWere) {
+  const std::string tmp = ::testing::TempDir();
+  struct Case {
+    int signal_number;
+    std::string root;  // the folder of the files
+    bool existing;     // old files to keep, or names to leave unmade
+  };
+  std::vector<Case> cases;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                      SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR}) {
+    cases.push_back({s, tmp, true});
   }
-  return true;
-}
-
-class Pipe {
- public:
-  Pipe() {
-    if (pipe2(ends_, O_CLOEXEC) != 0) ends_[0] = ends_[1] = -1;
+  cases.push_back({SIGRTMIN, tmp, true});
+  cases.push_back({SIGRTMAX, tmp, true});
+  cases.push_back({SIGTERM, tmp, false});
+  // A regular file under /dev is a file: it was truncated at the start and left empty.
+  for (const int s : {SIGINT, SIGTERM}) {
+    for (const bool existing : {true, false}) cases.push_back({s, "/dev/shm/", existing});
   }
-  ~Pipe() {
-    close_reader();
-    close_writer();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  bool ok() const { return ends_[0] >= 0; }
-  int reader() const { return ends_[0]; }
-  int writer() const { return ends_[1]; }
-  void close_reader() { close_end(0); }
-  void close_writer() { close_end(1); }
-  // Bytes written and not yet read.
-  int waiting() const {
-    int bytes = 0;
-    return ioctl(ends_[0], FIONREAD, &bytes) == 0 ? bytes : -1;
-  }
-
- private:
-  void close_end(int n) {
-    if (ends_[n] >= 0) close(ends_[n]);
-    ends_[n] = -1;
-  }
-  int ends_[2];
-};
-
-TEST(Signals, StopARunRemoveTheTemporariesAndKeepTheOldFiles) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    ScratchDir dir;
-    Capture err(dir.file("err.txt"));
-    ScratchDir files;
-    write_plain_file(files.file("t.csv"), "old table\n");
-    write_plain_file(files.file("p.svg"), "old chart\n");
-    // Hours of work: only the signal ends it within the test.
+  bool skipped_shm = false;
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.signal_number) + " in " + c.root +
+                             (c.existing ? " over old files" : " with new names");
+    ScratchDir logs;
+    Capture err(logs.file("err.txt"));
+    ScratchDir files(c.root, false);
+    if (files.path().empty()) {
+      skipped_shm = true;
+      continue;
+    }
+    std::vector<std::string> kept;
+    if (c.existing) {
+      write_plain_file(files.file("t.csv"), "old table\n");
+      write_plain_file(files.file("p.svg"), "old chart\n");
+      kept = {"p.svg", "t.csv"};
+    }
     SpawnedProgram program(
         GXEPLAN_TABLE_BINARY,
         with(kDesign, {"--ror", "2", "--ncases", "100:1000:100", "--simulate", "100000000",
-                       "--plot", files.file("p.svg"), "-o", files.file("t.csv")}),
+                       "--threads", "2", "--plot", files.file("p.svg"), "-o", files.file("t.csv")}),
         {kDevNull, kDevNull, err.fd()});
-    ASSERT_TRUE(program.started());
-    // The temporaries are made before the first row is solved, after the handler is set.
-    ASSERT_TRUE(wait_until([&] { return files.names().size() == 4; }));
-    std::this_thread::sleep_for(200ms);  // well inside the simulation
-    program.signal(signal_number);
-    EXPECT_EQ(program.wait_for(kPatience), 128 + signal_number) << signal_number;
-    EXPECT_EQ(files.names(), (std::vector<std::string>{"p.svg", "t.csv"})) << signal_number;
-    EXPECT_EQ(read_file(files.file("t.csv")), "old table\n");
-    EXPECT_EQ(read_file(files.file("p.svg")), "old chart\n");
-    EXPECT_EQ(err.text(), "") << signal_number;
+    ASSERT_TRUE(program.started()) << what;
+    ASSERT_TRUE(wait_for_names(files.path(), kept.size() + 2, kPatience))
+        << what << ": the temporaries never came";
+    program.signal(c.signal_number);
+    EXPECT_EQ(program.wait_for(kPatience), 128 + c.signal_number) << what;
+    EXPECT_FALSE(program.killed_by_a_signal()) << what << ": ended by the signal itself";
+    EXPECT_EQ(files.names(), kept) << what;
+    if (c.existing) {
+      EXPECT_EQ(read_file(files.file("t.csv")), "old table\n") << what;
+      EXPECT_EQ(read_file(files.file("p.svg")), "old chart\n") << what;
+    }
+    EXPECT_EQ(err.text(), "") << what;
   }
+  if (skipped_shm) GTEST_SKIP() << "no /dev/shm here (a bare chroot): its rows were not run";
+}
+
+// Sets the limit of `ulimit -f` on this process for its life, so that a program it starts
+// inherits it; the test writes nothing of its own meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit limit{bytes, saved_.rlim_max};
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+// Under `ulimit -f`, a table larger than the limit used to end the program by SIGXFSZ
+// (status 153), its temporary left and no word said.
+TEST(Signals, ATableLargerThanTheFileSizeLimitIsAFailedWriteWithAMessage) {
+  constexpr rlim_t kLimit = 4096;  // the table takes some 700 kB
+  ScratchDir dir;
+  Capture err(dir.file("err.txt"));
+  ScratchDir files;
+  write_plain_file(files.file("t.csv"), "old table\n");
+  Capture out(files.file("out.txt"));
+  const std::vector<std::string> args =
+      with(kDesign, {"--ror", "2", "--ncases", "2:10000:1", "--format", "csv"});
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    testing_support::Streams streams;
+    std::string message;
+  } cases[] = {
+      {"-o",
+       with(args, {"-o", files.file("t.csv")}),
+       {kDevNull, kDevNull, err.fd()},
+       "cannot write '" + files.file("t.csv") + "': File too large"},
+      {"> out.txt",
+       args,
+       {kDevNull, out.fd(), err.fd()},
+       "cannot write standard output: File too large"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(ftruncate(err.fd(), 0), 0);
+    ASSERT_EQ(lseek(err.fd(), 0, SEEK_SET), 0);
+    std::optional<SpawnedProgram> program;
+    {
+      const FileSizeLimit limit(kLimit);
+      ASSERT_TRUE(limit.ok());
+      program.emplace(GXEPLAN_TABLE_BINARY, c.args, c.streams);
+    }
+    ASSERT_TRUE(program->started()) << c.what;
+    EXPECT_EQ(program->wait_for(kPatience), 1) << c.what;
+    EXPECT_EQ(err.text(), "gxeplan-table: " + c.message + "\n") << c.what;
+  }
+  EXPECT_EQ(read_file(files.file("t.csv")), "old table\n");
+  EXPECT_EQ(files.names(), (std::vector<std::string>{"out.txt", "t.csv"}));
 }
 
 // As `gxeplan-table ... --plot p.svg | head -c 10`: silent, as a program ended by
@@ -126,6 +187,7 @@ TEST(Signals, AReaderThatGoesAwayEndsTheRunWithStatus141AndNoChart) {
   ASSERT_EQ(read(out.reader(), head, sizeof head), 10);
   out.close_reader();
   EXPECT_EQ(program.wait_for(kPatience), 128 + SIGPIPE);
+  EXPECT_FALSE(program.killed_by_a_signal());
   EXPECT_TRUE(files.names().empty());
   EXPECT_EQ(err.text(), "");
 }
@@ -150,10 +212,18 @@ TEST(Signals, TheFirstCtrlCEndsARunWaitingForAFifoToBeOpened) {
                          with(kDesign, {"--ror", "2", "--ncases", "100", "-o", fifo}),
                          {kDevNull, kDevNull, err.fd()});
   ASSERT_TRUE(program.started());
-  // Nothing shows that the program waits at the open; by then it has long got there.
-  std::this_thread::sleep_for(500ms);
+  if (!program.system_calls_visible()) GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+  // The open of the FIFO itself, not one of the program's start (a library's, asleep on
+  // the disk).
+  ASSERT_TRUE(program.wait_until_blocked_in(
+      [&](const SpawnedProgram::SystemCall& call) {
+        return call.number == SYS_openat && program.text_at(call.arguments[1]) == fifo;
+      },
+      kPatience))
+      << "never waited at the open";
   program.interrupt();
   EXPECT_EQ(program.wait_for(kPatience), 130) << "still waiting after one Ctrl-C";
+  EXPECT_FALSE(program.killed_by_a_signal());
   EXPECT_EQ(err.text(), "");
 }
 
@@ -171,11 +241,16 @@ TEST(Signals, TheFirstCtrlCEndsARunWaitingOnAPipeThatNoOneEmpties) {
       with(kDesign, {"--ror", "2", "--ncases", "2:100000:1", "--plot", files.file("p.svg")}),
       {kDevNull, out.writer(), err.fd()});
   ASSERT_TRUE(program.started());
-  // A pipe holds 64 KiB on Linux unless resized; once that much waits, the writer waits.
-  ASSERT_TRUE(wait_until([&] { return out.waiting() >= 65536; }));
-  std::this_thread::sleep_for(200ms);
+  if (!program.system_calls_visible()) GTEST_SKIP() << "/proc/PID/syscall cannot be read here";
+  ASSERT_TRUE(program.wait_until_blocked_in(
+      [](const SpawnedProgram::SystemCall& call) {
+        return call.number == SYS_write && call.arguments[0] == STDOUT_FILENO;
+      },
+      kPatience))
+      << "never waited on the pipe";
   program.interrupt();
   EXPECT_EQ(program.wait_for(kPatience), 130) << "still waiting after one Ctrl-C";
+  EXPECT_FALSE(program.killed_by_a_signal());
   EXPECT_TRUE(files.names().empty());
   EXPECT_EQ(err.text(), "");
 }
