@@ -81,8 +81,8 @@ constexpr std::string_view kThreads =
     "                  core); the output is the same for every T\n"
     "On a terminal, a run longer than a second shows a progress bar on standard\n"
     "error, counting rows, or studies under --simulate. Ctrl-C stops the run with\n"
-    "status 130 and leaves no file of --output or --plot; SIGTERM, SIGHUP and\n"
-    "SIGPIPE do the same, with 128 + the signal.\n"
+    "status 130 and leaves no file of --output or --plot; SIGTERM, SIGHUP,\n"
+    "SIGPIPE and the other stop signals do the same, with 128 + the signal.\n"
     "\n";
 
 constexpr std::string_view kEnd =
