@@ -126,6 +126,17 @@ std::vector<ParamSpec> make_parameters() {
              "`\"dominant\"`, `\"recessive\"` or `\"additive\"` (three genotypes under "
              "Hardy-Weinberg proportions, with `maf`, coded as carrying at least one risk "
              "allele, two, or their number).",
+      .usage = "the genotype, [--genotype carrier] --probg LIST or\n"
+               "--genotype MODELS --maf LIST",
+      .manual_usage = "is the genotype,\n"
+                      ".RB [ \"\\-\\-genotype carrier\" ]\n"
+                      ".B \\-\\-probg\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".B \\-\\-genotype\n"
+                      ".I MODELS\n"
+                      ".B \\-\\-maf\n"
+                      ".IR LIST ,",
   });
   p.push_back({
       .id = Param::exposure,
@@ -158,6 +169,22 @@ std::vector<ParamSpec> make_parameters() {
                 "N(0, 1) among controls with coding 0.\n",
       .doc = "`\"quantiles\"` (the default: `k` equally frequent levels), `\"binary\"` (with "
              "its prevalence among controls) or `\"normal\"` (N(0, 1) among controls).",
+      .usage = "and the exposure, [--exposure quantiles]\n"
+               "--k LIST or --exposure binary --exposure-prev LIST or --exposure\n"
+               "normal; with a binary or normal exposure also [--or-ge LIST]",
+      .manual_usage = "and the exposure,\n"
+                      ".RB [ \"\\-\\-exposure quantiles\" ]\n"
+                      ".B \\-\\-k\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".B \"\\-\\-exposure binary \\-\\-exposure\\-prev\"\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".BR \"\\-\\-exposure normal\" ,\n"
+                      "with\n"
+                      ".RB [ \\-\\-or\\-ge\n"
+                      ".IR LIST ]\n"
+                      "for a binary or normal exposure.",
   });
   p.push_back({
       .id = Param::k,

@@ -173,6 +173,11 @@ struct ParamSpec {
   std::string help = {};
   std::string manual = {};
   std::string doc = {};
+  // For a named parameter that others depend on: how the usage synopses (the help's and
+  // the manual's, in groff) say which of its names takes which parameters, lines apart
+  // where the help breaks them.
+  std::string_view usage = {};
+  std::string_view manual_usage = {};
 };
 
 // An option of every face that is no parameter of the grid: the flag --two-sided, and the

@@ -31,10 +31,20 @@ constexpr std::string_view kUsage =
     "         [--test LIST] [--tail LIST | --two-sided] [--alpha LIST]\n"
     "         [--format text|csv|tsv|json] [-o FILE]\n"
     "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
-    "DESIGN:  the genotype, [--genotype carrier] --probg LIST or\n"
-    "         --genotype MODELS --maf LIST, and the exposure, [--exposure quantiles]\n"
-    "         --k LIST or --exposure binary --exposure-prev LIST or --exposure\n"
-    "         normal; with a binary or normal exposure also [--or-ge LIST]\n"
+    ;
+
+// How the parameters of the design go together, from the named parameters' tables.
+std::string design_usage() {
+  std::string usage;
+  for (const ParamSpec& p : parameters()) {
+    if (!p.usage.empty()) usage += (usage.empty() ? "" : ", ") + std::string(p.usage);
+  }
+  std::string out = "DESIGN:  ";
+  for (char ch : usage) out += ch == '\n' ? std::string("\n         ") : std::string(1, ch);
+  return out + "\n";
+}
+
+constexpr std::string_view kAbout =
     "\n"
     "Planning tables for case-control studies of gene-environment interaction: the\n"
     "power and sample size of the gxeplan calculator over a grid of study designs.\n"
@@ -179,7 +189,7 @@ std::string rows_and_columns() {
 }
 
 std::string make_help() {
-  return std::string(kUsage) +
+  return std::string(kUsage) + design_usage() + std::string(kAbout) +
          "The design (by default the calculator's: carrier genotype, exposure quantiles):\n" +
          entries({ParamGroup::genotype, ParamGroup::exposure}) + "\nStudy parameters:\n" +
          entries({ParamGroup::effects, ParamGroup::sample}) + std::string(kSolved) +

@@ -13,6 +13,13 @@
 namespace gxeplan::table {
 namespace {
 
+// An option's name as the manual writes it, its hyphens as groff's minus signs.
+std::string groff_minus(std::string_view name) {
+  std::string out;
+  for (char ch : name) out += ch == '-' ? std::string("\\-") : std::string(1, ch);
+  return out;
+}
+
 void fill(std::string& page, std::string_view mark, const std::string& text) {
   const std::size_t at = page.find(mark);
   if (at != std::string::npos) page.replace(at, mark.size(), text);
@@ -104,7 +111,24 @@ std::string filled_manual(std::string_view page) {
   for (const ParamSpec* p : shown) entries += ".TP\n" + with_rule(*p, p->manual, true);
   std::string tests_text;
   for (const TestSpec& t : tests()) tests_text += ".TP\n" + std::string(t.manual);
+  std::string usage;
+  for (const ParamSpec& p : parameters()) {
+    if (!p.manual_usage.empty()) usage += (usage.empty() ? "" : "\n") + std::string(p.manual_usage);
+  }
+  std::string order;
+  std::string given;
+  std::string always;
+  for (const ParamSpec& p : parameters()) {
+    order += (order.empty() ? "" : ", ") + groff_minus(p.option);
+    if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
+    std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
+    list += (list.empty() ? "" : ", ") + std::string(p.keyword);
+  }
   std::string out(page);
+  fill(out, "%DESIGN_USAGE%", usage);
+  fill(out, "%ROW_ORDER%", order);
+  fill(out, "%GIVEN_COLUMNS%", given);
+  fill(out, "%ALWAYS_COLUMNS%", always);
   // The entries end in a newline, where the marks stand on lines of their own.
   if (!entries.empty()) entries.pop_back();
   if (!tests_text.empty()) tests_text.pop_back();
