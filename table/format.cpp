@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "plan/test_text.h"
@@ -54,10 +53,9 @@ TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostr
   for (const Column* column : columns_) {
     if (format_ == Format::text) {
       width_.push_back(std::max(column->name.size(), column->text_width(grid, solve_)));
-    } else if (format_ == Format::json) {
-      json_key_.push_back(nlohmann::json(column->name).dump() + ':');
     }
   }
+  if (format_ == Format::json) json_key_ = json_keys(columns_);
 }
 
 void TableWriter::begin() {
@@ -80,7 +78,7 @@ void TableWriter::begin() {
       out_ << line_;
       break;
     case Format::json:
-      out_ << "[\n";
+      out_ << kJsonStart;
       break;
   }
 }
@@ -104,7 +102,7 @@ void TableWriter::write(const DesignRow& row, const RowResult& result,
 }
 
 void TableWriter::end() {
-  if (format_ == Format::json) out_ << (rows_written_ == 0 ? "]\n" : "\n]\n");
+  if (format_ == Format::json) out_ << (rows_written_ == 0 ? kJsonEmptyEnd : kJsonEnd);
   out_.flush();
 }
 
@@ -142,14 +140,8 @@ void TableWriter::write_separated(const RowView& view, char separator) {
 // One object per row, one row per line, inside a JSON array.
 void TableWriter::write_json(const RowView& view) {
   line_.clear();
-  if (rows_written_ > 0) line_ += ",\n";
-  line_.push_back('{');
-  for (std::size_t n = 0; n < columns_.size(); ++n) {
-    if (n > 0) line_.push_back(',');
-    line_ += json_key_[n];
-    append_json(columns_[n]->cell(view), line_);
-  }
-  line_.push_back('}');
+  if (rows_written_ > 0) line_ += kJsonBetween;
+  append_json_object(columns_, json_key_, view, line_);
   out_ << line_;
 }
 

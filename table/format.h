@@ -12,7 +12,7 @@
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
-#include "table/json_cell.h"
+#include "plan/json_rows.h"
 
 namespace gxeplan::table {
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plan/json_rows.h"
 #include "plan/plan.h"
 
 namespace gxeplan::web {
@@ -91,7 +92,8 @@ class PagePlan {
     options.chart = true;
     error_ = read_plan(options, plan_).message;
     if (!error_.empty()) return;
-    columns_ = columns_of(shape_of(plan_.grid, plan_.settings.solve, plan_.simulated(), false));
+    columns_ = plan_columns(plan_);
+    json_keys_ = json_keys(columns_);
     notes_ = direction_notes(plan_.grid);
     PlanChart chart = chart_of(plan_);
     chart_error_ = chart.error;
@@ -112,11 +114,11 @@ class PagePlan {
     return names;
   }
 
-  // Rows from to to - 1: {csv, text, kinds}, a line per row. csv holds the cells as the
-  // planning tool's CSV writes them, comma-separated; text as its text table does,
-  // tab-separated; kinds one letter per cell.
+  // Rows from to to - 1: {csv, text, kinds, json}, a line per row. csv holds the cells as
+  // the planning tool's CSV writes them, comma-separated; text as its text table does,
+  // tab-separated; kinds one letter per cell; json each row's object as its JSON writes it.
   val solve_rows(double from, double to) {
-    std::string csv, text, kinds;
+    std::string csv, text, kinds, json;
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
          ++index) {
       const PlanRow solved = solve_plan_row(plan_, index, nullptr, studies_done);
@@ -134,12 +136,15 @@ class PagePlan {
       csv += '\n';
       text += '\n';
       kinds += '\n';
+      append_json_object(columns_, json_keys_, view, json);
+      json += '\n';
       if (chart_) chart_->add(index, solved.row, solved.result);
     }
     val part = val::object();
     part.set("csv", csv);
     part.set("text", text);
     part.set("kinds", kinds);
+    part.set("json", json);
     return part;
   }
 
@@ -184,6 +189,7 @@ class PagePlan {
   Plan plan_;
   std::string error_;
   std::vector<const Column*> columns_;
+  std::vector<std::string> json_keys_;
   std::vector<std::string> notes_;
   std::string chart_error_;
   std::optional<TableChart> chart_;
@@ -214,6 +220,11 @@ EMSCRIPTEN_BINDINGS(gxeplan_planner) {
       .function("solveRows", &PagePlan::solve_rows)
       .function("chart", &PagePlan::chart);
   emscripten::function("optionNames", &option_names);
+  // How the rows' objects stand in the JSON document, as the planning tool writes it.
+  emscripten::constant("jsonStart", std::string(kJsonStart));
+  emscripten::constant("jsonBetween", std::string(kJsonBetween));
+  emscripten::constant("jsonEnd", std::string(kJsonEnd));
+  emscripten::constant("jsonEmptyEnd", std::string(kJsonEmptyEnd));
 }
 
 }  // namespace gxeplan::web
