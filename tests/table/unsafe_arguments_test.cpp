@@ -163,6 +163,8 @@ TEST(UnsafeArguments, AGridTooLargeIsRefusedWithoutBuildingItsLists) {
 TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
   const std::string digits(5000, '1');
   const std::string cut = std::string(40, '1') + "...";
+  std::string many_models = "dominant";
+  for (int n = 0; n < 2000; ++n) many_models += n % 2 == 0 ? ",recessive" : ",dominant";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {design({"--ror", "2\n3", "--ncases", "100"}), "--ror: '2\\n3' is not a number"},
       {design({"--ror", "2", "--ncases", digits}), "--ncases: '" + cut + "' is out of range"},
@@ -181,6 +183,23 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
            "... (see gxeplan-table --help)"},
       {design({"--ror", "2", "--ncases", "100", "-o", "missing/a\nb.csv"}),
        "cannot write 'missing/a\\nb.csv': No such file or directory"},
+      // Names are values too: a test, a tail, a genotype model, an exposure kind.
+      {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
+       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only"},
+      {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
+       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only"},
+      {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
+       "--tail: 'up\\rper' is not one of upper, lower, both"},
+      {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",
+        "1.5", "--or-g", "2", "--ror", "2", "--ncases", "100"},
+       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive"},
+      {{"--exposure", std::string(100000, 'x'), "--probg", "0.3", "--c", "1", "--or-e", "1.5",
+        "--or-g", "2", "--ror", "2", "--ncases", "100"},
+       "--exposure: '" + std::string(40, 'x') + "...' is not one of quantiles, binary, normal"},
+      // Each model a name, but thousands of them.
+      {design({"--ror", "2", "--ncases", "100", "--genotype", many_models}),
+       "--probg is the carrier prevalence of --genotype carrier; --genotype "
+       "dominant,recessive,dominant,recessive,do... takes --maf"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = table(args);
