@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -173,14 +172,16 @@ void replace_all(std::string& text, const Replaced& r) {
 
 // The arguments found in a word among a list of them: each by the hash of the word's
 // substrings of its length (Karp and Rabin's rolling hash, modulo 2^64), so that a word is
-// searched once for every length of argument, not once for every argument.
+// searched once for every length of argument, not once for every argument; a hash found
+// is checked against the arguments' text.
 class ArgumentFinder {
  public:
   explicit ArgumentFinder(const std::vector<Replaced>& list) {
     for (std::size_t n = 0; n < list.size(); ++n) {
       const std::string_view text = list[n].text;
       indices_[text].push_back(n);  // in the order of the list
-      hashes_.insert(hash_of(text));
+      const std::size_t slot = slot_of(hash_of(text));
+      filter_[slot / 64] |= std::uint64_t{1} << (slot % 64);
       lengths_.push_back(text.size());
     }
     std::sort(lengths_.begin(), lengths_.end());
@@ -199,8 +200,8 @@ class ArgumentFinder {
     for (const std::size_t length : lengths_) {
       if (length > word.size()) break;
       for (std::size_t at = 0; at + length <= word.size(); ++at) {
-        const std::uint64_t hash = prefix_[at + length] - prefix_[at] * powers_[length];
-        if (!hashes_.contains(hash)) continue;
+        const std::size_t slot = slot_of(prefix_[at + length] - prefix_[at] * powers_[length]);
+        if ((filter_[slot / 64] >> (slot % 64) & 1) == 0) continue;
         const auto found = indices_.find(word.substr(at, length));
         if (found == indices_.end()) continue;
         const auto n = std::lower_bound(found->second.begin(), found->second.end(), from);
@@ -213,14 +214,22 @@ class ArgumentFinder {
  private:
   static constexpr std::uint64_t kBase = 0x100000001b3;  // FNV-1a's 64-bit prime: odd
 
+  // A bit for each value of a hash's top kFilterBits bits, set for the arguments' hashes:
+  // most substrings are no argument, and are passed over on that bit.
+  static constexpr int kFilterBits = 20;
+
   static std::uint64_t hash_of(std::string_view text) {
     std::uint64_t hash = 0;
     for (const char c : text) hash = hash * kBase + static_cast<unsigned char>(c);
     return hash;
   }
+  static std::size_t slot_of(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kFilterBits));
+  }
 
   std::unordered_map<std::string_view, std::vector<std::size_t>> indices_;
-  std::unordered_set<std::uint64_t> hashes_;
+  std::vector<std::uint64_t> filter_ =
+      std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
   std::vector<std::size_t> lengths_;
   std::vector<std::uint64_t> prefix_;
   std::vector<std::uint64_t> powers_;
