@@ -48,7 +48,7 @@ std::string read_names(const PlanOptions& g, Param p, bool (*of)(std::string_vie
     const std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
     Kind kind{};
     if (!of(name, kind)) {
-      return option(p) + ": '" + name + "' is not one of " + std::string(choices);
+      return option(p) + ": '" + shown(name) + "' is not one of " + std::string(choices);
     }
     kinds.push_back(kind);
     if (comma == std::string::npos) return "";
@@ -89,7 +89,7 @@ std::string read_kinds(const PlanOptions& g, Kinds& kinds) {
     const std::string& name = g.text[static_cast<std::size_t>(Param::exposure)];
     if (name.find(',') != std::string::npos) return "--exposure takes one value";
     if (!exposure_of(name, kinds.exposure)) {
-      return "--exposure: '" + name + "' is not one of quantiles, binary, normal";
+      return "--exposure: '" + shown(name) + "' is not one of quantiles, binary, normal";
     }
   }
   return "";
@@ -101,7 +101,9 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   Kinds kinds;
   if (std::string error = read_kinds(g, kinds); !error.empty()) return error;
   const bool carrier = kinds.genotypes.front() == GenotypeModel::carrier;
-  const std::string genotype = "--genotype " + g.text[static_cast<std::size_t>(Param::genotype)];
+  // The models are names by now, but a list of thousands of them is cut as any value is.
+  const std::string genotype =
+      "--genotype " + shown(g.text[static_cast<std::size_t>(Param::genotype)]);
   const std::string exposure = "--exposure " + std::string(exposure_name(kinds.exposure));
   struct Rule {
     Param p;

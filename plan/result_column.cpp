@@ -2,7 +2,17 @@
 
 #include "plan/result_column.h"
 
+#include <algorithm>
+
 namespace gxeplan {
+namespace {
+
+// Rows a column has room for before any comes: a plan may have ten million, whose room
+// taken at once, at 25 bytes a cell, would be some 4 GB before its first row (and for
+// nothing when it is stopped there); past these the columns grow as the rows come.
+constexpr std::size_t kFirstRoomRows = 4096;
+
+}  // namespace
 
 void append_cell(const Cell& cell, ResultColumn& column) {
   const bool present = cell.kind != Cell::Kind::absent;
@@ -33,11 +43,12 @@ void append_cell(const Cell& cell, ResultColumn& column) {
 PlanResults empty_results(const std::vector<const Column*>& columns, std::size_t rows) {
   PlanResults results;
   results.columns.resize(columns.size());
+  const std::size_t room = std::min(rows, kFirstRoomRows);
   for (std::size_t n = 0; n < columns.size(); ++n) {
     results.columns[n].name = columns[n]->name;
-    results.columns[n].values.reserve(rows);
-    results.columns[n].texts.reserve(rows);
-    results.columns[n].present.reserve(rows);
+    results.columns[n].values.reserve(room);
+    results.columns[n].texts.reserve(room);
+    results.columns[n].present.reserve(room);
   }
   return results;
 }

@@ -11,7 +11,8 @@
 
 namespace gxeplan {
 
-// Results with the columns named, no row yet, room for rows of them.
+// Results with the columns named, no row yet, and room for the first of rows rows: the
+// columns grow as the others come.
 PlanResults empty_results(const std::vector<const Column*>& columns, std::size_t rows);
 
 // Adds the cell as the column's next row; the column takes the kind of its first present

@@ -8,6 +8,7 @@
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
 #include "plan/plan_chart.h"
+#include "sim/samplers.h"
 #include "solve/simulate_row.h"
 #include "solve/value_list.h"
 
@@ -111,8 +112,8 @@ constexpr std::string_view kHelp =
     "                  cases and the integer part of c*ncases controls, sample-size\n"
     "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
     "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
-    "                  control, or has a normal exposure of more than 1000000\n"
-    "                  subjects (drawn one by one).\n"
+    "                  control or more than 9007199254740992, or has a normal\n"
+    "                  exposure of more than 1000000 subjects (drawn one by one).\n"
     "  --seed S        seed of the simulation, 0 to 18446744073709551615\n"
     "                  (default 1); each row draws from its own stream, derived\n"
     "                  from S and the row's design, test, tail, level and solve, so\n"
@@ -166,7 +167,8 @@ constexpr bool states(std::string_view text, std::string_view words, std::uint64
 
 static_assert(states(kHelp, "a whole number from 2 to ", kMaxCount));
 static_assert(states(kHelp, "N from 1 to ", kMaxCount));
-static_assert(states(kHelp, "has a normal exposure of more than ", kMaxDrawnSubjects));
+static_assert(states(kHelp, "exposure of more than ", kMaxDrawnSubjects));
+static_assert(states(kHelp, "control or more than ", kMaxBinomialTrials));
 static_assert(states(kHelp, "seed of the simulation, 0 to ",
                      std::numeric_limits<std::uint64_t>::max()));
 static_assert(states(kHelp, "compute rows on T threads, 0 to ", kMaxRowThreads));

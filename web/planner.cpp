@@ -20,6 +20,7 @@
 #include "plan/plan_chart.h"
 #include "plan/plan_options.h"
 #include "plan/plan_row.h"
+#include "plan/simulation_notes.h"
 #include "plan/test_text.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
@@ -113,7 +114,13 @@ class PagePlan {
   std::string solve() const { return solve_key(plan_.settings.solve); }
   int studies() const { return plan_.studies; }
   std::string test_line() const { return describe_test(constant_test(plan_.grid), true); }
-  val notes() const { return texts(notes_); }
+  // The planning tool's notes: those of the options, then those of the rows solved so far
+  // that were not simulated for their size, which it writes when its table ends.
+  val notes() const {
+    std::vector<std::string> all = notes_;
+    for (std::string& note : simulation_notes_.notes()) all.push_back(std::move(note));
+    return texts(all);
+  }
   std::string chart_error() const { return chart_error_; }
 
   val columns() const {
@@ -122,9 +129,9 @@ class PagePlan {
     return names;
   }
 
-  // Rows from to to - 1: {csv, text, kinds}, a line per row. csv holds the cells as the
-  // planning tool's CSV writes them, comma-separated; text as its text table does,
-  // tab-separated; kinds one letter per cell.
+  // Rows from to to - 1: {csv, text, kinds, notes}, a line per row. csv holds the cells as
+  // the planning tool's CSV writes them, comma-separated; text as its text table does,
+  // tab-separated; kinds one letter per cell; notes are notes() once these rows are solved.
   val solve_rows(double from, double to) {
     std::string csv, text, kinds;
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
@@ -145,11 +152,13 @@ class PagePlan {
       text += '\n';
       kinds += '\n';
       if (chart_) chart_->add(index, solved.row, solved.result);
+      simulation_notes_.add(solved.simulation);
     }
     val part = val::object();
     part.set("csv", csv);
     part.set("text", text);
     part.set("kinds", kinds);
+    part.set("notes", notes());
     return part;
   }
 
@@ -195,6 +204,7 @@ class PagePlan {
   std::string error_;
   std::vector<const Column*> columns_;
   std::vector<std::string> notes_;
+  SimulationNotes simulation_notes_;
   std::string chart_error_;
   std::optional<TableChart> chart_;
 };
