@@ -43,6 +43,9 @@ struct Evaluation {
   double loglik = 0.0;
   Vector score = {};
   Matrix info = {};
+  // Every record's successes at eta > 0 and its failures at eta < 0: the point separates
+  // the data, so that the likelihood has no maximum (see fit_logistic).
+  bool separates = true;
 };
 
 // One record as the model sees it: its covariates, and its successes and failures (the
@@ -76,6 +79,7 @@ Evaluation evaluate(const FitRecords& records, FitModel model, int k, const Vect
     if (n == 0.0) continue;
     double eta = 0.0;
     for (int r = 0; r < k; ++r) eta += beta[r] * b.v[r];
+    if ((b.y > 0.0 && !(eta > 0.0)) || (b.f > 0.0 && !(eta < 0.0))) ev.separates = false;
     // pi, 1 - pi and log(1 + exp(eta)) from the one exponential e = exp(-|eta|) <= 1:
     // 1/(1 + e) and e/(1 + e) are the larger and the smaller of pi and 1 - pi, so that
     // neither is formed by cancellation, and log(1 + exp(eta)) is max(eta, 0) + log1p(e).
@@ -262,6 +266,12 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model) {
       summary.loglik = current.loglik;
       return summary;
     }
+    // Data that a point separates have no maximum: every step along the separating
+    // direction raises the likelihood towards 1, and the fit would take its every
+    // iteration to say that it did not converge, seconds for a study of a million
+    // subjects. Checked after the test of convergence, so that a fit that converges ends
+    // as it did before.
+    if (current.separates) return summary;
   }
   return summary;
 }

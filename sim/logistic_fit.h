@@ -15,9 +15,11 @@ inline constexpr int kMaxFitIterations = 50;
 inline constexpr double kFitTolerance = 1e-10;
 
 enum class FitStatus {
-  converged,       // the coefficients and varint hold the estimate
-  separated,       // some cell has no case or no control: the estimate may not exist
-  not_converged,   // no convergence within kMaxFitIterations, or a singular information
+  converged,  // the coefficients and varint hold the estimate
+  separated,  // some cell has no case or no control: the estimate may not exist
+  // No convergence within kMaxFitIterations, a singular information, or an iterate that
+  // separates the data (the cases on one side of it, the controls on the other).
+  not_converged,
   invalid_counts,  // levels outside 2..kMaxLevels, or a count negative or not finite
 };
 
@@ -50,6 +52,11 @@ struct FitSummary {
 // which the maximum does not exist. With more levels such a table is fitted; where the
 // cell's emptiness separates the data, the fit does not converge. A table without such a
 // cell always has a unique maximum, since the four covariate columns are independent.
+//
+// Data that some coefficients separate (every success at a positive linear predictor,
+// every failure at a negative one) have no maximum, the likelihood rising towards 1 along
+// them (Albert and Anderson, Biometrika 71, 1984, 1-10): a fit ends as not converged at
+// the first iterate that separates them, rather than after kMaxFitIterations.
 //
 // The fit is the prospective one: for fixed numbers of cases and controls its slopes and
 // their inverse information are the case-control estimates and variances (Prentice and

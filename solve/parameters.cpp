@@ -8,8 +8,10 @@
 #include <limits>
 #include <utility>
 
+#include "engine/shown_text.h"
 #include "engine/state/study_input.h"
 #include "engine/state/tables.h"
+#include "sim/samplers.h"
 #include "solve/critical_value.h"
 #include "solve/simulate_row.h"
 #include "solve/tests.h"
@@ -56,9 +58,10 @@ bool binary(const NameChoice& n) {
 }
 bool not_quantiles(const NameChoice& n) { return !quantiles(n); }
 
+// The models are names by now, but a list of thousands of them is cut as any value is.
 std::string genotype_phrase(const std::string& text, int code) {
   if (code == static_cast<int>(GenotypeModel::carrier)) return "the carrier genotype";
-  return "--genotype " + text;
+  return "--genotype " + shown(text);
 }
 
 std::string exposure_phrase(const std::string&, int code) {
@@ -569,10 +572,11 @@ std::vector<SettingSpec> make_settings() {
               "                  cases and the integer part of c*ncases controls, sample-size\n"
               "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
               "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
-              "                  control, or has a normal exposure of more than " +
-              std::to_string(kMaxDrawnSubjects) +
-              "\n"
-              "                  subjects (drawn one by one).\n",
+              "                  control or more than " +
+              std::to_string(kMaxBinomialTrials) +
+              ", or has a normal\n"
+              "                  exposure of more than " +
+              std::to_string(kMaxDrawnSubjects) + " subjects (drawn one by one).\n",
       .doc = "A number of studies from 1 to " + std::to_string(kMaxCount) +
              " to simulate for each design, each "
              "analysed by its test (`--simulate N`): adds the columns `sim_power`, `sim_se` "

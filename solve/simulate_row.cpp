@@ -63,11 +63,21 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   }
   StudyDesign design;
   design.ncases = result.ncases;
+  // The controls found, or the integer part of c·ncases (c is positive by its rule, so
+  // that only a count beyond kMaxBinomialTrials leaves controls_for_cases empty): no
+  // binomial draw takes more.
   if (solve == Solve::sample_size) {
+    if (!(result.ncontrols <= static_cast<double>(kMaxBinomialTrials))) {
+      simulation.too_many_controls = true;
+      return simulation;
+    }
     design.ncontrols = static_cast<std::int64_t>(result.ncontrols);
   } else {
     const std::optional<std::int64_t> controls = controls_for_cases(row.c, design.ncases);
-    if (!controls) return simulation;
+    if (!controls) {
+      simulation.too_many_controls = true;
+      return simulation;
+    }
     design.ncontrols = *controls;
   }
   if (design.ncontrols < 1) return simulation;

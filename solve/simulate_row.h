@@ -24,8 +24,8 @@ inline constexpr std::int64_t kMaxDrawnSubjects = 1'000'000;
 
 struct RowSimulation {
   // False when the row has no simulated power: its status is not ok, its design has no
-  // control or too many subjects to draw, the model cannot be drawn from, or the stop
-  // check stopped the simulation.
+  // control, too many controls or too many subjects to draw, the model cannot be drawn
+  // from, or the stop check stopped the simulation.
   bool done = false;
   std::int32_t studies = 0;  // the studies simulated, when done
   double power = 0.0;        // share of all the studies whose test rejected
@@ -34,6 +34,9 @@ struct RowSimulation {
   std::int32_t failed = 0;
   // Not simulated: a normal exposure with more than kMaxDrawnSubjects subjects per study.
   bool too_many_subjects = false;
+  // Not simulated: more than kMaxBinomialTrials controls per study, more than the binomial
+  // draws take (c·ncases may reach 10^308).
+  bool too_many_controls = false;
   // Not simulated: the stop check asked for the end between two chunks of studies.
   bool stopped = false;
 };

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -153,10 +155,98 @@ std::string swallowed_option(int argc, const char* const* argv) {
   return "";
 }
 
+// An argument of the command line as a message must not repeat it, and what shown()
+// shows of it instead.
+struct Replaced {
+  std::string text;
+  std::string shown;
+};
+
+// In text, every occurrence of r.text from the left, each replaced by r.shown and the next
+// looked for after the replacement.
+void replace_all(std::string& text, const Replaced& r) {
+  for (std::size_t at = text.find(r.text); at != std::string::npos;
+       at = text.find(r.text, at + r.shown.size())) {
+    text.replace(at, r.text.size(), r.shown);
+  }
+}
+
+// The arguments found in a word among a list of them: each by the hash of the word's
+// substrings of its length (Karp and Rabin's rolling hash, modulo 2^64), so that a word is
+// searched once for every length of argument, not once for every argument; a hash found
+// is checked against the arguments' text.
+class ArgumentFinder {
+ public:
+  explicit ArgumentFinder(const std::vector<Replaced>& list) {
+    for (std::size_t n = 0; n < list.size(); ++n) {
+      const std::string_view text = list[n].text;
+      indices_[text].push_back(n);  // in the order of the list
+      const std::size_t slot = slot_of(hash_of(text));
+      filter_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+      lengths_.push_back(text.size());
+    }
+    std::sort(lengths_.begin(), lengths_.end());
+    lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
+  }
+
+  // The first argument of the list at from or after it that word holds; npos when none.
+  std::size_t first_in(std::string_view word, std::size_t from) {
+    prefix_.assign(1, 0);
+    powers_.assign(1, 1);
+    for (const char c : word) {
+      prefix_.push_back(prefix_.back() * kBase + static_cast<unsigned char>(c));
+      powers_.push_back(powers_.back() * kBase);
+    }
+    std::size_t first = std::string_view::npos;
+    for (const std::size_t length : lengths_) {
+      if (length > word.size()) break;
+      for (std::size_t at = 0; at + length <= word.size(); ++at) {
+        const std::size_t slot = slot_of(prefix_[at + length] - prefix_[at] * powers_[length]);
+        if ((filter_[slot / 64] >> (slot % 64) & 1) == 0) continue;
+        const auto found = indices_.find(word.substr(at, length));
+        if (found == indices_.end()) continue;
+        const auto n = std::lower_bound(found->second.begin(), found->second.end(), from);
+        if (n != found->second.end()) first = std::min(first, *n);
+      }
+    }
+    return first;
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 0x100000001b3;  // FNV-1a's 64-bit prime: odd
+
+  // A bit for each value of a hash's top kFilterBits bits, set for the arguments' hashes:
+  // most substrings are no argument, and are passed over on that bit.
+  static constexpr int kFilterBits = 20;
+
+  static std::uint64_t hash_of(std::string_view text) {
+    std::uint64_t hash = 0;
+    for (const char c : text) hash = hash * kBase + static_cast<unsigned char>(c);
+    return hash;
+  }
+  static std::size_t slot_of(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kFilterBits));
+  }
+
+  std::unordered_map<std::string_view, std::vector<std::size_t>> indices_;
+  std::vector<std::uint64_t> filter_ =
+      std::vector<std::uint64_t>((std::size_t{1} << kFilterBits) / 64);
+  std::vector<std::size_t> lengths_;
+  std::vector<std::uint64_t> prefix_;
+  std::vector<std::uint64_t> powers_;
+};
+
 // CLI11's messages repeat arguments as they were given ("The following argument was not
 // expected: X"). Every argument, and the value of a --name=value, that shown() would show
 // otherwise is replaced in the message by what it shows, the longest first, so that one
 // inside another is not half replaced; a control character left after that is escaped.
+//
+// Searched for one by one through the whole message, the 10,000 arguments of
+// `gxeplan-table *` in a large folder took half a minute to refuse. Where no argument to
+// replace holds a space, each word of the message is replaced alone, with only the
+// arguments it holds, in their turn: the message is the same, since neither an argument
+// nor what shown() shows of it (its characters, escapes and "...") then holds a space, so
+// that no replacement reaches across one.
 std::string parser_message(std::string message, int argc, const char* const* argv) {
   std::vector<std::string> given;
   for (int n = 1; n < argc; ++n) {
@@ -169,15 +259,33 @@ std::string parser_message(std::string message, int argc, const char* const* arg
   }
   std::sort(given.begin(), given.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& text : given) {
-    const std::string replacement = shown(text);
+  std::vector<Replaced> replaced;
+  bool spaced = false;
+  for (std::string& text : given) {
+    std::string replacement = shown(text);
     if (text.empty() || replacement == text) continue;
-    for (std::size_t at = message.find(text); at != std::string::npos;
-         at = message.find(text, at + replacement.size())) {
-      message.replace(at, text.size(), replacement);
-    }
+    spaced = spaced || text.find(' ') != std::string::npos;
+    replaced.push_back({std::move(text), std::move(replacement)});
   }
-  return without_controls(message);
+  if (spaced) {
+    for (const Replaced& r : replaced) replace_all(message, r);
+    return without_controls(message);
+  }
+  ArgumentFinder finder(replaced);
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t space = message.find(' ', start);
+    std::string word = message.substr(start, space == std::string::npos ? space : space - start);
+    for (std::size_t n = finder.first_in(word, 0); n != std::string::npos;
+         n = finder.first_in(word, n + 1)) {
+      replace_all(word, replaced[n]);
+    }
+    out += word;
+    if (space == std::string::npos) break;
+    out += ' ';
+    start = space + 1;
+  }
+  return without_controls(out);
 }
 
 // What the command line gives, as text; or the parser's own answer: the help, the

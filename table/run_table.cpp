@@ -14,6 +14,7 @@
 #include "batch/progress.h"
 #include "plan/plan_chart.h"
 #include "plan/results.h"
+#include "plan/simulation_notes.h"
 #include "plot/chart_file.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
@@ -71,19 +72,17 @@ RowsOutcome solve_block(const TablePlan& plan, Block& block, Progress& progress)
   });
 }
 
-// Writes the rows of the block to the table and adds them to the chart, in their order.
-// Returns whether some row had too many subjects to be simulated.
-bool write_block(const TablePlan& plan, const Block& block, TableWriter& writer,
-                 std::optional<TableChart>& chart) {
-  bool too_many_subjects = false;
+// Writes the rows of the block to the table and adds them to the chart, in their order,
+// and their simulations to the notes.
+void write_block(const TablePlan& plan, const Block& block, TableWriter& writer,
+                 std::optional<TableChart>& chart, SimulationNotes& notes) {
   for (std::size_t n = 0; n < block.count; ++n) {
     const DesignRow row = plan.grid.row(block.first + n);
     const RowSimulation simulation = plan.simulated() ? block.simulations[n] : RowSimulation{};
     writer.write(row, block.results[n], simulation);
     if (chart) chart->add(block.first + n, row, block.results[n], simulation);
-    too_many_subjects = too_many_subjects || simulation.too_many_subjects;
+    notes.add(simulation);
   }
-  return too_many_subjects;
 }
 
 // One run of a plan whose files are open.
@@ -103,10 +102,8 @@ class Run {
   int operator()() {
     if (const int status = write_rows(); status != 0) return status;
     const int status = finish();
-    if (status == 0 && too_many_subjects_) {
-      report(err_, "rows of a normal exposure with more than " + std::to_string(kMaxDrawnSubjects) +
-                       " subjects per study were not simulated, their subjects being drawn one "
-                       "by one: their sim_power, sim_se and sim_failed are empty");
+    if (status == 0) {
+      for (const std::string& note : notes_.notes()) report(err_, note);
     }
     return status;
   }
@@ -139,7 +136,7 @@ class Run {
         return interrupted_status();
       }
       if (shares_terminal_) progress_.pause();
-      if (write_block(plan_, block, writer, chart_)) too_many_subjects_ = true;
+      write_block(plan_, block, writer, chart_, notes_);
       if (shares_terminal_) {
         table.flush();
         progress_.resume();
@@ -171,7 +168,7 @@ class Run {
   const bool shares_terminal_;
   Progress progress_;
   std::optional<TableChart> chart_;
-  bool too_many_subjects_ = false;
+  SimulationNotes notes_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "plan/json_rows.h"
 #include "plan/plan.h"
+#include "plan/simulation_notes.h"
 
 namespace gxeplan::web {
 namespace {
@@ -105,7 +106,13 @@ class PagePlan {
   std::string solve() const { return solve_key(plan_.settings.solve); }
   int studies() const { return plan_.studies; }
   std::string test_line() const { return describe_test(constant_test(plan_.grid), true); }
-  val notes() const { return texts(notes_); }
+  // The planning tool's notes: those of the options, then those of the rows solved so far
+  // that were not simulated for their size, which it writes when its table ends.
+  val notes() const {
+    std::vector<std::string> all = notes_;
+    for (std::string& note : simulation_notes_.notes()) all.push_back(std::move(note));
+    return texts(all);
+  }
   std::string chart_error() const { return chart_error_; }
 
   val columns() const {
@@ -114,9 +121,10 @@ class PagePlan {
     return names;
   }
 
-  // Rows from to to - 1: {csv, text, kinds, json}, a line per row. csv holds the cells as
-  // the planning tool's CSV writes them, comma-separated; text as its text table does,
-  // tab-separated; kinds one letter per cell; json each row's object as its JSON writes it.
+  // Rows from to to - 1: {csv, text, kinds, json, notes}, a line per row. csv holds the
+  // cells as the planning tool's CSV writes them, comma-separated; text as its text table
+  // does, tab-separated; kinds one letter per cell; json each row's object as its JSON
+  // writes it; notes are notes() once these rows are solved.
   val solve_rows(double from, double to) {
     std::string csv, text, kinds, json;
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
@@ -139,12 +147,14 @@ class PagePlan {
       append_json_object(columns_, json_keys_, view, json);
       json += '\n';
       if (chart_) chart_->add(index, solved.row, solved.result);
+      simulation_notes_.add(solved.simulation);
     }
     val part = val::object();
     part.set("csv", csv);
     part.set("text", text);
     part.set("kinds", kinds);
     part.set("json", json);
+    part.set("notes", notes());
     return part;
   }
 
@@ -191,6 +201,7 @@ class PagePlan {
   std::vector<const Column*> columns_;
   std::vector<std::string> json_keys_;
   std::vector<std::string> notes_;
+  SimulationNotes simulation_notes_;
   std::string chart_error_;
   std::optional<TableChart> chart_;
 };

@@ -108,6 +108,26 @@ TEST(PlanTable, StopEndsBeforeTheNextRow) {
   EXPECT_EQ(results.rows, 0u);
 }
 
+// The most rows a plan may have: their room taken at once was 4 GB over the columns before
+// the first row, and stayed taken when the plan was stopped there.
+TEST(PlanTable, ColumnsTakeRoomAsTheRowsCome) {
+  constexpr std::size_t kFewMegabytes = std::size_t{4} << 20;
+  PlanOptions options = calculator_design();
+  options.set(Param::orintb, "2");
+  options.set(Param::ncases, "2:10000001:1");
+  Plan plan;
+  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(plan.grid.rows(), 10'000'000u);
+  const PlanResults results = solve_plan(plan, [] { return true; });
+  EXPECT_TRUE(results.stopped);
+  std::size_t bytes = 0;
+  for (const ResultColumn& c : results.columns) {
+    bytes += c.values.capacity() * sizeof(double) + c.texts.capacity() * sizeof(std::string_view) +
+             c.present.capacity();
+  }
+  EXPECT_LT(bytes, kFewMegabytes);
+}
+
 // R and Python forget an interrupt once it has been seen: a stop that answers true only once,
 // inside a row's simulation, still ends the plan there.
 TEST(PlanTable, AStopSeenOnceInASimulationEndsThePlan) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
@@ -132,6 +133,42 @@ TEST(LogisticFit, AnEmptyCellSeparatesTheSaturatedTableOnly) {
     (t.cases ? counts.cases : counts.controls)(t.j, t.i) = 0.0;
     EXPECT_EQ(fit_logistic(counts, t.levels).status, t.status)
         << "k = " << t.levels << ", cell (" << t.j << ", " << t.i << ")";
+  }
+}
+
+// Individual subjects whose exposure separates them: the cases above 0 and the controls
+// below, or among the cases the coding 1 above 0; with two subjects of each coding moved
+// to the other side, they overlap.
+struct Subjects {
+  std::vector<double> x, z, cases, controls;
+
+  Subjects(bool case_only, bool overlap) {
+    for (int m = 0; m < 400; ++m) {
+      const double score = (m - 200) + 0.5;
+      const bool above = (score > 0.0) != (overlap && (m % 380 == 10 || m % 380 == 11));
+      x.push_back(case_only ? (above ? 1.0 : 0.0) : m % 2);
+      z.push_back(score / 100.0);
+      cases.push_back(case_only || above ? 1.0 : 0.0);
+      controls.push_back(case_only || above ? 0.0 : 1.0);
+    }
+  }
+  FitRecords records() const {
+    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), false};
+  }
+};
+
+// Such data have no maximum, the likelihood rising towards 1: the fit took its 50
+// iterations to say so, seconds for a study of a million subjects, and now ends at the
+// first iterate that separates them. Overlapping, they have a maximum.
+TEST(LogisticFit, SeparatedSubjectsEndAtTheFirstIterateThatSeparatesThem) {
+  for (const FitModel model :
+       {FitModel::interaction, FitModel::no_interaction, FitModel::case_only}) {
+    const bool case_only = model == FitModel::case_only;
+    const FitSummary separated = fit_logistic(Subjects(case_only, false).records(), model);
+    EXPECT_EQ(separated.status, FitStatus::not_converged) << static_cast<int>(model);
+    EXPECT_LE(separated.iterations, 10) << static_cast<int>(model);
+    const FitSummary overlapping = fit_logistic(Subjects(case_only, true).records(), model);
+    EXPECT_EQ(overlapping.status, FitStatus::converged) << static_cast<int>(model);
   }
 }
 

@@ -158,6 +158,30 @@ TEST(SimulateRow, ANormalExposureWithTooManySubjectsIsNotSimulatedAndSaysSo) {
   EXPECT_EQ(chunks, (std::vector<std::int32_t>{10, 2}));
 }
 
+// No binomial draw takes more than 2^53 trials: more controls, c·ncases of a power or a
+// detectable-ROR row or those a sample-size row found, are not drawn, and the row says
+// why; 2^53 of them are.
+TEST(SimulateRow, MoreControlsThanADrawTakesAreNotSimulatedAndSaySo) {
+  DesignRow row = design_row();
+  row.c = 1e7;
+  RowResult result;
+  result.orintb = 2;
+  result.ncases = 1'000'000'000;
+  result.ncontrols = 1e16;
+  for (const Solve solve : {Solve::power, Solve::detectable_ror, Solve::sample_size}) {
+    const RowSimulation refused = simulate_row(row, result, solve, 10, kSeed);
+    EXPECT_FALSE(refused.done) << static_cast<int>(solve);
+    EXPECT_TRUE(refused.too_many_controls) << static_cast<int>(solve);
+  }
+  row.c = 9007199.254740992;  // c·10^9 = 2^53 exactly in double
+  result.ncontrols = 9007199254740992.0;
+  for (const Solve solve : {Solve::power, Solve::sample_size}) {
+    const RowSimulation drawn = simulate_row(row, result, solve, 10, kSeed);
+    EXPECT_TRUE(drawn.done) << static_cast<int>(solve);
+    EXPECT_FALSE(drawn.too_many_controls) << static_cast<int>(solve);
+  }
+}
+
 // Every value of the row, the test, tail and level included, and the solve pick the
 // stream; nothing else does.
 TEST(DesignStreamSeed, ComesFromEveryValueOfTheRowAndTheSolveAndFromNothingElse) {

@@ -165,5 +165,40 @@ TEST(SimulationProgram, AHundredMillionCasesFinishAtOnceAndANormalExposureSaysWh
   EXPECT_EQ(rows[1].at("status"), "ok");
 }
 
+// More than 2^53 controls are more than a binomial draw takes: such a row's simulated
+// columns were left empty with status ok and not a word. Each reason is said once, after
+// the table, in this order.
+TEST(SimulationProgram, RowsTooLargeToDrawAreSaidOnceEachAfterTheTable) {
+  const std::string controls =
+      "gxeplan-table: rows with more than 9007199254740992 controls per study were not "
+      "simulated, the binomial draws taking at most 2^53 trials: their sim_power, sim_se and "
+      "sim_failed are empty\n";
+  const std::string subjects =
+      "gxeplan-table: rows of a normal exposure with more than 1000000 subjects per study were "
+      "not simulated, their subjects being drawn one by one: their sim_power, sim_se and "
+      "sim_failed are empty\n";
+  const std::vector<std::string> normal = {"--exposure", "normal", "--probg", "0.3",
+                                           "--or-e",     "1.5",    "--or-g",  "2"};
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--k", "4", "--probg", "0.3", "--c", "1,1e7", "--or-e", "1.5", "--or-g", "2", "--ror", "2",
+        "--ncases", "2000000000"},
+       controls},
+      {{"--k", "4", "--probg", "0.3", "--c", "1e300", "--or-e", "1.5", "--or-g", "2", "--power",
+        "0.8", "--ncases", "500"},
+       controls},
+      {with(normal, {"--c", "1e20,1", "--ror", "2", "--ncases", "100,100000000"}),
+       subjects + controls},
+  };
+  for (const auto& [args, err] : cases) {
+    const Outcome o = run(with(args, {"--simulate", "10", "--format", "csv"}));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, err);
+    for (const auto& row : csv_rows(o.out)) EXPECT_EQ(row.at("status"), "ok");
+  }
+}
+
 }  // namespace
 }  // namespace gxeplan

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/shown_text.h"
 #include "table/options.h"
 #include "table/run_table.h"
 #include "tests/support/scratch_dir.h"
@@ -163,6 +165,8 @@ TEST(UnsafeArguments, AGridTooLargeIsRefusedWithoutBuildingItsLists) {
 TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
   const std::string digits(5000, '1');
   const std::string cut = std::string(40, '1') + "...";
+  std::string many_models = "dominant";
+  for (int n = 0; n < 2000; ++n) many_models += n % 2 == 0 ? ",recessive" : ",dominant";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {design({"--ror", "2\n3", "--ncases", "100"}), "--ror: '2\\n3' is not a number"},
       {design({"--ror", "2", "--ncases", digits}), "--ncases: '" + cut + "' is out of range"},
@@ -181,12 +185,97 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
            "... (see gxeplan-table --help)"},
       {design({"--ror", "2", "--ncases", "100", "-o", "missing/a\nb.csv"}),
        "cannot write 'missing/a\\nb.csv': No such file or directory"},
+      // Names are values too: a test, a tail, a genotype model, an exposure kind.
+      {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
+       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only"},
+      {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
+       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only"},
+      {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
+       "--tail: 'up\\rper' is not one of upper, lower, both"},
+      {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",
+        "1.5", "--or-g", "2", "--ror", "2", "--ncases", "100"},
+       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive"},
+      {{"--exposure", std::string(100000, 'x'), "--probg", "0.3", "--c", "1", "--or-e", "1.5",
+        "--or-g", "2", "--ror", "2", "--ncases", "100"},
+       "--exposure: '" + std::string(40, 'x') + "...' is not one of quantiles, binary, normal"},
+      // Each model a name, but thousands of them.
+      {design({"--ror", "2", "--ncases", "100", "--genotype", many_models}),
+       "--probg is the carrier prevalence of --genotype carrier; --genotype "
+       "dominant,recessive,dominant,recessive,do... takes --maf"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = table(args);
     EXPECT_EQ(o.err, "gxeplan-table: " + message + "\n");
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   }
+}
+
+// The message of stray arguments as it was made when each argument to show otherwise was
+// replaced in turn through the whole of CLI11's message, the longest first: kept here to
+// compare the word-by-word replacement with, case by case.
+std::string replaced_in_turn(const std::vector<std::string>& stray) {
+  std::string message = stray.size() > 1 ? "The following arguments were not expected:"
+                                         : "The following argument was not expected:";
+  for (auto arg = stray.rbegin(); arg != stray.rend(); ++arg) message += " " + *arg;
+  std::vector<std::string> given = design({"--ror", "2", "--ncases", "100"});
+  given.insert(given.end(), stray.begin(), stray.end());
+  for (const std::string& arg : stray) {
+    const std::size_t equals = arg.find('=');
+    if (arg.substr(0, 2) == "--" && equals != std::string::npos) {
+      given.push_back(arg.substr(equals + 1));
+    }
+  }
+  std::sort(given.begin(), given.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& text : given) {
+    const std::string replacement = shown(text);
+    if (text.empty() || replacement == text) continue;
+    for (std::size_t at = message.find(text); at != std::string::npos;
+         at = message.find(text, at + replacement.size())) {
+      message.replace(at, text.size(), replacement);
+    }
+  }
+  return "gxeplan-table: " + without_controls(message) + " (see gxeplan-table --help)\n";
+}
+
+// `gxeplan-table *` in a large folder: 10,000 names of 44 characters took half a minute
+// to refuse, each searched for through the whole message. Found word by word, each is
+// replaced as before, whether names hold one another, repeat, or hold a space.
+TEST(UnsafeArguments, StrayArgumentsAreShownAsWhenEachWasReplacedInTurn) {
+  std::vector<std::string> folder;
+  for (int n = 0; n < 2000; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "results_of_the_study_in_its_long_name_%04d.csv", n);
+    folder.emplace_back(name);
+  }
+  const std::string long_name = std::string(45, 'x') + ".csv";
+  const std::vector<std::string> cases[] = {
+      folder,
+      {long_name, long_name + ".bak", "b" + long_name, long_name},
+      // One name is a cut of another's shown text, another an escape in its shown text.
+      {std::string(50, 'a'), std::string(40, 'a') + ".", "x\ny", "\\n", "a\\"},
+      {"--bogus=" + std::string(50, 'v'), std::string(50, 'v'), "--x=\x1b[1m"},
+      {"two words of a name longer than forty characters.csv", "two\twords", long_name},
+      {"\xff\xfe", std::string(41, '\xe9'), "caf\xc3\xa9 " + std::string(40, '\xc3') + "!"},
+  };
+  const auto with_design = [](const std::vector<std::string>& stray) {
+    std::vector<std::string> args = design({"--ror", "2", "--ncases", "100"});
+    args.insert(args.end(), stray.begin(), stray.end());
+    return args;
+  };
+  for (const std::vector<std::string>& stray : cases) {
+    const Outcome o = table(with_design(stray));
+    EXPECT_EQ(o.status, kUsageStatus);
+    EXPECT_EQ(o.err, replaced_in_turn(stray)) << stray.front();
+  }
+  // The names of the folder, each cut to 40 characters, the last first as CLI11 lists them.
+  std::string listed;
+  for (auto name = folder.rbegin(); name != folder.rend(); ++name) {
+    listed += " " + name->substr(0, 40) + "...";
+  }
+  EXPECT_EQ(table(with_design(folder)).err,
+            "gxeplan-table: The following arguments were not expected:" + listed +
+                " (see gxeplan-table --help)\n");
 }
 
 // A list of ten million values is within the rules; under a limit of 128 MiB of address

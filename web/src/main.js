@@ -281,6 +281,7 @@ function receive(message) {
     case 'rows':
       run.parts.push(message);
       run.rowsDone = message.from + message.count;
+      if (message.notes.join('\n') !== run.notes.join('\n')) showNotes(message.notes);
       if (run.rowsDone <= kPageRows || run.parts.length === 1) renderTable();
       return;
     case 'progress': {
@@ -317,19 +318,26 @@ function clearResults() {
   $('chart-message').hidden = true;
 }
 
+// The planning tool's notes, each as it writes it on standard error: those of the options
+// from the start, those of rows it could not simulate as such rows come.
+function showNotes(notes) {
+  const list = $('notes');
+  list.replaceChildren();
+  for (const text of notes) {
+    const item = document.createElement('li');
+    item.textContent = text;
+    list.append(item);
+  }
+  list.hidden = notes.length === 0;
+  run.notes = notes;
+}
+
 function startResults(plan) {
   page = 0;
   $('results').hidden = false;
   $('downloads').hidden = true;
   $('test-line').textContent = plan.testLine ? `Test: ${plan.testLine}` : '';
-  const notes = $('notes');
-  notes.replaceChildren();
-  for (const text of plan.notes) {
-    const item = document.createElement('li');
-    item.textContent = text;
-    notes.append(item);
-  }
-  notes.hidden = plan.notes.length === 0;
+  showNotes(plan.notes);
   $('status').textContent = `Solving ${plan.rows.toLocaleString('en')} ${plan.rows === 1 ? 'row' : 'rows'} for ${kSolveWords[plan.solve]}${plan.studies > 0 ? `, simulating ${plan.studies.toLocaleString('en')} studies per row` : ''}…`;
   const head = $('table-head');
   head.replaceChildren();

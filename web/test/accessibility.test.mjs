@@ -48,8 +48,13 @@ test('no violation with a message beside its field, nor while a simulation runs'
   assert.deepEqual(await violations(page), []);
   await closePage(page);
 
-  const running = await openPage(browser, queryOf({ ...calc, ror: '2', ncases: '500:5000:500', simulate: '100000' }), { wait: false });
-  await running.waitForFunction(() => document.body.classList.contains('running') && !document.getElementById('results').hidden);
+  // Held within its first row (support.mjs), the run stays under way for the audit.
+  const running = await openPage(browser, queryOf({ ...calc, ror: '2', ncases: '500:5000:500', simulate: '3000' }), {
+    wait: false,
+    holdAfter: { type: 'progress', within: true },
+  });
+  await running.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  assert.equal(await running.evaluate(() => document.body.classList.contains('running') && !document.getElementById('results').hidden), true);
   assert.deepEqual(await violations(running), []);
   await closePage(running);
 });

@@ -69,8 +69,13 @@ test('a power chart: one curve per ROR, the target power, hollow sparse points',
   // The README's picture: the page with this chart, at a desktop width.
   const file = resolve(process.env.GXEPLAN_SCREENSHOT ?? `${dirname(new URL(import.meta.url).pathname)}/../../build/web/web-page.png`);
   mkdirSync(dirname(file), { recursive: true });
+  // The chart is drawn again for the new width, once the resizing has settled.
+  const drawn = await page.$('#chart svg');
   await page.setViewportSize({ width: 1100, height: 900 });
-  await page.waitForTimeout(300); // the chart is drawn again for the new width
+  await page.waitForFunction((before) => {
+    const svg = document.querySelector('#chart svg');
+    return svg !== null && svg !== before;
+  }, drawn);
   const box = await page.locator('#results').boundingBox();
   await page.screenshot({ path: file, fullPage: true, clip: { x: 0, y: 0, width: 1100, height: Math.ceil(box.y + 820) } });
   assert.deepEqual(page.problems(), []);

@@ -53,6 +53,9 @@ const kCases = [
   { options: { ...power, ror: '1:2:0.5', ncases: '1:10000000:1' }, field: null },
   { options: { ...power, test: 'score' }, field: 'test' },
   { options: { ...power, tail: 'sideways' }, field: 'tail' },
+  // A name is shown escaped and cut, as any value is.
+  { options: { ...power, test: 'w'.repeat(100000) }, field: 'test' },
+  { options: { ...power, genotype: 'dominant,rec\x1b[31m' }, field: 'genotype' },
   { options: { ...power, tail: 'both', 'two-sided': true }, field: 'two-sided' },
   {
     options: { ...power, probg: undefined, genotype: 'additive', maf: '0.2', test: 'case-only' },
@@ -142,6 +145,28 @@ test("gxeplan-table's note on a tail pointing away from the ROR is shown above t
   await submit(page, options);
   const notes = await page.$$eval('#notes li', (items) => items.map((item) => item.textContent));
   assert.deepEqual(notes, [run.stderr.trim().replace(/^gxeplan-table: /, '')]);
+});
+
+// Rows that are not drawn for their size: too many controls for a binomial draw, too many
+// subjects of a normal exposure to draw one by one.
+test("gxeplan-table's notes on rows it did not simulate are shown above the results", async () => {
+  const options = {
+    exposure: 'normal',
+    probg: '0.3',
+    c: '1e20,1',
+    'or-e': '1.5',
+    'or-g': '2',
+    ror: '2',
+    ncases: '100,100000000',
+    simulate: '10',
+  };
+  const run = spawnSync(kTable, argsOf(options), { encoding: 'utf8', env: kPlainMaths });
+  assert.equal(run.status, 0);
+  const expected = run.stderr.trim().split('\n').map((line) => line.replace(/^gxeplan-table: /, ''));
+  assert.equal(expected.length, 2);
+  await submit(page, options);
+  const notes = await page.$$eval('#notes li', (items) => items.map((item) => item.textContent));
+  assert.deepEqual(notes, expected);
 });
 
 test("the page's own refusals: an option it does not have, and a grid beyond its rows", async () => {

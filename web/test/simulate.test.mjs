@@ -3,7 +3,19 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { closePage, csvOf, kCalculatorDesign, launch, openPage, queryOf, tableOf, waitForRun } from './support.mjs';
+import {
+  advance,
+  closePage,
+  csvOf,
+  gatedWorkers,
+  holdNewWorkersAt,
+  kCalculatorDesign,
+  launch,
+  openPage,
+  queryOf,
+  tableOf,
+  waitForRun,
+} from './support.mjs';
 
 const calc = kCalculatorDesign;
 
@@ -56,54 +68,65 @@ test("the simulated columns are gxeplan-table's for the same seed, for every des
   }
 });
 
-// Long enough to be caught under way: some seconds per row.
-const kLong = { ...calc, ror: '2', ncases: '500:2400:100', simulate: '100000', seed: '5' };
+// Twenty rows of three chunks of studies each, caught under way by holding back what the
+// Worker posts (support.mjs), however fast the machine computes them.
+const kLong = { ...calc, ror: '2', ncases: '500:2400:100', simulate: '3000', seed: '5' };
+const kWithinARow = { type: 'progress', within: true };
 
 test('a long simulation shows its progress, and Cancel stops it with the rows done kept', async () => {
-  const page = await openPage(browser, queryOf(kLong), { wait: false });
-  await page.waitForFunction(() => document.getElementById('progress').max === 20);
+  const page = await openPage(browser, queryOf(kLong), { wait: false, holdAfter: kWithinARow });
   // Progress within the first row, from its chunks of studies, before any row is done.
-  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0.02);
-  await page.waitForFunction(() => document.querySelectorAll('#table-body tr').length >= 1, null, { timeout: 60000 });
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  assert.equal(await page.getAttribute('#progress', 'max'), '20');
+  assert.ok(Number(await page.getAttribute('#progress', 'value')) < 1);
+  assert.equal((await tableOf(page)).rows.length, 0);
+  await advance(page, { type: 'rows' });
+  await page.waitForFunction(() => document.querySelectorAll('#table-body tr').length === 1);
   assert.equal(await page.isEnabled('#cancel'), true);
   await page.click('#cancel');
-  const status = await page.textContent('#status');
-  const done = Number(/^Cancelled after (\d+) of 20 rows/.exec(status)[1]);
-  assert.ok(done >= 1 && done < 20, status);
+  assert.match(await page.textContent('#status'), /^Cancelled after 1 of 20 rows/);
   assert.equal(await page.isHidden('#progress-box'), true);
   assert.equal(await page.isDisabled('#cancel'), true);
   assert.equal(await page.isHidden('#downloads'), true);
-  // The Worker is gone: nothing more arrives.
-  await page.waitForTimeout(1500);
+  // The Worker is ended, and whatever it had posted since is no part of the results.
+  assert.equal((await gatedWorkers(page))[0].terminated, true);
+  await advance(page, null);
   const kept = await tableOf(page);
-  assert.equal(kept.rows.length, done);
-  // The rows kept are gxeplan-table's first rows: the same rows, the same streams.
-  const ncases = Array.from({ length: done }, (_, n) => 500 + 100 * n).join(',');
-  assert.deepEqual(kept, csvOf({ ...kLong, ncases }));
+  assert.equal(kept.rows.length, 1);
+  // The row kept is gxeplan-table's first row: the same row, the same stream.
+  assert.deepEqual(kept, csvOf({ ...kLong, ncases: '500' }));
 
   // A new run after Cancel gets a new Worker.
+  await holdNewWorkersAt(page, null);
   await page.fill('#field-simulate', '200');
   await page.fill('#field-ncases', '500,600');
   await page.click('#compute');
   await waitForRun(page);
   assert.deepEqual(await tableOf(page), csvOf({ ...kLong, ncases: '500,600', simulate: '200' }));
+  assert.equal((await gatedWorkers(page)).length, 2);
   assert.deepEqual(page.problems(), []);
   await closePage(page);
 });
 
 test('Escape cancels from the keyboard, and a new run replaces one under way', async () => {
-  const page = await openPage(browser, queryOf(kLong), { wait: false });
+  const page = await openPage(browser, queryOf(kLong), { wait: false, holdAfter: kWithinARow });
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
   await page.keyboard.press('Escape');
-  assert.match(await page.textContent('#status'), /^Cancelled after \d+ of 20 rows/);
+  assert.match(await page.textContent('#status'), /^Cancelled after 0 of 20 rows/);
 
   await page.click('#compute');
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  // Held under way, the second run is replaced by the third, which runs to its end.
+  await holdNewWorkersAt(page, null);
   await page.fill('#field-simulate', '');
   await page.fill('#field-seed', '');
   await page.fill('#field-ncases', '500');
   await page.click('#compute');
   await waitForRun(page);
   assert.deepEqual(await tableOf(page), csvOf({ ...calc, ror: '2', ncases: '500' }));
+  assert.deepEqual(
+    (await gatedWorkers(page)).map((w) => w.terminated),
+    [true, true, false],
+  );
   await closePage(page);
 });

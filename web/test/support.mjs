@@ -14,8 +14,10 @@ export const kPage = resolve(process.env.GXEPLAN_PAGE ?? `${root}/build/web/inde
 export const kTable = resolve(process.env.GXEPLAN_TABLE ?? `${root}/build/release/gxeplan-table`);
 export const kPageUrl = pathToFileURL(kPage).href;
 const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
-// A run of the page, or of a Worker started again after Cancel, is waited for this long.
-export const kRunTimeout = 60000;
+// Every wait here is for an event of the page, whatever the machine's speed; one this long
+// (the slowest run of these tests takes seconds) is a hang, and fails its test rather than
+// holding the run of the tests.
+export const kHangTimeout = 10 * 60 * 1000;
 
 for (const [what, path] of [['the page (make web)', kPage], ['gxeplan-table (make build)', kTable], ['Chromium', kChromium]]) {
   if (!existsSync(path)) throw new Error(`${what} is missing: ${path}`);
@@ -30,8 +32,13 @@ export async function launch() {
 // A page whose requests are all recorded; any but the page's own file and the blob: of its
 // Worker is refused, so that a request meant to leave the page fails the test rather than
 // the network. page.problems() lists console errors, uncaught errors and refused requests.
-export async function openPage(browser, query = '', { viewport = { width: 1280, height: 900 }, wait = true } = {}) {
+//
+// With holdAfter, the page's Workers are gated (see installGate): a test catches a run
+// under way by holding it there, not by hoping that the machine is slow enough.
+export async function openPage(browser, query = '', { viewport = { width: 1280, height: 900 }, wait = true, holdAfter = null } = {}) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
+  context.setDefaultTimeout(kHangTimeout);
+  if (holdAfter) await context.addInitScript(installGate, holdAfter);
   const page = await context.newPage();
   const problems = [];
   const requests = [];
@@ -62,15 +69,79 @@ export async function closePage(page) {
 }
 
 // Waits until the run shown has ended: its results, its refusal or its cancellation.
-export async function waitForRun(page, timeout = kRunTimeout) {
-  await page.waitForFunction(
-    () => {
-      const status = document.getElementById('status').textContent;
-      return status !== '' && !status.startsWith('Computing') && !document.body.classList.contains('running');
-    },
-    null,
-    { timeout },
+export async function waitForRun(page) {
+  await page.waitForFunction(() => {
+    const status = document.getElementById('status').textContent;
+    return status !== '' && !status.startsWith('Computing') && !document.body.classList.contains('running');
+  });
+}
+
+// Run in the page before its scripts: each Worker it makes passes the messages it posts to
+// the page until one matches the rule ({type}, and for a progress message {within: true}
+// for one within a row), and holds back every later one, while it runs on. The page sees
+// a run under way for as long as the test wants; advance() lets it go on.
+function installGate(rule) {
+  const Real = window.Worker;
+  const gate = { rule, workers: [] };
+  window.gxeplanGate = gate;
+  const matches = (r, data) => r !== null && data.type === r.type && (!r.within || (data.type === 'progress' && data.studies > 0));
+  window.Worker = class GatedWorker extends Real {
+    constructor(...args) {
+      super(...args);
+      const record = { rule: gate.rule, holding: false, held: [], passed: 0, terminated: false, handler: null };
+      record.deliver = (event) => {
+        if (record.holding) {
+          record.held.push(event);
+          return;
+        }
+        record.passed += 1;
+        if (matches(record.rule, event.data)) record.holding = true;
+        if (record.handler) record.handler.call(this, event);
+      };
+      record.advance = (next) => {
+        record.rule = next;
+        record.holding = false;
+        while (record.held.length > 0 && !record.holding) record.deliver(record.held.shift());
+      };
+      gate.workers.push(record);
+      this.gateRecord = record;
+      super.addEventListener('message', (event) => record.deliver(event));
+    }
+
+    set onmessage(handler) {
+      this.gateRecord.handler = handler;
+    }
+
+    get onmessage() {
+      return this.gateRecord.handler;
+    }
+
+    terminate() {
+      this.gateRecord.terminated = true;
+      super.terminate();
+    }
+  };
+}
+
+// The page's gated Workers, in the order it made them: how many messages each passed and
+// holds, and whether the page ended it.
+export async function gatedWorkers(page) {
+  return page.evaluate(() =>
+    window.gxeplanGate.workers.map((w) => ({ passed: w.passed, held: w.held.length, terminated: w.terminated })),
   );
+}
+
+// Lets the last Worker made go on to the next message that matches rule (null: to the
+// end).
+export async function advance(page, rule) {
+  await page.evaluate((next) => window.gxeplanGate.workers.at(-1).advance(next), rule);
+}
+
+// The Workers made from now on hold at rule (null: at nothing).
+export async function holdNewWorkersAt(page, rule) {
+  await page.evaluate((next) => {
+    window.gxeplanGate.rule = next;
+  }, rule);
 }
 
 // The results table: its header and each row's data-value attributes.
