@@ -39,8 +39,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--ror", "2", "--ncases", "500", "--test", "score"},
-       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+      {{"--ror", "2", "--ncases", "500", "--test", "bayes"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+      {{"--ror", "2", "--ncases", "500", "--test", "wald,joint"},
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
+      {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "both,upper"},
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
+      {{"--ror", "2", "--ncases", "500", "--approximation", "exact"},
+       "--approximation: 'exact' is not one of fixed, local"},
       {{"--ror", "2", "--ncases", "500", "--tail", "left"},
        "--tail: 'left' is not one of upper, lower, both"},
       {{"--ror", "2", "--ncases", "500", "--tail", "both", "--two-sided"},
@@ -54,15 +62,13 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "gxeplan-table: " + message + "\n");
   }
-  // The case-only test rests on independence among controls and a coding of 0 and 1.
+  // The case-only test rests on independence among controls; it takes any coding.
   const std::vector<std::string> common = {"--c", "1",     "--or-e", "1.5",      "--or-g",
                                            "2",   "--ror", "2",      "--ncases", "500"};
   std::vector<std::string> additive = {"--genotype", "additive", "--maf",  "0.3",
                                        "--k",        "4",        "--test", "wald,case-only"};
   additive.insert(additive.end(), common.begin(), common.end());
-  EXPECT_EQ(run(additive).err,
-            "gxeplan-table: --test case-only needs a two-level genotype coding (carrier, "
-            "dominant or recessive), not additive\n");
+  EXPECT_EQ(run(additive).status, 0);
   std::vector<std::string> associated = {"--exposure", "binary",   "--exposure-prev", "0.3",
                                          "--probg",    "0.3",      "--or-ge",         "1,2",
                                          "--test",     "case-only"};
