@@ -1,6 +1,6 @@
 // The joint test's power: Boost.Math's chi-square quantile and non-central chi-square
 // distribution (Ding's series for its complement), and for the fixed alternative one
-// integral over the component across the alternative by Gauss-Legendre.
+// integral over the component across the alternative by Gauss-Legendre (Boost.Math).
 //
 // P((s·Z1 + mu)² + Z2² > c) is P(Z2² >= c) plus, over |u| < sqrt(c), the density of Z2 at
 // u times P(|s·Z1 + mu| > r), r = sqrt(c - u²). With u = sqrt(c)·sin(t) the root r =
@@ -20,24 +20,15 @@
 #include <exception>
 #include <numbers>
 
-#include "engine/normal_tail.h"
-
 namespace gxeplan {
 namespace {
 
 constexpr int kNodes = 30;
 
-double upper_normal(double z) {
-  double lower = 0.0, upper = 0.0, density = 0.0;
-  cumnorm(z, lower, upper, density);
-  return upper;
-}
-
-double lower_normal(double z) {
-  double lower = 0.0, upper = 0.0, density = 0.0;
-  cumnorm(z, lower, upper, density);
-  return lower;
-}
+// The normal tails by the complementary error function, accurate to a few ulps in
+// relative terms far into the tails, where the level of a genome-wide test lies.
+double upper_normal(double z) { return 0.5 * std::erfc(z / std::numbers::sqrt2); }
+double lower_normal(double z) { return 0.5 * std::erfc(-z / std::numbers::sqrt2); }
 
 }  // namespace
 

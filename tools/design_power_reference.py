@@ -187,6 +187,16 @@ DESIGNS = [
 ]
 
 
+# Designs of --tests alone where the joint test's power is not near 1: without a genotype
+# effect at the lowest exposure, an additive coding with a binary exposure, and a normal
+# exposure associated with the genotype.
+JOINT_DESIGNS = [
+    ("carrier", "0.3", "quantiles", "4", "1", "1", "1.5", "1", "2", "327"),
+    ("additive", "0.2", "binary", "0.3", "1", "2", "1.5", "1.2", "1.5", "207"),
+    ("dominant", "0.25", "normal", "0", "1.5", "1", "1.4", "1.1", "1.4", "405"),
+]
+
+
 def tail_powers(c, m, s):
     upper = mp.erfc(((c - m) / s) / mp.sqrt(2)) / 2
     lower = mp.erfc((-(-c - m) / s) / mp.sqrt(2)) / 2
@@ -311,7 +321,7 @@ def joint_power(lam, c):
 
 
 def main_tests():
-    for d in DESIGNS:
+    for d in DESIGNS + JOINT_DESIGNS:
         model, p, exposure, kp, orge, c, ore, org, ror, ncases = d
         v1, lam, v_co, bge, score_mean, lam_joint = test_statistics(
             model, mp.mpf(p), exposure, mp.mpf(kp), mp.mpf(orge), mp.mpf(c), mp.mpf(ore),

@@ -58,8 +58,14 @@ export const kGroups = [
       {
         name: 'test',
         label: 'Test',
-        hint: 'wald-null (the default), wald, lrt, case-only: a comma list',
-        choices: ['wald-null', 'wald', 'lrt', 'case-only', 'wald-null,wald,lrt'],
+        hint: 'wald-null (the default), wald, lrt, case-only, score, joint: a comma list',
+        choices: ['wald-null', 'wald', 'lrt', 'case-only', 'score', 'joint', 'wald-null,wald,lrt'],
+      },
+      {
+        name: 'approximation',
+        label: 'Approximation of the power',
+        hint: 'fixed or local (the default): a comma list',
+        choices: ['local', 'fixed', 'local,fixed'],
       },
       {
         name: 'tail',
@@ -88,7 +94,7 @@ export const kFields = kGroups.flatMap((group) => group.fields);
 
 // The order of the options in a link: the study's as gxeplan-table orders its parameters
 // (checked against the module when the page starts), then the flag and the simulation.
-export const kStudyOrder = ['genotype', 'exposure', 'k', 'exposure-prev', 'probg', 'maf', 'or-ge', 'c', 'or-e', 'or-g', 'ror', 'ncases', 'power', 'alpha', 'test', 'tail'];
+export const kStudyOrder = ['genotype', 'exposure', 'k', 'exposure-prev', 'probg', 'maf', 'or-ge', 'c', 'or-e', 'or-g', 'ror', 'ncases', 'power', 'alpha', 'test', 'tail', 'approximation'];
 export const kQueryOrder = [...kStudyOrder, 'two-sided', 'simulate', 'seed'];
 
 // The study the page opens with when its link gives none: the calculator's example.
