@@ -1,7 +1,8 @@
-// The tests of the interaction and their tails: each test's power for designs of every
-// genotype model and exposure kind against an independent route
-// (tools/design_power_reference.py --tests), the size of every test without interaction,
-// and the calculator's own test kept bit for bit.
+// The tests of the interaction and their tails: each test's power (the local
+// approximation's) for designs of every genotype model and exposure kind against an
+// independent route (tools/design_power_reference.py --tests), the size of every test
+// without interaction under both approximations, and the calculator's own test kept bit
+// for bit.
 
 #include "engine/test_power.h"
 
@@ -150,6 +151,20 @@ TEST(TestPower, EveryTestAndTailAgreesWithAnIndependentRoute) {
       {G::additive, 0.1, E::normal, 0, 1, 0.5, 2.5, 1.2, 0.7, 2000, T::case_only, {4.7197388672978214e-18, 0.99999842396480847, 0.99999842396480848}},
       {G::additive, 0.1, E::normal, 0, 1, 0.5, 2.5, 1.2, 0.7, 2000, T::score, {1.0465586129366271e-8, 0.9539280333942668, 0.95392804385985293}},
       {G::additive, 0.1, E::normal, 0, 1, 0.5, 2.5, 1.2, 0.7, 2000, T::joint, {0.92511222056087424, 0.92511222056087424, 0.92511222056087424}},
+      {G::carrier, 0.3, E::quantiles, 4, 1, 1, 1.5, 1, 2, 327, T::wald, {0.32986548400558321, 0.00025104085613407464, 0.33011652486171729}},
+      {G::carrier, 0.3, E::quantiles, 4, 1, 1, 1.5, 1, 2, 327, T::lrt, {0.33229746775924991, 0.00024482995167633331, 0.33254229771092624}},
+      {G::carrier, 0.3, E::quantiles, 4, 1, 1, 1.5, 1, 2, 327, T::case_only, {0.59038214828875939, 1.6736252161017963e-5, 0.59039888454092041}},
+      {G::carrier, 0.3, E::quantiles, 4, 1, 1, 1.5, 1, 2, 327, T::score, {0.33075934392655153, 0.00024873907613597654, 0.3310080830026875}},
+      {G::carrier, 0.3, E::quantiles, 4, 1, 1, 1.5, 1, 2, 327, T::joint, {0.70123478487516569, 0.70123478487516569, 0.70123478487516569}},
+      {G::additive, 0.2, E::binary, 0.3, 1, 2, 1.5, 1.2, 1.5, 207, T::wald, {0.27768376575667291, 0.0004339309288414289, 0.27811769668551434}},
+      {G::additive, 0.2, E::binary, 0.3, 1, 2, 1.5, 1.2, 1.5, 207, T::lrt, {0.28044545830933995, 0.00042129771851197213, 0.28086675602785193}},
+      {G::additive, 0.2, E::binary, 0.3, 1, 2, 1.5, 1.2, 1.5, 207, T::case_only, {0.43678508713187887, 8.4684494064726472e-5, 0.4368697716259436}},
+      {G::additive, 0.2, E::binary, 0.3, 1, 2, 1.5, 1.2, 1.5, 207, T::score, {0.27854229294248271, 0.00042995995315272515, 0.27897225289563543}},
+      {G::additive, 0.2, E::binary, 0.3, 1, 2, 1.5, 1.2, 1.5, 207, T::joint, {0.70210964934485105, 0.70210964934485105, 0.70210964934485105}},
+      {G::dominant, 0.25, E::normal, 0, 1.5, 1, 1.4, 1.1, 1.4, 405, T::wald, {0.60332614267369944, 1.4454544402158646e-5, 0.6033405972181016}},
+      {G::dominant, 0.25, E::normal, 0, 1.5, 1, 1.4, 1.1, 1.4, 405, T::lrt, {0.6075689369854614, 1.3769548961552774e-5, 0.60758270653442295}},
+      {G::dominant, 0.25, E::normal, 0, 1.5, 1, 1.4, 1.1, 1.4, 405, T::score, {0.60670839360606326, 1.3906099849478022e-5, 0.60672229970591274}},
+      {G::dominant, 0.25, E::normal, 0, 1.5, 1, 1.4, 1.1, 1.4, 405, T::joint, {0.70036717319768884, 0.70036717319768884, 0.70036717319768884}},
   };
   // clang-format on
   for (const Reference& r : table) {
