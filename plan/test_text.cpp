@@ -43,7 +43,8 @@ std::string describe_test(const ConstantTest& constant, bool with_alpha) {
   std::string words;
   if (constant.tail) words = tail_words(*constant.tail);
   if (constant.test) words += (words.empty() ? "" : " ") + test_words(*constant.test);
-  if (constant.approximation) {
+  // wald-null is the calculator's formula under either approximation: no word for it.
+  if (constant.approximation && constant.test != TestKind::wald_null) {
     words += (words.empty() ? "(" : " (") +
              std::string(*constant.approximation == Approximation::fixed ? "fixed" : "local") +
              " alternative)";

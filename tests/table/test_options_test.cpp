@@ -135,6 +135,38 @@ TEST(TestOptions, EveryRowOfCsvAndJsonRecordsItsTestAndTheTextTableStatesAConsta
   EXPECT_EQ(both[2].substr(both[2].size() - 27), "wald-null   0.05  0.025  ok");
 }
 
+// The approximation has a column only where it is given, after the test; the text table
+// states a constant one after the test's words, but not for wald-null, which takes none.
+TEST(TestOptions, AnApproximationGivenHasItsColumnOrItsWords) {
+  const Outcome csv = table({"--ror", "2", "--ncases", "500", "--test", "wald", "--approximation",
+                             "local,fixed", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0],
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,approximation,tail,"
+            "alpha,size,status");
+  EXPECT_NE(rows[1].find(",wald,local,upper,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find(",wald,fixed,upper,"), std::string::npos) << rows[2];
+  // The two figures of one design differ: the Wald statistic's spread is not 1.
+  EXPECT_NE(rows[1].substr(0, rows[1].find(",no,")), rows[2].substr(0, rows[2].find(",no,")));
+
+  const Outcome fixed = table({"--ror", "2", "--ncases", "500", "--test", "score", "--two-sided",
+                               "--approximation", "fixed"});
+  EXPECT_EQ(lines_of(fixed.out)[0],
+            "Test: two-sided score test (fixed alternative); alpha 0.05, "
+            "size 0.05");
+  const Outcome calculator = table({"--ror", "2", "--ncases", "500", "--approximation", "fixed"});
+  EXPECT_EQ(lines_of(calculator.out)[0],
+            "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025");
+  const Outcome varying =
+      table({"--ror", "2", "--ncases", "500", "--test", "lrt", "--approximation", "fixed,local"});
+  const std::vector<std::string> text = lines_of(varying.out);
+  ASSERT_EQ(text.size(), 4u);
+  EXPECT_EQ(text[0], "Test: upper-tail likelihood-ratio test; alpha 0.05, size 0.025");
+  EXPECT_NE(text[1].find("approximation"), std::string::npos) << text[1];
+}
+
 TEST(TestOptions, AnOutputFilesEndingChoosesTheFormatUnlessFormatIsGiven) {
   testing_support::ScratchDir dir;
   const auto read = [](const std::string& path) {
