@@ -24,7 +24,7 @@ bool null_variance_power(const TestEvaluation& e, double& power) {
   return true;
 }
 
-// The fixed approximation's spread of the statistic, or the local one's 1.
+// Whether the statistic takes its own spread at the alternative (fixed) or 1 (local).
 bool fixed(const TestEvaluation& e) { return e.approximation == Approximation::fixed; }
 
 // Local: today's point (s·zalpha - betaint)/s at unit spread; fixed: the statistic

@@ -109,6 +109,8 @@ UnitData unit_data(const DesignModel& model) {
 }
 
 double influence_sd(const DesignModel& model, const StatisticInfluence& influence) {
+  const auto cells = static_cast<std::size_t>(model.cells);
+  if (influence.cases.size() != cells || influence.controls.size() != cells) return std::nan("");
   const UnitData data = unit_data(model);
   const std::vector<double>& cases = data.cases;
   const std::vector<double>& ctl = data.ctl;
