@@ -8,7 +8,16 @@ enum class TestKind {
   wald_null,  // the null model's variance in the critical value, the alternative's spread
   wald,       // the alternative's variance in both
   lrt,        // the expected likelihood-ratio test
-  case_only,  // the slope of the coded genotype on the exposure among the cases
+  case_only,  // the slope of the exposure on the coded genotype among the cases
+  score,      // the score test, the main effects refitted without the interaction
+  joint,      // the 2-df test of the genotype's main effect and the interaction together
+};
+
+// How the power of a test is approximated: the statistic is taken as normal (for the
+// joint test, its root along the alternative) with its mean at the alternative and
+enum class Approximation {
+  fixed,  // its own first-order standard deviation at that alternative (the delta method)
+  local,  // a standard deviation of 1, as under alternatives close to the null
 };
 
 enum class Tail {

@@ -34,6 +34,10 @@ bool given(const TableShape& shape, Param p) { return shape.given[index_of(p)]; 
 bool test_column(const TableShape& shape, Param p) {
   return !shape.text || shape.varies[index_of(p)];
 }
+// A test's parameter shown only when given: as the test's where it is.
+bool given_test_column(const TableShape& shape, Param p) {
+  return given(shape, p) && test_column(shape, p);
+}
 bool size_column(const TableShape& shape, Param) {
   return test_column(shape, Param::tail) || test_column(shape, Param::alpha);
 }
@@ -270,7 +274,7 @@ const std::vector<Column>& all_columns() {
                     .width_fn = parameter_width,
                     .left_aligned = p.kind == ValueKind::names};
       if (p.group == ParamGroup::test) {
-        column.shown_fn = test_column;
+        column.shown_fn = p.column_when_given ? given_test_column : test_column;
       } else if (p.need == Need::required && p.takes == nullptr) {
         column.shown_fn = always;
       }

@@ -105,8 +105,8 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   std::string fixed;
   for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
-    // A level, test and tail that do not vary are in the test's description.
-    if (p == Param::alpha || p == Param::test || p == Param::tail) continue;
+    // A level, test, tail and approximation that do not vary are in the test's description.
+    if (spec(p).group == ParamGroup::test) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }

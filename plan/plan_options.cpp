@@ -225,8 +225,8 @@ std::string read_grid(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-// The tests and tails: lists of names; --two-sided is --tail both. A test that some row of
-// the grid cannot take is refused with its reason.
+// The tests, tails and approximations: lists of names; --two-sided is --tail both. A test
+// that some row of the grid cannot take is refused with its reason.
 std::string read_tests(const PlanOptions& g, Plan& plan) {
   std::vector<int> tests;
   if (g.has(Param::test)) {
@@ -243,6 +243,16 @@ std::string read_tests(const PlanOptions& g, Plan& plan) {
     tails.push_back(static_cast<int>(Tail::both));
   }
   if (!tails.empty()) plan.grid.set(Param::tail, codes(tails));
+  // The test's other names (the approximation), each a list.
+  for (const ParamSpec& p : parameters()) {
+    if (p.group != ParamGroup::test || !is_named(p.id) || p.id == Param::test ||
+        p.id == Param::tail || !g.has(p.id)) {
+      continue;
+    }
+    std::vector<int> chosen;
+    if (std::string error = read_names(g, p.id, chosen); !error.empty()) return error;
+    plan.grid.set(p.id, codes(chosen));
+  }
   for (int test : tests) {
     const TestSpec& t = test_spec(static_cast<TestKind>(test));
     if (t.refusal == nullptr) continue;

@@ -31,6 +31,11 @@ ConstantTest constant_test(const Grid& grid) {
   if (const auto v = one(Param::test)) constant.test = static_cast<TestKind>(static_cast<int>(*v));
   if (const auto v = one(Param::tail)) constant.tail = static_cast<Tail>(static_cast<int>(*v));
   constant.alpha = one(Param::alpha);
+  if (grid.has(Param::approximation)) {
+    if (const auto v = one(Param::approximation)) {
+      constant.approximation = static_cast<Approximation>(static_cast<int>(*v));
+    }
+  }
   return constant;
 }
 
@@ -38,6 +43,12 @@ std::string describe_test(const ConstantTest& constant, bool with_alpha) {
   std::string words;
   if (constant.tail) words = tail_words(*constant.tail);
   if (constant.test) words += (words.empty() ? "" : " ") + test_words(*constant.test);
+  // wald-null is the calculator's formula under either approximation: no word for it.
+  if (constant.approximation && constant.test != TestKind::wald_null) {
+    words += (words.empty() ? "(" : " (") +
+             std::string(*constant.approximation == Approximation::fixed ? "fixed" : "local") +
+             " alternative)";
+  }
   std::string level;
   if (constant.alpha && with_alpha) level = "alpha " + shortest(*constant.alpha);
   if (constant.alpha && constant.tail) {

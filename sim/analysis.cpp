@@ -3,6 +3,9 @@
 #include "sim/analysis.h"
 
 #include <cmath>
+#include <numbers>
+
+#include "sim/case_only_fit.h"
 
 namespace gxeplan {
 
@@ -55,9 +58,26 @@ AnalysisOutcome likelihood_ratio_analysis(const FitRecords& records, Tail tail, 
 }
 
 AnalysisOutcome case_only_analysis(const FitRecords& records, Tail tail, double zalpha) {
-  const FitSummary fit = fit_logistic(records, FitModel::case_only);
+  const CaseOnlyFit fit = fit_case_only(records);
   if (fit.status != FitStatus::converged) return {};
-  return outcome_of(fit.betae / std::sqrt(fit.last_variance), fit.betae, tail, zalpha);
+  return outcome_of(fit.slope / std::sqrt(fit.variance), fit.slope, tail, zalpha);
+}
+
+// The chi-square with 2 degrees of freedom has the upper tail exp(-c/2): the critical value
+// of the level alpha = erfc(zalpha/sqrt(2)) is -2·log(alpha).
+AnalysisOutcome joint_analysis(const FitRecords& records, Tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::interaction);
+  const FitSummary null_fit = fit_logistic(records, FitModel::exposure_only);
+  if (fit.status != FitStatus::converged || null_fit.status != FitStatus::converged) return {};
+  const double deviance = std::fmax(2.0 * (fit.loglik - null_fit.loglik), 0.0);
+  const double critical = -2.0 * std::log(std::erfc(zalpha / std::numbers::sqrt2));
+  AnalysisOutcome outcome;
+  outcome.estimate = fit.betaint;
+  if (!std::isfinite(deviance) || !std::isfinite(critical)) return outcome;
+  outcome.analysed = true;
+  outcome.statistic = deviance;
+  outcome.rejected = deviance > critical;
+  return outcome;
 }
 
 }  // namespace gxeplan

@@ -19,6 +19,7 @@ struct DesignRow : DesignInput {
   double alpha = kDefaultAlpha;  // the two-sided level that sets the critical value
   TestKind test = TestKind::wald_null;
   Tail tail = Tail::upper;
+  Approximation approximation = Approximation::local;
 };
 
 // The row's design, for the engine.

@@ -496,7 +496,7 @@ std::vector<ParamSpec> make_parameters() {
       .shown_rank = 140,
       .argument_rank = 110,
       .default_in_faces = true,
-      .hint = "wald-null (the default), wald, lrt, case-only: a comma list",
+      .hint = "wald-null (the default), wald, lrt, case-only, score, joint: a comma list",
   });
   p.push_back({
       .id = Param::tail,
@@ -519,6 +519,35 @@ std::vector<ParamSpec> make_parameters() {
               "                  lower (detects ROR < 1) or both (two-sided: either\n"
               "                  direction; the one to pick when the study may find either)\n",
       .doc = "`\"upper\"` (the default: detects ROR > 1), `\"lower\"` or `\"both\"`.",
+  });
+  p.push_back({
+      .id = Param::approximation,
+      .option = "approximation",
+      .keyword = "approximation",
+      .kind = ValueKind::names,
+      .names = {"fixed", "local"},
+      .fallback = static_cast<double>(Approximation::local),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.approximation); },
+      .set = [](DesignRow& r, double v) { r.approximation = as<Approximation>(v); },
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .seeded = false,
+      .column_rank = 215,
+      .column_when_given = true,
+      .chart = {"approximation", "Approximation", "Approximation of the power"},
+      .group = ParamGroup::test,
+      .shown_rank = 145,
+      .argument_rank = 115,
+      .hint = "fixed or local (the default): a comma list",
+      .help = "  --approximation A  fixed (the statistic's own standard deviation at the\n"
+              "                  alternative, by the delta method: the power of the analysis\n"
+              "                  run) or local (the default: a standard deviation of 1, the\n"
+              "                  textbook figure); a comma list. wald-null is the\n"
+              "                  calculator's formula under either\n",
+      .doc = "`\"fixed\"` (each test's statistic with its own first-order standard deviation "
+             "at the alternative: the power of the analysis run) or `\"local\"` (the default: "
+             "a standard deviation of 1, the textbook figure); `\"wald-null\"` is the "
+             "calculator's formula under either.",
   });
   return p;
 }

@@ -40,6 +40,7 @@ enum class Param {
   alpha,
   test,
   tail,
+  approximation,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -150,9 +151,16 @@ struct ParamSpec {
   // option's name and only when the row's value is not the fallback, so that a
   // parameter added later leaves the draws of designs without it as they were.
   bool seeded_in_place = true;
+  // Whether the row's stream takes the parameter at all: not a parameter that changes how
+  // the power is computed but no study drawn (the approximation), so that a power row
+  // draws the same studies under each of its values.
+  bool seeded = true;
 
   // Where its column stands among the columns (plan/columns.cpp); none when 0.
   int column_rank = 0;
+  // A parameter of the test whose column is written only where it is given (in the text
+  // table, where it varies), not in every row as the test's and the tail's are.
+  bool column_when_given = false;
 
   ChartWords chart = {};
   ParamGroup group = ParamGroup::effects;
@@ -221,7 +229,7 @@ std::string_view option_name(Param p);
 bool param_of_keyword(std::string_view keyword, Param& p);
 
 // Whether the parameter's values are names (the genotype model, the exposure kind, the
-// test and the tail).
+// test, the tail and the approximation).
 bool is_named(Param p);
 
 // The names of the genotype models and exposure kinds, as the options take them.

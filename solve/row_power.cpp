@@ -42,9 +42,16 @@ bool RowPower::build(double orintb) {
   DesignInput design = design_of(row_);
   design.orintb = orintb;
   if (build_design_model(design, cells_->model) != DesignStatus::built) return false;
-  if (test_spec(row_.test).needs_null_fit) {
-    ratio_ = likelihood_ratio(cells_->model);
+  const TestSpec& test = test_spec(row_.test);
+  if (test.needs_null_fit) {
+    ratio_ = likelihood_ratio(cells_->model, test.null_model);
     if (!ratio_.fitted) return false;
+  }
+  spread_ = StatisticSpread{};
+  if (test.spread != nullptr &&
+      (row_.approximation == Approximation::fixed || test.mean_from_spread)) {
+    spread_ = test.spread(cells_->model, ratio_);
+    if (!spread_.computed) return false;
   }
   return true;
 }
@@ -65,7 +72,9 @@ bool RowPower::evaluate_cells(double ntot) {
   const DesignModel& model = cells_->model;
   PowerValues& v = cells_->values;
   if (!evaluate_design_power(model, zalpha_, ntot, cells_->counts, v)) return false;
-  const TestEvaluation evaluation{model, cells_->counts, v, ratio_, zalpha_, row_.tail, ntot};
+  const TestEvaluation evaluation{model,      cells_->counts,    v,    ratio_,
+                                  zalpha_,    row_.tail,         ntot, spread_,
+                                  row_.alpha, row_.approximation};
   return test_spec(row_.test).power(evaluation, power_);
 }
 

@@ -20,7 +20,8 @@ namespace gxeplan {
 
 // The parameters of the first planner go in by their places, every one of them, as they
 // always have; a parameter added since goes in by its option's name, and only where the
-// row's value is not its fallback, so that the rows of designs without it draw as they did.
+// row's value is not its fallback, so that the rows of designs without it draw as they did;
+// one that draws no study differently (the approximation) goes in not at all.
 std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve solve) {
   StreamSeed stream(seed);
   for (const ParamSpec& p : parameters()) {
@@ -35,7 +36,7 @@ std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve
   stream.add(static_cast<std::uint64_t>(solve));
   for (const ParamSpec& p : parameters()) {
     const double v = p.get(row);
-    if (p.seeded_in_place || v == p.fallback) continue;
+    if (p.seeded_in_place || !p.seeded || v == p.fallback) continue;
     for (char ch : p.option) stream.add(static_cast<std::uint64_t>(static_cast<unsigned char>(ch)));
     stream.add(v);
   }

@@ -2,12 +2,14 @@
 
 #include "solve/tests.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <vector>
 
 #include "engine/design/case_only.h"
 #include "solve/grid.h"
+#include "solve/joint_power.h"
 
 namespace gxeplan {
 namespace {
@@ -22,17 +24,24 @@ bool null_variance_power(const TestEvaluation& e, double& power) {
   return true;
 }
 
+// Whether the statistic takes its own spread at the alternative (fixed) or 1 (local).
+bool fixed(const TestEvaluation& e) { return e.approximation == Approximation::fixed; }
+
+// Local: today's point (s·zalpha - betaint)/s at unit spread; fixed: the statistic
+// betaint/s with its own spread.
 bool wald_power(const TestEvaluation& e, double& power) {
   const double s = std::sqrt(e.values.varint1);
-  power = tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
-  return true;
+  power = fixed(e) ? tail_power(e.tail, e.zalpha, e.model.betaint / s, e.spread.sd)
+                   : tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
+  return std::isfinite(power);
 }
 
 // The signed root of the statistic is normal with mean sign(betaint)·sqrt(lambda).
 bool likelihood_ratio_power(const TestEvaluation& e, double& power) {
   const double lambda = e.ratio.per_subject * e.ntot;
   const double root = std::sqrt(lambda);
-  power = tail_power(e.tail, e.zalpha, e.model.betaint < 0.0 ? -root : root, 1.0);
+  power = tail_power(e.tail, e.zalpha, e.model.betaint < 0.0 ? -root : root,
+                     fixed(e) ? e.spread.sd : 1.0);
   return std::isfinite(power);
 }
 
@@ -40,19 +49,30 @@ bool case_only_power(const TestEvaluation& e, double& power) {
   const double variance = case_only_variance(e.model, e.counts.case1);
   if (!(std::isfinite(variance) && variance > 0.0)) return false;
   const double s = std::sqrt(variance);
-  power = tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
-  return true;
+  power = fixed(e) ? tail_power(e.tail, e.zalpha, e.model.betaint / s, e.spread.sd)
+                   : tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
+  return std::isfinite(power);
 }
 
-// The case-only test rests on genotype-exposure independence among controls and a
-// two-level coding.
+// U/sqrt(V̂) at the null model's fit has mean sqrt(ntot) times its value per subject.
+bool score_power(const TestEvaluation& e, double& power) {
+  if (!e.spread.computed) return false;
+  power =
+      tail_power(e.tail, e.zalpha, std::sqrt(e.ntot) * e.spread.mean, fixed(e) ? e.spread.sd : 1.0);
+  return std::isfinite(power);
+}
+
+bool joint_power(const TestEvaluation& e, double& power) {
+  double critical = 0.0;
+  if (!joint_critical_value(e.alpha, critical)) return false;
+  const double lambda = e.ratio.per_subject * e.ntot;
+  power = fixed(e) ? joint_fixed_power(std::sqrt(lambda), e.spread.sd, critical)
+                   : joint_local_power(lambda, critical);
+  return std::isfinite(power);
+}
+
+// The case-only test rests on genotype-exposure independence among controls.
 std::string case_only_refusal(const Grid& grid) {
-  for (double genotype : grid.values(Param::genotype)) {
-    if (static_cast<GenotypeModel>(static_cast<int>(genotype)) == GenotypeModel::additive) {
-      return "--test case-only needs a two-level genotype coding (carrier, dominant or "
-             "recessive), not additive";
-    }
-  }
   for (double orge : grid.values(Param::orge)) {
     if (orge != 1.0) {
       return "--test case-only rests on genotype-exposure independence among controls and "
@@ -60,6 +80,17 @@ std::string case_only_refusal(const Grid& grid) {
     }
   }
   return "";
+}
+
+// A chi-square of 2 degrees of freedom has no direction.
+std::string joint_refusal(const Grid& grid) {
+  const std::vector<double>& tails = grid.values(Param::tail);
+  const bool both_only = !tails.empty() && std::all_of(tails.begin(), tails.end(), [](double tail) {
+    return static_cast<Tail>(static_cast<int>(tail)) == Tail::both;
+  });
+  if (both_only) return "";
+  return "--test joint is two-sided by nature (a 2-df test of the genotype and the "
+         "interaction together) and takes --tail both (--two-sided) only";
 }
 
 const std::vector<TestSpec>& table() {
@@ -93,6 +124,8 @@ const std::vector<TestSpec>& table() {
                   "the alternative's variance in both: P(Z > z \\- "
                   "\\fIbetaint\\fR/\\(sr\\fIvarint1\\fR).\n",
         .doc = "`\"wald\"` (the alternative's variance in both)",
+        .spread = [](const DesignModel& model,
+                     const RatioStatistic&) { return wald_spread(model); },
         .power = wald_power,
         .analysis = wald_analysis,
     });
@@ -110,6 +143,7 @@ const std::vector<TestSpec>& table() {
                   "sign(\\fIbetaint\\fR)\\(sr\\(*l).\n",
         .doc = "`\"lrt\"` (the expected likelihood-ratio test)",
         .needs_null_fit = true,
+        .spread = ratio_spread,
         .power = likelihood_ratio_power,
         .analysis = likelihood_ratio_analysis,
     });
@@ -117,20 +151,78 @@ const std::vector<TestSpec>& table() {
         .id = TestKind::case_only,
         .name = "case-only",
         .words = "case-only test",
-        .help = "case-only (the cases alone; a two-level genotype coding and --or-ge 1 only)",
+        .help = "case-only (the exposure regressed on the coding among the cases alone; "
+                "--or-ge 1 only)",
         .manual = ".B case\\-only\n"
-                  "the slope of the coded genotype on the exposure among the cases alone, its "
-                  "variance\n"
-                  "from the cases' information, tested as a Wald test. It rests on the "
-                  "independence of\n"
-                  "genotype and exposure among controls: refused with\n"
+                  "the cases alone: the exposure regressed on the coded genotype, logistic for "
+                  "a binary\n"
+                  "exposure, the linear-by-linear model of the levels' scores for quantiles, "
+                  "linear for a\n"
+                  "normal one, the slope over its standard error from the cases' information. "
+                  "It rests on\n"
+                  "the independence of genotype and exposure among controls: refused with\n"
                   ".B \\-\\-or\\-ge\n"
-                  "other than 1 and with the additive coding (it needs a coding of 0 and 1).\n",
-        .doc = "`\"case-only\"` (the cases alone; a two-level genotype coding and `or_ge` 1 "
-               "only)",
+                  "other than 1.\n",
+        .doc = "`\"case-only\"` (the exposure regressed on the coding among the cases alone; "
+               "`or_ge` 1 only)",
+        .spread = [](const DesignModel& model,
+                     const RatioStatistic&) { return case_only_spread(model); },
         .power = case_only_power,
         .refusal = case_only_refusal,
         .analysis = case_only_analysis,
+    });
+    t.push_back({
+        .id = TestKind::score,
+        .name = "score",
+        .words = "score test",
+        .help = "score (the score test, the main effects refitted without the interaction)",
+        .manual = ".B score\n"
+                  "the score test: the model without the interaction fitted to the study, and "
+                  "U/\\(srV\n"
+                  "referred to the standard normal, U the score of the interaction and V the "
+                  "information\n"
+                  "left to it. Its mean is that of the limit of the fit under the alternative "
+                  "(the fit to\n"
+                  "the alternative's expected counts), with the score's variance over the cases "
+                  "and the\n"
+                  "controls (Self and Mauritsen 1988; Brown, Lovato and Russell 1999).\n",
+        .doc = "`\"score\"` (the score test, the main effects refitted without the "
+               "interaction)",
+        .needs_null_fit = true,
+        .spread = score_spread,
+        .mean_from_spread = true,
+        .power = score_power,
+        .analysis = score_analysis,
+        .estimates = false,
+    });
+    t.push_back({
+        .id = TestKind::joint,
+        .name = "joint",
+        .words = "joint 2-df test",
+        .help = "joint (the 2-df test of the genotype's main effect and the interaction "
+                "together; --tail both only)",
+        .manual = ".B joint\n"
+                  "the 2-df likelihood-ratio test of the genotype's main effect and the "
+                  "interaction together\n"
+                  "(Kraft et al. 2007): the model of the intercept and the exposure alone is "
+                  "fitted to the\n"
+                  "alternative's expected counts, \\(*l is the deviance between that fit and "
+                  "the\n"
+                  "alternative, and the power is that of a non-central chi-square with 2 "
+                  "degrees of freedom\n"
+                  "and non-centrality \\(*l beyond the upper alpha quantile of the central one; "
+                  "two-sided by\n"
+                  "nature, refused with\n"
+                  ".B \\-\\-tail\n"
+                  "other than both.\n",
+        .doc = "`\"joint\"` (the 2-df test of the genotype's main effect and the interaction "
+               "together; two-sided only)",
+        .needs_null_fit = true,
+        .null_model = RatioModel::exposure_only,
+        .spread = joint_spread,
+        .power = joint_power,
+        .refusal = joint_refusal,
+        .analysis = joint_analysis,
     });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));

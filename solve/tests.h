@@ -11,6 +11,7 @@
 
 #include "engine/design/design_model.h"
 #include "engine/design/design_power.h"
+#include "engine/design/fixed_alternative.h"
 #include "engine/design/likelihood_ratio.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
@@ -20,8 +21,9 @@ namespace gxeplan {
 class Grid;
 
 // What the power of a test is formed from: one evaluation of the design's cells at a
-// total sample size ntot, and the fit of the model without interaction when the test
-// needs one.
+// total sample size ntot, the fit of the test's null model when it needs one, and its
+// statistic's mean and spread at the alternative when the approximation (or its mean)
+// takes them.
 struct TestEvaluation {
   const DesignModel& model;
   const DesignCounts& counts;
@@ -30,6 +32,9 @@ struct TestEvaluation {
   double zalpha;
   Tail tail;
   double ntot;
+  const StatisticSpread& spread;
+  double alpha;  // the level, for a test whose critical value is not zalpha
+  Approximation approximation;
 };
 
 struct TestSpec {
@@ -42,9 +47,17 @@ struct TestSpec {
   std::string_view help = {};
   std::string_view manual = {};
   std::string_view doc = {};
-  // Whether the fit of the model without interaction to the alternative's expected counts
-  // (engine/design/likelihood_ratio.h) is part of the test's power.
+  // Whether the fit of its null model (the model without interaction, or without the
+  // genotype too) to the alternative's expected counts (engine/design/likelihood_ratio.h)
+  // is part of the test's power.
   bool needs_null_fit = false;
+  RatioModel null_model = RatioModel::no_interaction;
+  // The statistic's mean per subject and first-order spread at the alternative
+  // (engine/design/fixed_alternative.h), formed once per design where the fixed
+  // approximation takes it, or always when the mean is its (the score test's); nullptr
+  // for a test whose power takes neither.
+  StatisticSpread (*spread)(const DesignModel& model, const RatioStatistic& null_fit) = nullptr;
+  bool mean_from_spread = false;
   // The power for the evaluation's tail; false when it cannot be trusted.
   bool (*power)(const TestEvaluation& evaluation, double& power) = nullptr;
   // Empty when every row of the grid may take the test; otherwise why not.
@@ -59,7 +72,7 @@ struct TestSpec {
 std::span<const TestSpec> tests();
 const TestSpec& test_spec(TestKind test);
 
-// "wald-null", "wald", "lrt", "case-only".
+// "wald-null", "wald", "lrt", "case-only", "score", "joint".
 std::string_view test_name(TestKind test);
 bool test_of(std::string_view name, TestKind& test);
 

@@ -21,8 +21,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Designs of the dominant and additive models with a binary exposure, four tests and two
-// tails, their numbers varying design by design; the names are given per design too.
+// Designs of the dominant and additive models with a binary exposure, four tests, two
+// tails and both approximations, their numbers varying design by design; the names are
+// given per design too.
 // Design 5 has the names of design 0, so that it is read without read_plan; design 4 has
 // a subnormal ROR, which read_plan reads.
 struct Fixture {
@@ -34,9 +35,10 @@ struct Fixture {
   double c = 2.0;
   double ore = 1.5;
   double org = 1.2;
-  std::vector<std::uint32_t> genotype{0, 1, 1, 0, 1, 0};  // dominant, additive
-  std::vector<std::uint32_t> test{0, 1, 2, 3, 0, 0};      // wald, lrt, wald-null, case-only
-  std::vector<std::uint32_t> tail{0, 0, 1, 0, 0, 0};      // upper, lower
+  std::vector<std::uint32_t> genotype{0, 1, 1, 0, 1, 0};       // dominant, additive
+  std::vector<std::uint32_t> test{0, 1, 2, 3, 0, 0};           // wald, lrt, wald-null, case-only
+  std::vector<std::uint32_t> tail{0, 0, 1, 0, 0, 0};           // upper, lower
+  std::vector<std::uint32_t> approximation{0, 1, 1, 0, 1, 0};  // local, fixed
   std::uint32_t zero = 0;
 
   DesignValues values() const {
@@ -52,8 +54,9 @@ struct Fixture {
     v.set_numbers(Param::orgtb, {&org, 1});
     v.set_numbers(Param::orintb, ror);
     v.set_numbers(Param::ncases, ncases);
-    v.set_names(Param::test, {"wald", "lrt", "wald-null", "case-only"}, test);
+    v.set_names(Param::test, {"wald", "lrt", "wald-null", "case-only", "joint"}, test);
     v.set_names(Param::tail, {"upper", "lower"}, tail);
+    v.set_names(Param::approximation, {"local", "fixed"}, approximation);
     return v;
   }
 };
@@ -142,15 +145,15 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
        },
        "--ncases: 2.5 is not a valid value (ncases a whole number from 2 to 2147483647)"},
       {"a name that is none",
-       [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "score"; },
-       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+       [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "bayes"; },
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
       {"a list for a name",
        [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
        "--tail takes one value for each design"},
-      {"case-only with the additive model in one design",
-       [](Fixture& f, DesignValues&) { f.genotype[3] = 1; },
-       "--test case-only needs a two-level genotype coding (carrier, dominant or recessive), "
-       "not additive"},
+      {"the joint test with one tail in one design",
+       [](Fixture& f, DesignValues&) { f.test[3] = 4; },
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
       {"case-only with or-ge other than 1 in a design whose names an earlier one has",
        [](Fixture& f, DesignValues&) {
          f.test[5] = 3;

@@ -176,7 +176,8 @@ TEST(SimulatePower, RefusesWhatItCannotSimulate) {
 // not a number.
 TEST(SimulatePower, AnInteractionBeyondAnyDataFailsEveryAnalysis) {
   const CellModel overflowing = make_model({2, 0.3, 1.0, 1.0, 1.0, 1e300});
-  for (TestKind test : {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only}) {
+  for (TestKind test :
+       {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only, TestKind::joint}) {
     std::mt19937_64 rng(1);
     const SimulationSummary s =
         simulate_power(overflowing, {100, 100}, 10, rng, analysis_of(test, Tail::both, kZalpha));

@@ -221,6 +221,22 @@ TEST(DesignStreamSeed, ComesFromEveryValueOfTheRowAndTheSolveAndFromNothingElse)
   }
 }
 
+// The approximation changes how a row's power is computed, not a study it draws: a power
+// row draws the same studies under either. The new tests draw from streams of their own.
+TEST(DesignStreamSeed, TheApproximationDrawsTheSameStudiesAndTheNewTestsTheirOwn) {
+  DesignRow row = design_row();
+  const std::uint64_t seed = design_stream_seed(kSeed, row, Solve::power);
+  row.approximation = Approximation::fixed;
+  EXPECT_EQ(design_stream_seed(kSeed, row, Solve::power), seed);
+  row.test = TestKind::score;
+  const std::uint64_t score = design_stream_seed(kSeed, row, Solve::power);
+  row.test = TestKind::joint;
+  const std::uint64_t joint = design_stream_seed(kSeed, row, Solve::power);
+  EXPECT_NE(score, seed);
+  EXPECT_NE(joint, seed);
+  EXPECT_NE(joint, score);
+}
+
 // Wilson's interval for 40 rejections in 50 studies (0.8): centre (0.8 + 1.92/50)/(1 +
 // 3.84/50) and its half-width, worked out in Python from z = 1.959964; at 0 and 1 it keeps
 // a width.

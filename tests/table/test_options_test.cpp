@@ -39,8 +39,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--ror", "2", "--ncases", "500", "--test", "score"},
-       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+      {{"--ror", "2", "--ncases", "500", "--test", "bayes"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+      {{"--ror", "2", "--ncases", "500", "--test", "wald,joint"},
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
+      {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "both,upper"},
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
+      {{"--ror", "2", "--ncases", "500", "--approximation", "exact"},
+       "--approximation: 'exact' is not one of fixed, local"},
       {{"--ror", "2", "--ncases", "500", "--tail", "left"},
        "--tail: 'left' is not one of upper, lower, both"},
       {{"--ror", "2", "--ncases", "500", "--tail", "both", "--two-sided"},
@@ -54,15 +62,13 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "gxeplan-table: " + message + "\n");
   }
-  // The case-only test rests on independence among controls and a coding of 0 and 1.
+  // The case-only test rests on independence among controls; it takes any coding.
   const std::vector<std::string> common = {"--c", "1",     "--or-e", "1.5",      "--or-g",
                                            "2",   "--ror", "2",      "--ncases", "500"};
   std::vector<std::string> additive = {"--genotype", "additive", "--maf",  "0.3",
                                        "--k",        "4",        "--test", "wald,case-only"};
   additive.insert(additive.end(), common.begin(), common.end());
-  EXPECT_EQ(run(additive).err,
-            "gxeplan-table: --test case-only needs a two-level genotype coding (carrier, "
-            "dominant or recessive), not additive\n");
+  EXPECT_EQ(run(additive).status, 0);
   std::vector<std::string> associated = {"--exposure", "binary",   "--exposure-prev", "0.3",
                                          "--probg",    "0.3",      "--or-ge",         "1,2",
                                          "--test",     "case-only"};
@@ -127,6 +133,38 @@ TEST(TestOptions, EveryRowOfCsvAndJsonRecordsItsTestAndTheTextTableStatesAConsta
             "k  probg  c  or_e  or_g  ror  ncases  ncontrols  total    power  sparse  test       "
             "alpha   size  status");
   EXPECT_EQ(both[2].substr(both[2].size() - 27), "wald-null   0.05  0.025  ok");
+}
+
+// The approximation has a column only where it is given, after the test; the text table
+// states a constant one after the test's words, but not for wald-null, which takes none.
+TEST(TestOptions, AnApproximationGivenHasItsColumnOrItsWords) {
+  const Outcome csv = table({"--ror", "2", "--ncases", "500", "--test", "wald", "--approximation",
+                             "local,fixed", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0);
+  const std::vector<std::string> rows = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0],
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,approximation,tail,"
+            "alpha,size,status");
+  EXPECT_NE(rows[1].find(",wald,local,upper,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find(",wald,fixed,upper,"), std::string::npos) << rows[2];
+  // The two figures of one design differ: the Wald statistic's spread is not 1.
+  EXPECT_NE(rows[1].substr(0, rows[1].find(",no,")), rows[2].substr(0, rows[2].find(",no,")));
+
+  const Outcome fixed = table({"--ror", "2", "--ncases", "500", "--test", "score", "--two-sided",
+                               "--approximation", "fixed"});
+  EXPECT_EQ(lines_of(fixed.out)[0],
+            "Test: two-sided score test (fixed alternative); alpha 0.05, "
+            "size 0.05");
+  const Outcome calculator = table({"--ror", "2", "--ncases", "500", "--approximation", "fixed"});
+  EXPECT_EQ(lines_of(calculator.out)[0],
+            "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025");
+  const Outcome varying =
+      table({"--ror", "2", "--ncases", "500", "--test", "lrt", "--approximation", "fixed,local"});
+  const std::vector<std::string> text = lines_of(varying.out);
+  ASSERT_EQ(text.size(), 4u);
+  EXPECT_EQ(text[0], "Test: upper-tail likelihood-ratio test; alpha 0.05, size 0.025");
+  EXPECT_NE(text[1].find("approximation"), std::string::npos) << text[1];
 }
 
 TEST(TestOptions, AnOutputFilesEndingChoosesTheFormatUnlessFormatIsGiven) {
