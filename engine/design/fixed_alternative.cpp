@@ -37,6 +37,9 @@ Probability probability_of(double eta) {
 }
 
 // log(1 + exp(eta)) without overflow for large eta.
+// The cells' count as an index of the cells' vectors.
+std::size_t cells_of(const DesignModel& model) { return static_cast<std::size_t>(model.cells); }
+
 double log1p_exp(double eta) {
   return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
 }
@@ -54,7 +57,7 @@ bool efficient_covariate(const DesignModel& model, const std::vector<double>& nw
                          SymmetricSolve& main, std::vector<double>& g, double& information) {
   Matrix a = {};
   double coupling[3] = {};
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double v[4] = {1.0, model.cell[m].x, model.cell[m].z, model.cell[m].x * model.cell[m].z};
     for (int r = 0; r < 3; ++r) {
       coupling[r] += nw[m] * v[r] * v[3];
@@ -66,7 +69,7 @@ bool efficient_covariate(const DesignModel& model, const std::vector<double>& nw
   main.solve(coupling, projection);
   information = 0.0;
   g.assign(nw.size(), 0.0);
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double x = model.cell[m].x;
     const double z = model.cell[m].z;
     g[m] = x * z - ((projection[0] + projection[1] * x) + projection[2] * z);
@@ -117,7 +120,7 @@ double influence_sd(const DesignModel& model, const StatisticInfluence& influenc
   // fcase·Var_p1 is Σ y·(d - mean)² with y = fcase·p1 the cases at a total of one, the
   // mean over the cases' own total; the controls likewise.
   double total1 = 0.0, total0 = 0.0, sum1 = 0.0, sum0 = 0.0;
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     total1 += cases[m];
     total0 += ctl[m];
     sum1 += cases[m] * influence.cases[m];
@@ -126,7 +129,7 @@ double influence_sd(const DesignModel& model, const StatisticInfluence& influenc
   const double mean1 = sum1 / total1;
   const double mean0 = sum0 / total0;
   double variance = 0.0;
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double d1 = influence.cases[m] - mean1;
     const double d0 = influence.controls[m] - mean0;
     variance += cases[m] * d1 * d1 + ctl[m] * d0 * d0;
@@ -139,7 +142,7 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   const std::vector<double>& cases = data.cases;
   const std::vector<double>& ctl = data.ctl;
   std::vector<double> nw(cases.size());
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double n = cases[m] + ctl[m];
     nw[m] = n > 0.0 ? cases[m] * ctl[m] / n : 0.0;
   }
@@ -150,7 +153,7 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   // The full information J, and h = Σ n·w·(1 - 2·pi)·g²·v for the weights' move.
   Matrix j = {};
   double h[4] = {};
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double v[4] = {1.0, model.cell[m].x, model.cell[m].z, model.cell[m].x * model.cell[m].z};
     const double n = cases[m] + ctl[m];
     const double tilt = n > 0.0 ? (ctl[m] - cases[m]) / n : 0.0;  // 1 - 2·pi
@@ -168,7 +171,7 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   influence.mean = beta * root;
   influence.cases.assign(cases.size(), 0.0);
   influence.controls.assign(cases.size(), 0.0);
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double x = model.cell[m].x;
     const double z = model.cell[m].z;
     const double n = cases[m] + ctl[m];
@@ -194,7 +197,7 @@ bool score_influence(const DesignModel& model, const RatioStatistic& null_fit,
   const std::vector<double>& ctl = data.ctl;
   std::vector<double> nw(cases.size());
   std::vector<Probability> p(cases.size());
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     p[m] = probability_of(null_predictor(null_fit, model.cell[m]));
     nw[m] = (cases[m] + ctl[m]) * p[m].pi * p[m].rest;
   }
@@ -206,7 +209,7 @@ bool score_influence(const DesignModel& model, const RatioStatistic& null_fit,
   // fit, and free of the fit's last rounding in the other three scores.
   double score = 0.0;
   double h[3] = {};
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double v[3] = {1.0, model.cell[m].x, model.cell[m].z};
     score += g[m] * (cases[m] * p[m].rest - ctl[m] * p[m].pi);
     const double tilt = p[m].rest - p[m].pi;
@@ -219,7 +222,7 @@ bool score_influence(const DesignModel& model, const RatioStatistic& null_fit,
   influence.cases.assign(cases.size(), 0.0);
   influence.controls.assign(cases.size(), 0.0);
   const double drift = score_alone ? 0.0 : score / (2.0 * information * root);
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double kv = (k[0] + k[1] * model.cell[m].x) + k[2] * model.cell[m].z;
     const double own = p[m].pi * p[m].rest * g[m] * g[m];
     influence.cases[m] = g[m] * p[m].rest / root - drift * (own + p[m].rest * kv);
@@ -238,7 +241,7 @@ bool root_influence(const DesignModel& model, const RatioStatistic& fit, double 
   influence.mean = sign * root;
   influence.cases.assign(cases.size(), 0.0);
   influence.controls.assign(cases.size(), 0.0);
-  for (int m = 0; m < model.cells; ++m) {
+  for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double n = cases[m] + ctl[m];
     const double eta = null_predictor(fit, model.cell[m]);
     // 2·log(pi/pi~) per case, 2·log((1 - pi)/(1 - pi~)) per control, over 2·sqrt(d); a cell
