@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/state/study_input.h"
+#include "solve/tests.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -91,11 +92,17 @@ std::size_t widest_derived(const Grid& grid, double (*derive)(double c, double n
   return width;
 }
 
-std::size_t widest_status(const Grid&, Solve, Param) {
+// The widest status a row of the grid can have: the statuses' names, and the reasons of
+// the grid's tests that some row may not take.
+std::size_t widest_status(const Grid& grid, Solve, Param) {
   std::size_t width = 0;
   for (RowStatus s :
        {RowStatus::ok, RowStatus::not_computable, RowStatus::unreachable, RowStatus::too_large}) {
     width = std::max(width, status_name(s).size());
+  }
+  const std::vector<double> fallback{spec(Param::test).fallback};
+  for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
+    width = std::max(width, test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
   }
   return width;
 }
@@ -254,7 +261,7 @@ const Column kResults[] = {
     {.name = "status",
      .rank = 250,
      .shown_fn = always,
-     .cell_fn = [](const RowView& v, Param) { return text_cell(status_name(v.result.status)); },
+     .cell_fn = [](const RowView& v, Param) { return text_cell(status_text(v.result)); },
      .width_fn = widest_status},
 };
 

@@ -95,8 +95,12 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
 std::string read_design(const DesignValues& values, std::size_t i, Designs& designs) {
   const PlanOptions options = options_of(values, i);
   Plan plan;
-  if (PlanReading reading = read_plan(options, plan); !reading.read()) {
-    return std::move(reading.message);
+  PlanReading reading = read_plan(options, plan);
+  if (reading.status == PlanReading::Status::refused) return std::move(reading.message);
+  const bool applies = reading.read();
+  if (applies) designs.some_applies = true;
+  if (!applies && designs.first_inapplicable.empty()) {
+    designs.first_inapplicable = std::move(reading.message);
   }
   if (plan.grid.rows() != 1) {
     // Only a name holding a comma gives a design more than one row.
@@ -112,9 +116,17 @@ std::string read_design(const DesignValues& values, std::size_t i, Designs& desi
   if (designs.column_names.empty()) designs.column_names = result_column_names(plan);
   if (values.count > 0) {
     const DesignStructure structure = structure_of(designs, i);
-    if (!has_name_that_is_none(structure)) designs.plans.try_emplace(structure, std::move(plan));
+    if (!has_name_that_is_none(structure)) {
+      designs.plans.try_emplace(structure, std::move(plan));
+      designs.applies.try_emplace(structure, applies);
+    }
   }
   return "";
+}
+
+PlanReading all_or_none(const Designs& designs) {
+  if (designs.some_applies) return {};
+  return {PlanReading::Status::inapplicable, designs.first_inapplicable};
 }
 
 }  // namespace
@@ -130,7 +142,7 @@ PlanReading read_designs(const DesignValues& values, Designs& designs) {
   }
   if (values.count == 0) {
     std::string error = read_design(values, 0, designs);
-    return error.empty() ? PlanReading{} : PlanReading::refused(std::move(error));
+    return error.empty() ? all_or_none(designs) : PlanReading::refused(std::move(error));
   }
 
   // The numbers given once are held to their rules once; those given per design keep the
@@ -169,13 +181,14 @@ PlanReading read_designs(const DesignValues& values, Designs& designs) {
     const DesignStructure structure = structure_of(designs, i);
     if (!has_name_that_is_none(structure) && designs.plans.count(structure) != 0 &&
         numbers_kept(i)) {
+      if (designs.applies.at(structure)) designs.some_applies = true;
       continue;
     }
     if (std::string error = read_design(values, i, designs); !error.empty()) {
       return PlanReading::refused(std::move(error));
     }
   }
-  return {};
+  return all_or_none(designs);
 }
 
 PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t count,

@@ -75,6 +75,12 @@ struct Designs {
   Solve solve = Solve::power;
   bool simulated = false;
   std::vector<std::string_view> column_names;
+  // Whether the designs of each structure take their test; a design that does not is a
+  // row whose status says why, unless no design does, when the first one's message
+  // refuses them all, as it refuses a table of that design alone.
+  std::map<DesignStructure, bool> applies;
+  bool some_applies = false;
+  std::string first_inapplicable;
 };
 
 // The structure of design i of the designs read; an entry kNoName when one of its names is

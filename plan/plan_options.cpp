@@ -253,11 +253,6 @@ std::string read_tests(const PlanOptions& g, Plan& plan) {
     if (std::string error = read_names(g, p.id, chosen); !error.empty()) return error;
     plan.grid.set(p.id, codes(chosen));
   }
-  for (int test : tests) {
-    const TestSpec& t = test_spec(static_cast<TestKind>(test));
-    if (t.refusal == nullptr) continue;
-    if (std::string error = t.refusal(plan.grid); !error.empty()) return error;
-  }
   return "";
 }
 
@@ -309,21 +304,38 @@ std::string simulation_fault(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-PlanReading reading(std::string fault) {
-  return fault.empty() ? PlanReading{} : PlanReading::refused(std::move(fault));
+// The message of the plan whose rows none takes its test: the first row's test's; empty
+// when some row takes it. A row that does not is solved as one whose status says why
+// (solve/solve.h), so that one combination of a grid does not sink the others.
+std::string inapplicable_fault(const Plan& plan) {
+  const std::size_t rows = plan.grid.rows();
+  for (std::size_t index = 0; index < rows; ++index) {
+    if (row_applies(plan.grid.row(index))) return "";
+  }
+  return rows == 0 ? "" : std::string(test_spec(plan.grid.row(0).test).refusal);
+}
+
+PlanReading reading(std::string fault, const Plan& plan) {
+  if (!fault.empty()) return PlanReading::refused(std::move(fault));
+  std::string inapplicable = inapplicable_fault(plan);
+  if (inapplicable.empty()) return {};
+  return {PlanReading::Status::inapplicable, std::move(inapplicable)};
 }
 
 }  // namespace
 
-PlanReading read_study(const PlanOptions& g, Plan& plan) { return reading(study_fault(g, plan)); }
+PlanReading read_study(const PlanOptions& g, Plan& plan) {
+  return reading(study_fault(g, plan), plan);
+}
 
 PlanReading read_simulation(const PlanOptions& g, Plan& plan) {
-  return reading(simulation_fault(g, plan));
+  std::string fault = simulation_fault(g, plan);
+  return fault.empty() ? PlanReading{} : PlanReading::refused(std::move(fault));
 }
 
 PlanReading read_plan(const PlanOptions& g, Plan& plan) {
   std::string fault = study_fault(g, plan);
-  return reading(fault.empty() ? simulation_fault(g, plan) : std::move(fault));
+  return reading(fault.empty() ? simulation_fault(g, plan) : std::move(fault), plan);
 }
 
 // A one-sided test pointing away from the interaction given has almost no power: said once,

@@ -55,7 +55,11 @@ struct Plan {
 // fault found, in the order of the rows' parameters (the planning tool's words, which
 // every face shows as they are).
 struct PlanReading {
-  enum class Status { read, refused };
+  // read: every value checked and some row takes its test; refused: a fault of the
+  // options; inapplicable: the options are sound but no row's design takes its test, the
+  // plan being read whole all the same (designs one by one keep such a design as a row
+  // whose status says why).
+  enum class Status { read, refused, inapplicable };
   Status status = Status::read;
   std::string message;  // empty when read
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/design/case_only.h"
-#include "solve/grid.h"
 #include "solve/joint_power.h"
 
 namespace gxeplan {
@@ -72,26 +71,11 @@ bool joint_power(const TestEvaluation& e, double& power) {
 }
 
 // The case-only test rests on genotype-exposure independence among controls.
-std::string case_only_refusal(const Grid& grid) {
-  for (double orge : grid.values(Param::orge)) {
-    if (orge != 1.0) {
-      return "--test case-only rests on genotype-exposure independence among controls and "
-             "cannot be used with --or-ge other than 1";
-    }
-  }
-  return "";
-}
+// The case-only test rests on genotype-exposure independence among controls.
+bool case_only_applies(const DesignRow& row) { return row.orge == 1.0; }
 
-// A chi-square of 2 degrees of freedom has no direction.
-std::string joint_refusal(const Grid& grid) {
-  const std::vector<double>& tails = grid.values(Param::tail);
-  const bool both_only = !tails.empty() && std::all_of(tails.begin(), tails.end(), [](double tail) {
-    return static_cast<Tail>(static_cast<int>(tail)) == Tail::both;
-  });
-  if (both_only) return "";
-  return "--test joint is two-sided by nature (a 2-df test of the genotype and the "
-         "interaction together) and takes --tail both (--two-sided) only";
-}
+// A 2-df test has no direction.
+bool joint_applies(const DesignRow& row) { return row.tail == Tail::both; }
 
 const std::vector<TestSpec>& table() {
   static const std::vector<TestSpec> rows = [] {
@@ -168,7 +152,10 @@ const std::vector<TestSpec>& table() {
         .spread = [](const DesignModel& model,
                      const RatioStatistic&) { return case_only_spread(model); },
         .power = case_only_power,
-        .refusal = case_only_refusal,
+        .applies = case_only_applies,
+        .inapplicable = "case-only needs or-ge 1",
+        .refusal = "--test case-only rests on genotype-exposure independence among controls "
+                   "and cannot be used with --or-ge other than 1",
         .analysis = case_only_analysis,
     });
     t.push_back({
@@ -221,7 +208,10 @@ const std::vector<TestSpec>& table() {
         .null_model = RatioModel::exposure_only,
         .spread = joint_spread,
         .power = joint_power,
-        .refusal = joint_refusal,
+        .applies = joint_applies,
+        .inapplicable = "joint is two-sided",
+        .refusal = "--test joint is two-sided by nature (a 2-df test of the genotype and the "
+                   "interaction together) and takes --tail both (--two-sided) only",
         .analysis = joint_analysis,
     });
     // The enumeration's order is the table's: a row out of place is a broken table.

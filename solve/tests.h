@@ -15,10 +15,9 @@
 #include "engine/design/likelihood_ratio.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
+#include "solve/design_row.h"
 
 namespace gxeplan {
-
-class Grid;
 
 // What the power of a test is formed from: one evaluation of the design's cells at a
 // total sample size ntot, the fit of the test's null model when it needs one, and its
@@ -61,7 +60,12 @@ struct TestSpec {
   // The power for the evaluation's tail; false when it cannot be trusted.
   bool (*power)(const TestEvaluation& evaluation, double& power) = nullptr;
   // Empty when every row of the grid may take the test; otherwise why not.
-  std::string (*refusal)(const Grid& grid) = nullptr;
+  // Whether a row's design takes the test (nullptr: every row's does); the status of a row
+  // that does not ("case-only needs or-ge 1"), and the message that refuses a plan none of
+  // whose rows does.
+  bool (*applies)(const DesignRow& row) = nullptr;
+  std::string_view inapplicable = {};
+  std::string_view refusal = {};
   // The analysis of one simulated study (sim/analysis.h), and whether it estimates the
   // interaction (the score test fits no interaction).
   StudyAnalysisFunction analysis = nullptr;

@@ -150,17 +150,10 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
       {"a list for a name",
        [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
        "--tail takes one value for each design"},
-      {"the joint test with one tail in one design",
-       [](Fixture& f, DesignValues&) { f.test[3] = 4; },
+      {"the joint test with one tail in every design",
+       [](Fixture& f, DesignValues&) { f.test.assign(6, 4); },
        "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
        "together) and takes --tail both (--two-sided) only"},
-      {"case-only with or-ge other than 1 in a design whose names an earlier one has",
-       [](Fixture& f, DesignValues&) {
-         f.test[5] = 3;
-         f.orge[5] = 2.0;
-       },
-       "--test case-only rests on genotype-exposure independence among controls and cannot "
-       "be used with --or-ge other than 1"},
       {"a simulation of no study", [](Fixture&, DesignValues& v) { v.simulate = "0"; },
        "--simulate: 0 is not a valid value (a whole number from 1 to 2147483647)"},
       {"a parameter the design does not take",
@@ -178,6 +171,24 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
     Designs designs;
     EXPECT_EQ(read_designs(changed, designs).message, c.message) << c.what;
   }
+}
+
+// A design its test cannot take, for a reason of the design, is a row whose status says why,
+// as in a table of it alone; the others are solved.
+TEST(DesignRows, ADesignItsTestCannotTakeIsARowThatSaysWhy) {
+  Fixture f;
+  f.test[3] = 4;  // joint, with the upper tail
+  f.test[5] = 3;  // case-only, with or-ge other than 1 where design 0 has the same names
+  f.orge[5] = 2.0;
+  const DesignValues values = f.values();
+  Designs designs;
+  ASSERT_EQ(read_designs(values, designs).message, "");
+  const PlanResults got = solve_designs(designs, 0, values.count);
+  const ResultColumn& status = got.columns.back();
+  ASSERT_EQ(status.name, "status");
+  EXPECT_EQ(status.texts[3], "joint is two-sided");
+  EXPECT_EQ(status.texts[5], "case-only needs or-ge 1");
+  EXPECT_EQ(status.texts[0], "ok");
 }
 
 TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
@@ -293,13 +304,24 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
     if (rng() % 4 != 0) names_for(Param::test, test_names);
     if (rng() % 2 == 0) names_for(Param::tail, tails);
 
+    // The first design refused alone refuses them all; so does the first that its test
+    // cannot take, when no design's test can take it; the others are rows.
     std::string first_refusal;
+    std::string first_inapplicable;
+    bool some_applies = false;
     std::vector<PlanResults> alone_results;
     for (std::size_t i = 0; i < count && first_refusal.empty(); ++i) {
       Plan plan;
-      first_refusal = read_plan(alone(values, i), plan).message;
-      if (first_refusal.empty()) alone_results.push_back(solve_plan(plan));
+      const PlanReading reading = read_plan(alone(values, i), plan);
+      if (reading.status == PlanReading::Status::refused) {
+        first_refusal = reading.message;
+        break;
+      }
+      if (reading.read()) some_applies = true;
+      if (!reading.read() && first_inapplicable.empty()) first_inapplicable = reading.message;
+      alone_results.push_back(solve_plan(plan));
     }
+    if (first_refusal.empty() && !some_applies) first_refusal = first_inapplicable;
     Designs designs;
     const std::string message = read_designs(values, designs).message;
     ASSERT_EQ(message, first_refusal) << "trial " << trial;

@@ -41,10 +41,8 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--ror", "2", "--ncases", "500", "--test", "bayes"},
        "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
-      {{"--ror", "2", "--ncases", "500", "--test", "wald,joint"},
-       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
-       "together) and takes --tail both (--two-sided) only"},
-      {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "both,upper"},
+      // No row takes its test: the plan is refused as a whole.
+      {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "upper,lower"},
        "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
        "together) and takes --tail both (--two-sided) only"},
       {{"--ror", "2", "--ncases", "500", "--approximation", "exact"},
@@ -70,7 +68,7 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   additive.insert(additive.end(), common.begin(), common.end());
   EXPECT_EQ(run(additive).status, 0);
   std::vector<std::string> associated = {"--exposure", "binary",   "--exposure-prev", "0.3",
-                                         "--probg",    "0.3",      "--or-ge",         "1,2",
+                                         "--probg",    "0.3",      "--or-ge",         "2",
                                          "--test",     "case-only"};
   associated.insert(associated.end(), common.begin(), common.end());
   const Outcome r = run(associated);
@@ -78,6 +76,31 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   EXPECT_EQ(r.err,
             "gxeplan-table: --test case-only rests on genotype-exposure independence among "
             "controls and cannot be used with --or-ge other than 1\n");
+}
+
+// A combination a test cannot take is a row whose status names the reason, in every
+// format; the grid's other rows are solved and the run ends with status 0.
+TEST(TestOptions, ARowItsTestCannotTakeSaysWhyAndTheOthersAreSolved) {
+  const Outcome joint = table({"--ror", "2", "--ncases", "500", "--test", "wald,joint",
+                               "--tail", "upper", "--format", "csv"});
+  EXPECT_EQ(joint.status, 0);
+  EXPECT_EQ(joint.err, "");
+  const std::vector<std::string> rows = lines_of(joint.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1].ends_with(",wald,upper,local,0.05,0.025,ok") ||
+              rows[1].ends_with(",wald,upper,0.05,0.025,ok"))
+      << rows[1];
+  EXPECT_EQ(rows[2], "4,0.3,1,1.5,2,2,500,500,1000,,,joint,upper,0.05,0.025,joint is two-sided");
+
+  const Outcome associated = run({"--exposure", "binary", "--exposure-prev", "0.3", "--probg",
+                                  "0.3", "--or-ge", "1,2", "--test", "case-only", "--c", "1",
+                                  "--or-e", "1.5", "--or-g", "2", "--ror", "2", "--ncases", "500",
+                                  "--tail", "upper"});
+  EXPECT_EQ(associated.status, 0);
+  const std::vector<std::string> lines = lines_of(associated.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[2].ends_with("  ok")) << lines[2];
+  EXPECT_TRUE(lines[3].ends_with("  -       -  case-only needs or-ge 1")) << lines[3];
 }
 
 TEST(TestOptions, AOneSidedTestPointingAwayFromTheInteractionIsNotedOnceAndTheRunGoesOn) {
