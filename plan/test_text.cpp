@@ -24,17 +24,15 @@ std::string tail_words(Tail tail) {
 ConstantTest constant_test(const Grid& grid) {
   ConstantTest constant;
   const auto one = [&](Param p) -> std::optional<double> {
-    if (!grid.has(p)) return p == Param::alpha ? kDefaultAlpha : 0.0;
+    if (!grid.has(p)) return spec(p).fallback;
     if (grid.values(p).size() == 1) return grid.values(p).front();
     return std::nullopt;
   };
   if (const auto v = one(Param::test)) constant.test = static_cast<TestKind>(static_cast<int>(*v));
   if (const auto v = one(Param::tail)) constant.tail = static_cast<Tail>(static_cast<int>(*v));
   constant.alpha = one(Param::alpha);
-  if (grid.has(Param::approximation)) {
-    if (const auto v = one(Param::approximation)) {
-      constant.approximation = static_cast<Approximation>(static_cast<int>(*v));
-    }
+  if (const auto v = one(Param::approximation)) {
+    constant.approximation = static_cast<Approximation>(static_cast<int>(*v));
   }
   return constant;
 }

@@ -486,7 +486,7 @@ std::vector<ParamSpec> make_parameters() {
       .keyword = "test",
       .kind = ValueKind::names,
       .names = test_names(),
-      .fallback = static_cast<double>(TestKind::wald_null),
+      .fallback = static_cast<double>(TestKind::wald),
       .get = [](const DesignRow& r) { return static_cast<double>(r.test); },
       .set = [](DesignRow& r, double v) { r.test = as<TestKind>(v); },
       .need = Need::optional,
@@ -496,7 +496,6 @@ std::vector<ParamSpec> make_parameters() {
       .shown_rank = 140,
       .argument_rank = 110,
       .default_in_faces = true,
-      .hint = "wald-null (the default), wald, lrt, case-only, score, joint: a comma list",
   });
   p.push_back({
       .id = Param::tail,
@@ -504,7 +503,7 @@ std::vector<ParamSpec> make_parameters() {
       .keyword = "tail",
       .kind = ValueKind::names,
       .names = {"upper", "lower", "both"},
-      .fallback = static_cast<double>(Tail::upper),
+      .fallback = static_cast<double>(Tail::both),
       .get = [](const DesignRow& r) { return static_cast<double>(r.tail); },
       .set = [](DesignRow& r, double v) { r.tail = as<Tail>(v); },
       .need = Need::optional,
@@ -514,11 +513,13 @@ std::vector<ParamSpec> make_parameters() {
       .shown_rank = 150,
       .argument_rank = 120,
       .label = "Tail",
-      .hint = "upper (the default), lower, both: a comma list",
-      .help = "  --tail T        upper (the default, the calculator's: detects ROR > 1),\n"
-              "                  lower (detects ROR < 1) or both (two-sided: either\n"
-              "                  direction; the one to pick when the study may find either)\n",
-      .doc = "`\"upper\"` (the default: detects ROR > 1), `\"lower\"` or `\"both\"`.",
+      .hint = "upper, lower, both (the default): a comma list",
+      .help = "  --tail T        both (the default: two-sided, either direction), upper\n"
+              "                  (detects ROR > 1; the calculator's) or lower (detects\n"
+              "                  ROR < 1): a one-sided test only for a study that will report\n"
+              "                  one direction alone\n",
+      .doc = "`\"both\"` (the default: two-sided, either direction), `\"upper\"` (detects ROR "
+             "> 1; the calculator's) or `\"lower\"` (detects ROR < 1).",
   });
   p.push_back({
       .id = Param::approximation,
@@ -526,28 +527,28 @@ std::vector<ParamSpec> make_parameters() {
       .keyword = "approximation",
       .kind = ValueKind::names,
       .names = {"fixed", "local"},
-      .fallback = static_cast<double>(Approximation::local),
+      .fallback = static_cast<double>(Approximation::fixed),
       .get = [](const DesignRow& r) { return static_cast<double>(r.approximation); },
       .set = [](DesignRow& r, double v) { r.approximation = as<Approximation>(v); },
       .need = Need::optional,
       .seeded_in_place = false,
       .seeded = false,
       .column_rank = 215,
-      .column_when_given = true,
+      .column_when_given = false,
       .chart = {"approximation", "Approximation", "Approximation of the power"},
       .group = ParamGroup::test,
       .shown_rank = 145,
       .argument_rank = 115,
-      .hint = "fixed or local (the default): a comma list",
-      .help = "  --approximation A  fixed (the statistic's own standard deviation at the\n"
-              "                  alternative, by the delta method: the power of the analysis\n"
-              "                  run) or local (the default: a standard deviation of 1, the\n"
-              "                  textbook figure); a comma list. wald-null is the\n"
-              "                  calculator's formula under either\n",
-      .doc = "`\"fixed\"` (each test's statistic with its own first-order standard deviation "
-             "at the alternative: the power of the analysis run) or `\"local\"` (the default: "
-             "a standard deviation of 1, the textbook figure); `\"wald-null\"` is the "
-             "calculator's formula under either.",
+      .hint = "fixed (the default) or local: a comma list",
+      .help = "  --approximation A  fixed (the default: the statistic's own standard\n"
+              "                  deviation at the alternative, by the delta method: the power\n"
+              "                  of the analysis run) or local (a standard deviation of 1,\n"
+              "                  the textbook figure other tools print); a comma list.\n"
+              "                  wald-null is the calculator's formula under either\n",
+      .doc = "`\"fixed\"` (the default: each test's statistic with its own first-order "
+             "standard deviation at the alternative, the power of the analysis run) or "
+             "`\"local\"` (a standard deviation of 1, the textbook figure); `\"wald-null\"` is "
+             "the calculator's formula under either.",
   });
   return p;
 }
@@ -575,7 +576,7 @@ std::vector<SettingSpec> make_settings() {
       .shown_rank = 160,
       .argument_rank = 130,
       .label = "Two-sided test (the same as tail both)",
-      .help = "  --two-sided     the same as --tail both\n",
+      .help = "  --two-sided     the same as --tail both, the default\n",
       .doc = "The same as `tail = \"both\"`; give one of them.",
   });
   s.push_back({
@@ -588,24 +589,18 @@ std::vector<SettingSpec> make_settings() {
       .label = "Simulated studies per row",
       .hint = "a whole number from 1 to " + std::to_string(kMaxCount) +
               ", none when empty: studies of each row, analysed by its test",
-      .help = "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share\n"
-              "                  of N simulated studies of the row's design that the analysis\n"
-              "                  of its test rejects in its tail (the score test for\n"
-              "                  wald-null, the Wald test with the fit's standard error for\n"
-              "                  wald, the likelihood-ratio test for lrt, the case-only fit\n"
-              "                  for case-only), its Monte Carlo standard error, and the\n"
-              "                  studies whose analysis failed, which count as no rejection;\n"
-              "                  N from 1 to " +
+      // One paragraph, wrapped by the help, "{analyses}" the analysis of each test.
+      .help = "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share of N "
+              "simulated studies of the row's design that the analysis of its test rejects in "
+              "its tail ({analyses}), its Monte Carlo standard error, and the studies whose "
+              "analysis failed, which count as no rejection; N from 1 to " +
               std::to_string(kMaxCount) +
-              ". Power rows are simulated at ncases\n"
-              "                  cases and the integer part of c*ncases controls, sample-size\n"
-              "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
-              "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
-              "                  control or more than " +
-              std::to_string(kMaxBinomialTrials) +
-              ", or has a normal\n"
-              "                  exposure of more than " +
-              std::to_string(kMaxDrawnSubjects) + " subjects (drawn one by one).\n",
+              ". Power rows are simulated at ncases cases and the integer part of c*ncases "
+              "controls, sample-size rows at the numbers found, detectable-ROR rows at the ROR "
+              "found. Empty (null in JSON) for a row that is not ok, has no control or more "
+              "than " +
+              std::to_string(kMaxBinomialTrials) + ", or has a normal exposure of more than " +
+              std::to_string(kMaxDrawnSubjects) + " subjects (drawn one by one).",
       .doc = "A number of studies from 1 to " + std::to_string(kMaxCount) +
              " to simulate for each design, each "
              "analysed by its test (`--simulate N`): adds the columns `sim_power`, `sim_se` "

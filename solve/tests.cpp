@@ -83,35 +83,39 @@ const std::vector<TestSpec>& table() {
     t.push_back({
         .id = TestKind::wald_null,
         .name = "wald-null",
-        .words = "Wald test, null variance",
-        .help = "wald-null (the default, the calculator's: the null model's variance sets the "
+        .words = "Wald test (the calculator's formula, null variance)",
+        .help = "wald-null (the calculator's formula: the null model's variance sets the "
                 "critical value, the alternative's the spread)",
         .manual = ".B wald\\-null\n"
-                  "(the default, the calculator's test): the null model's variance\n"
+                  "(the calculator's formula, whatever\n"
+                  ".B \\-\\-approximation\n"
+                  "says): the null model's variance\n"
                   ".I varint0\n"
                   "sets the critical value and the alternative's\n"
                   ".I varint1\n"
                   "the spread: the upper tail is P(Z > "
                   "(\\(sr\\fIvarint0\\fR\\(muz \\- \\fIbetaint\\fR)/\\(sr\\fIvarint1\\fR).\n",
-        .doc = "`\"wald-null\"` (the default, the calculator's: the null model's variance sets "
+        .doc = "`\"wald-null\"` (the calculator's formula: the null model's variance sets "
                "the critical value)",
         .power = null_variance_power,
         .analysis = score_analysis,
+        .simulated = "the score test",
         .estimates = false,
     });
     t.push_back({
         .id = TestKind::wald,
         .name = "wald",
         .words = "Wald test",
-        .help = "wald (the alternative's variance in both)",
+        .help = "wald (the default: the alternative's variance in both)",
         .manual = ".B wald\n"
-                  "the alternative's variance in both: P(Z > z \\- "
+                  "(the default) the Wald test, the alternative's variance in both: P(Z > z \\- "
                   "\\fIbetaint\\fR/\\(sr\\fIvarint1\\fR).\n",
-        .doc = "`\"wald\"` (the alternative's variance in both)",
+        .doc = "`\"wald\"` (the default: the Wald test, the alternative's variance in both)",
         .spread = [](const DesignModel& model,
                      const RatioStatistic&) { return wald_spread(model); },
         .power = wald_power,
         .analysis = wald_analysis,
+        .simulated = "the Wald test with the fit's standard error",
     });
     t.push_back({
         .id = TestKind::lrt,
@@ -130,6 +134,7 @@ const std::vector<TestSpec>& table() {
         .spread = ratio_spread,
         .power = likelihood_ratio_power,
         .analysis = likelihood_ratio_analysis,
+        .simulated = "the likelihood-ratio test",
     });
     t.push_back({
         .id = TestKind::case_only,
@@ -157,6 +162,7 @@ const std::vector<TestSpec>& table() {
         .refusal = "--test case-only rests on genotype-exposure independence among controls "
                    "and cannot be used with --or-ge other than 1",
         .analysis = case_only_analysis,
+        .simulated = "the case-only regression",
     });
     t.push_back({
         .id = TestKind::score,
@@ -180,6 +186,7 @@ const std::vector<TestSpec>& table() {
         .mean_from_spread = true,
         .power = score_power,
         .analysis = score_analysis,
+        .simulated = "the score test",
         .estimates = false,
     });
     t.push_back({
@@ -213,6 +220,7 @@ const std::vector<TestSpec>& table() {
         .refusal = "--test joint is two-sided by nature (a 2-df test of the genotype and the "
                    "interaction together) and takes --tail both (--two-sided) only",
         .analysis = joint_analysis,
+        .simulated = "the 2-df likelihood-ratio test",
     });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));

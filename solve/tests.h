@@ -66,9 +66,10 @@ struct TestSpec {
   bool (*applies)(const DesignRow& row) = nullptr;
   std::string_view inapplicable = {};
   std::string_view refusal = {};
-  // The analysis of one simulated study (sim/analysis.h), and whether it estimates the
-  // interaction (the score test fits no interaction).
+  // The analysis of one simulated study (sim/analysis.h), its words ("the score test"),
+  // and whether it estimates the interaction (the score test fits no interaction).
   StudyAnalysisFunction analysis = nullptr;
+  std::string_view simulated = {};
   bool estimates = true;
 };
 

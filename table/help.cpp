@@ -28,10 +28,9 @@ constexpr std::string_view kUsage =
     "Usage: gxeplan-table DESIGN --c LIST --or-e LIST --or-g LIST\n"
     "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
-    "         [--test LIST] [--tail LIST | --two-sided] [--alpha LIST]\n"
-    "         [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
-    ;
+    "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
+    "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
@@ -96,15 +95,12 @@ constexpr std::string_view kThreads =
     "\n";
 
 constexpr std::string_view kEnd =
-    "status is ok, not computable, unreachable or too large; sparse is yes when some\n"
-    "cell (genotype by exposure level; a genotype, for a normal exposure) is expected\n"
-    "to hold fewer than 5 cases or 5 controls.\n"
     "\n"
     "Exit status: 0 the table (and chart) were written; 1 a file or standard output\n"
     "could not be written (a message naming it on standard error), or the memory ran\n"
-    "out; 2 the options could not be used (a message on standard error, nothing\n"
-    "written); 128 + the signal that stopped the run: 130 Ctrl-C, 143 SIGTERM, 129\n"
-    "SIGHUP, 141 SIGPIPE.\n";
+    "out; 2 the options could not be used, or no row's test can take its design (a\n"
+    "message on standard error, nothing written); 128 + the signal that stopped the\n"
+    "run: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE.\n";
 
 // Words wrapped greedily into lines of at most kHelpWidth characters, the first after
 // first and the others after next (a word longer than a line stands alone).
@@ -143,6 +139,21 @@ std::string test_help() {
   return wrapped("  --test T        ", "                  ", words);
 }
 
+// A setting's lines; the simulation's is one paragraph naming each test's analysis.
+std::string setting_help(const SettingSpec& s) {
+  if (s.id != Setting::simulate) return s.help;
+  std::string analyses;
+  const std::span<const TestSpec> all = tests();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    analyses +=
+        (n == 0 ? "" : ", ") + std::string(all[n].simulated) + " for " + std::string(all[n].name);
+  }
+  std::string text = s.help;
+  text.replace(text.find("{analyses}"), 10, analyses);
+  constexpr std::string_view kLead = "  --simulate N    ";
+  return wrapped(kLead, "                  ", std::string_view(text).substr(kLead.size()));
+}
+
 // The help lines of the options of the groups, in the order they are shown.
 std::string entries(std::initializer_list<ParamGroup> groups) {
   std::vector<std::pair<int, std::string>> lines;
@@ -154,7 +165,7 @@ std::string entries(std::initializer_list<ParamGroup> groups) {
     lines.emplace_back(p.shown_rank, p.id == Param::test ? test_help() : with_rule(p, p.help));
   }
   for (const SettingSpec& s : settings()) {
-    if (in(s.group)) lines.emplace_back(s.shown_rank, s.help);
+    if (in(s.group)) lines.emplace_back(s.shown_rank, setting_help(s));
   }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -170,6 +181,22 @@ std::string rows_and_columns() {
     order += (order.empty() ? "" : ", ") + std::string(p.option);
   std::string given;
   std::string always;
+  std::vector<std::pair<int, std::string_view>> test_ranked;
+  for (const ParamSpec& p : parameters()) {
+    if (p.column_rank != 0 && p.group == ParamGroup::test) {
+      test_ranked.emplace_back(p.column_rank, p.keyword);
+    }
+  }
+  std::sort(test_ranked.begin(), test_ranked.end());
+  std::string test_columns;
+  for (const auto& [rank, keyword] : test_ranked) {
+    test_columns += (test_columns.empty() ? "" : " ") + std::string(keyword);
+  }
+  std::string reasons;
+  for (const TestSpec& t : tests()) {
+    if (!t.inapplicable.empty())
+      reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
+  }
   for (const ParamSpec& p : parameters()) {
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
     std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
@@ -183,9 +210,18 @@ std::string rows_and_columns() {
                  "Columns: the design's options as given (" + given + "), then " + always +
                      " ror ncases ncontrols total, target (the power asked for, in sample-size "
                      "and detectable-ROR tables), power sparse, under --simulate sim_power "
-                     "sim_se sim_failed, then test tail alpha size, and status. The text table "
-                     "states a test, tail and level that do not vary in a line above its header "
-                     "and shows only the varying ones as columns.");
+                     "sim_se sim_failed, then " +
+                     test_columns +
+                     " size, and status. The text "
+                     "table states a test, approximation, tail and level that do not vary in a "
+                     "line above its header and shows only the varying ones as columns.") +
+         wrapped("", "",
+                 "status is ok, not computable, unreachable, too large, or for a row its test "
+                 "cannot take the reason (" +
+                     reasons +
+                     "); sparse is yes when some cell "
+                     "(genotype by exposure level; a genotype, for a normal exposure) is expected "
+                     "to hold fewer than 5 cases or 5 controls.");
 }
 
 std::string make_help() {
@@ -224,10 +260,10 @@ static_assert(states(kThreads, "compute rows on T threads, 0 to ", kMaxRowThread
 static_assert(states(kOutput, "may vary, with at most ", kMaxChartCurves));
 static_assert(states(kOutput, " curves and ", kMaxChartPoints));
 static_assert(states(kThreads, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
-static_assert(states(kEnd, "the run: ", kInterruptedStatus));
+static_assert(states(kEnd, "\nrun: ", kInterruptedStatus));
 static_assert(states(kEnd, "Ctrl-C, ", 128 + SIGTERM));
 static_assert(states(kEnd, "SIGTERM, ", 128 + SIGHUP));
-static_assert(states(kEnd, "\nSIGHUP, ", 128 + SIGPIPE));
+static_assert(states(kEnd, "SIGHUP, ", 128 + SIGPIPE));
 
 }  // namespace
 

@@ -321,7 +321,7 @@ power = _solve_function(
     """    >>> import numpy as np, gxeplan
     >>> r = gxeplan.power(ncases=[200, 500], ror=2, k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["power"].round(5).tolist()
-    [0.23567, 0.49156]
+    [0.22354, 0.47684]
     """)
 
 sample_size = _solve_function(
@@ -333,7 +333,7 @@ sample_size = _solve_function(
     """    >>> import gxeplan
     >>> r = gxeplan.sample_size(power=0.8, ror=[1.5, 2], k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["ncases"].tolist(), r["status"].tolist()
-    ([3066, 1057], ['ok', 'ok'])
+    ([3091, 1080], ['ok', 'ok'])
     """)
 
 detectable_ror = _solve_function(
@@ -347,7 +347,7 @@ detectable_ror = _solve_function(
     >>> r = gxeplan.detectable_ror(ncases=[500, 1000], power=0.8, k=4, probg=0.3, c=1,
     ...                            or_e=1.5, or_g=2)
     >>> r["ror"].round(4).tolist()
-    [2.7556, 2.0394]
+    [2.826, 2.0568]
     """)
 
 
@@ -467,7 +467,7 @@ _GRID_DOC = """A planning table: every combination of the lists, as ``gxeplan-ta
     >>> t = gxeplan.grid(ncases="200:600:200", ror=[1.5, 2], k=4, probg=0.3, c=1, or_e=1.5,
     ...                  or_g=2)
     >>> t["ncases"].tolist(), t["power"].round(5).tolist()
-    ([200, 400, 600, 200, 400, 600], [0.10862, 0.17387, 0.23802, 0.23567, 0.41217, 0.56372])
+    ([200, 400, 600, 200, 400, 600], [0.1089, 0.1709, 0.23359, 0.22354, 0.39732, 0.54965])
     """
 
 grid = _grid_function()

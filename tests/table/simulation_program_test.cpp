@@ -92,11 +92,11 @@ TEST(SimulationProgram, OneDesignGivesTheSameSimulatedFiguresInAnyTableOrderAndT
   ASSERT_EQ(one.size(), 1u);
   ASSERT_EQ(many.size(), 8u);
   const auto& [design, figures] = *one.begin();
-  EXPECT_EQ(design, "2 300 lrt upper 0.05");
+  EXPECT_EQ(design, "2 300 lrt both 0.05");
   ASSERT_EQ(many.count(design), 1u) << large.out;
   EXPECT_EQ(many.at(design), figures);
   // Another design of the table draws other studies.
-  EXPECT_NE(many.at("2 600 lrt upper 0.05"), figures);
+  EXPECT_NE(many.at("2 600 lrt both 0.05"), figures);
 }
 
 TEST(SimulationProgram, OneThreadAndEightWriteTheSameBytes) {

@@ -81,21 +81,21 @@ TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
 // A combination a test cannot take is a row whose status names the reason, in every
 // format; the grid's other rows are solved and the run ends with status 0.
 TEST(TestOptions, ARowItsTestCannotTakeSaysWhyAndTheOthersAreSolved) {
-  const Outcome joint = table({"--ror", "2", "--ncases", "500", "--test", "wald,joint",
-                               "--tail", "upper", "--format", "csv"});
+  const Outcome joint = table({"--ror", "2", "--ncases", "500", "--test", "wald,joint", "--tail",
+                               "upper", "--format", "csv"});
   EXPECT_EQ(joint.status, 0);
   EXPECT_EQ(joint.err, "");
   const std::vector<std::string> rows = lines_of(joint.out);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_TRUE(rows[1].ends_with(",wald,upper,local,0.05,0.025,ok") ||
-              rows[1].ends_with(",wald,upper,0.05,0.025,ok"))
-      << rows[1];
-  EXPECT_EQ(rows[2], "4,0.3,1,1.5,2,2,500,500,1000,,,joint,upper,0.05,0.025,joint is two-sided");
+  EXPECT_TRUE(rows[1].ends_with(",wald,fixed,upper,0.05,0.025,ok")) << rows[1];
+  EXPECT_EQ(rows[2],
+            "4,0.3,1,1.5,2,2,500,500,1000,,,joint,fixed,upper,0.05,0.025,joint is two-sided");
 
-  const Outcome associated = run({"--exposure", "binary", "--exposure-prev", "0.3", "--probg",
-                                  "0.3", "--or-ge", "1,2", "--test", "case-only", "--c", "1",
-                                  "--or-e", "1.5", "--or-g", "2", "--ror", "2", "--ncases", "500",
-                                  "--tail", "upper"});
+  const Outcome associated =
+      run({"--exposure", "binary", "--exposure-prev", "0.3",       "--probg", "0.3",
+           "--or-ge",    "1,2",    "--test",          "case-only", "--c",     "1",
+           "--or-e",     "1.5",    "--or-g",          "2",         "--ror",   "2",
+           "--ncases",   "500",    "--tail",          "upper"});
   EXPECT_EQ(associated.status, 0);
   const std::vector<std::string> lines = lines_of(associated.out);
   ASSERT_EQ(lines.size(), 4u);
@@ -122,71 +122,81 @@ TEST(TestOptions, AOneSidedTestPointingAwayFromTheInteractionIsNotedOnceAndTheRu
   EXPECT_EQ(table({"--ror", "0.5", "--ncases", "500", "--two-sided"}).err, "");
 }
 
+// The planning tool's default is the test an analyst runs: the two-sided Wald test at the
+// fixed alternative, level 0.05; the calculator's test, named, gives its figures.
 TEST(TestOptions, EveryRowOfCsvAndJsonRecordsItsTestAndTheTextTableStatesAConstantOne) {
   const Outcome csv = table({"--ror", "2", "--power", "0.8,0.9", "--format", "csv"});
   ASSERT_EQ(csv.status, 0);
   const std::vector<std::string> rows = lines_of(csv.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0],
-            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,tail,alpha,"
-            "size,status");
-  EXPECT_EQ(rows[2].substr(0, 23), "4,0.3,1,1.5,2,2,1420,14");
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,"
+            "approximation,tail,alpha,size,status");
   EXPECT_NE(rows[2].find(",0.9,0.9"), std::string::npos) << rows[2];
-  EXPECT_NE(rows[2].find(",wald-null,upper,0.05,0.025,ok"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[2].find(",wald,fixed,both,0.05,0.05,ok"), std::string::npos) << rows[2];
+  const Outcome calculator = table({"--ror", "2", "--power", "0.8,0.9", "--format", "csv", "--test",
+                                    "wald-null", "--tail", "upper", "--approximation", "local"});
+  const std::vector<std::string> its = lines_of(calculator.out);
+  ASSERT_EQ(its.size(), 3u);
+  EXPECT_EQ(its[2].substr(0, 23), "4,0.3,1,1.5,2,2,1420,14");
+  EXPECT_NE(its[2].find(",wald-null,local,upper,0.05,0.025,ok"), std::string::npos) << its[2];
 
   const Outcome json =
-      table({"--ror", "2", "--ncases", "500", "--format", "json", "--tail", "both"});
-  EXPECT_NE(json.out.find("\"test\":\"wald-null\",\"tail\":\"both\",\"alpha\":0.05,\"size\":0.05"),
+      table({"--ror", "2", "--ncases", "500", "--format", "json", "--test", "wald-null"});
+  EXPECT_NE(json.out.find("\"test\":\"wald-null\",\"approximation\":\"fixed\",\"tail\":\"both\","
+                          "\"alpha\":0.05,\"size\":0.05"),
             std::string::npos)
       << json.out;
 
   const Outcome constant = table({"--ror", "2", "--ncases", "500", "--test", "lrt"});
   const std::vector<std::string> text = lines_of(constant.out);
   ASSERT_EQ(text.size(), 3u);
-  EXPECT_EQ(text[0], "Test: upper-tail likelihood-ratio test; alpha 0.05, size 0.025");
+  EXPECT_EQ(text[0],
+            "Test: two-sided likelihood-ratio test (fixed alternative); alpha 0.05, size 0.05");
   EXPECT_EQ(text[1].find("test"), std::string::npos) << text[1];
 
   // What varies has its columns; the rest stays in the line.
-  const Outcome varying =
-      table({"--ror", "2", "--ncases", "500", "--test", "wald-null,wald", "--alpha", "0.05,0.01"});
+  const Outcome varying = table({"--ror", "2", "--ncases", "500", "--test", "wald-null,wald",
+                                 "--alpha", "0.05,0.01", "--tail", "upper"});
   const std::vector<std::string> both = lines_of(varying.out);
   ASSERT_EQ(both.size(), 6u);
-  EXPECT_EQ(both[0], "Test: upper-tail");
+  EXPECT_EQ(both[0], "Test: upper-tail (fixed alternative)");
   EXPECT_EQ(both[1],
             "k  probg  c  or_e  or_g  ror  ncases  ncontrols  total    power  sparse  test       "
             "alpha   size  status");
   EXPECT_EQ(both[2].substr(both[2].size() - 27), "wald-null   0.05  0.025  ok");
 }
 
-// The approximation has a column only where it is given, after the test; the text table
-// states a constant one after the test's words, but not for wald-null, which takes none.
-TEST(TestOptions, AnApproximationGivenHasItsColumnOrItsWords) {
-  const Outcome csv = table({"--ror", "2", "--ncases", "500", "--test", "wald", "--approximation",
-                             "local,fixed", "--format", "csv"});
+// The approximation has a column in every row of CSV, TSV and JSON, after the test; the
+// text table states a constant one after the test's words, but not for wald-null, which
+// takes none.
+TEST(TestOptions, AnApproximationHasItsColumnOrItsWords) {
+  const Outcome csv =
+      table({"--ror", "2", "--ncases", "500", "--approximation", "local,fixed", "--format", "csv"});
   ASSERT_EQ(csv.status, 0);
   const std::vector<std::string> rows = lines_of(csv.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0],
             "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,approximation,tail,"
             "alpha,size,status");
-  EXPECT_NE(rows[1].find(",wald,local,upper,"), std::string::npos) << rows[1];
-  EXPECT_NE(rows[2].find(",wald,fixed,upper,"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[1].find(",wald,local,both,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find(",wald,fixed,both,"), std::string::npos) << rows[2];
   // The two figures of one design differ: the Wald statistic's spread is not 1.
   EXPECT_NE(rows[1].substr(0, rows[1].find(",no,")), rows[2].substr(0, rows[2].find(",no,")));
 
-  const Outcome fixed = table({"--ror", "2", "--ncases", "500", "--test", "score", "--two-sided",
-                               "--approximation", "fixed"});
-  EXPECT_EQ(lines_of(fixed.out)[0],
-            "Test: two-sided score test (fixed alternative); alpha 0.05, "
-            "size 0.05");
-  const Outcome calculator = table({"--ror", "2", "--ncases", "500", "--approximation", "fixed"});
+  const Outcome score = table({"--ror", "2", "--ncases", "500", "--test", "score"});
+  EXPECT_EQ(lines_of(score.out)[0],
+            "Test: two-sided score test (fixed alternative); alpha 0.05, size 0.05");
+  const Outcome calculator =
+      table({"--ror", "2", "--ncases", "500", "--test", "wald-null", "--tail", "upper"});
   EXPECT_EQ(lines_of(calculator.out)[0],
-            "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025");
+            "Test: upper-tail Wald test (the calculator's formula, null variance); alpha 0.05, "
+            "size 0.025");
   const Outcome varying =
       table({"--ror", "2", "--ncases", "500", "--test", "lrt", "--approximation", "fixed,local"});
   const std::vector<std::string> text = lines_of(varying.out);
   ASSERT_EQ(text.size(), 4u);
-  EXPECT_EQ(text[0], "Test: upper-tail likelihood-ratio test; alpha 0.05, size 0.025");
+  EXPECT_EQ(text[0], "Test: two-sided likelihood-ratio test; alpha 0.05, size 0.05");
   EXPECT_NE(text[1].find("approximation"), std::string::npos) << text[1];
 }
 
@@ -197,8 +207,8 @@ TEST(TestOptions, AnOutputFilesEndingChoosesTheFormatUnlessFormatIsGiven) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   };
   const std::pair<std::string, std::string> cases[] = {
-      {"t.csv", "k,probg,"},    {"t.TSV", "k\tprobg\t"}, {"t.json", "[\n{\"k\":4,"},
-      {"t.txt", "Test: upper"}, {"t", "Test: upper"},
+      {"t.csv", "k,probg,"},        {"t.TSV", "k\tprobg\t"},  {"t.json", "[\n{\"k\":4,"},
+      {"t.txt", "Test: two-sided"}, {"t", "Test: two-sided"},
   };
   for (const auto& [name, start] : cases) {
     const std::string path = dir.file(name);

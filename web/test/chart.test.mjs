@@ -54,7 +54,7 @@ test('a power chart: one curve per ROR, the target power, hollow sparse points',
   assert.equal(chart.title, 'Power of the test for gene-environment interaction');
   assert.equal(
     chart.subtitle,
-    'exposure quantiles = 4, carrier prevalence = 0.1, controls per case = 1, ORE|G=0 = 1.5, ORG|E=0 = 2; upper-tail Wald test, null variance; size 0.025',
+    'exposure quantiles = 4, carrier prevalence = 0.1, controls per case = 1, ORE|G=0 = 1.5, ORG|E=0 = 2; two-sided Wald test (fixed alternative); size 0.05',
   );
   assert.deepEqual(chart.curves, ['2', '2.5', '3'].map((name) => ({ name, drawn: true })));
   assert.equal(chart.x, 'Number of cases');
