@@ -44,6 +44,8 @@ bool size_column(const TableShape& shape, Param) {
 }
 bool targeted(const TableShape& shape, Param) { return shape.solve != Solve::power; }
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
+bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
+bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
 
@@ -102,7 +104,8 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
   }
   const std::vector<double> fallback{spec(Param::test).fallback};
   for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
-    width = std::max(width, test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
+    width = std::max(width,
+                     test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
   }
   return width;
 }
@@ -250,6 +253,25 @@ const Column kResults[] = {
            return v.simulation.done ? integer_cell(v.simulation.failed) : absent_cell();
          },
      .width_fn = count_width},
+    // The same design simulated at ROR 1: the share of its studies that the analysis
+    // rejects, the test's own size at the row's cases and controls.
+    {.name = "sim_size",
+     .rank = 203,
+     .shown_fn = size_simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return size_done(v) ? real_cell(v.size->power, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    {.name = "sim_size_se",
+     .rank = 206,
+     .shown_fn = size_simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return size_done(v) ? real_cell(v.size->power_se, TextDigits::calculator)
+                               : absent_cell();
+         },
+     .width_fn = power_width},
     {.name = "size",
      .rank = 240,
      .shown_fn = size_column,
@@ -296,10 +318,11 @@ const std::vector<Column>& all_columns() {
 
 }  // namespace
 
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text) {
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text, bool size_simulated) {
   TableShape shape;
   shape.solve = solve;
   shape.simulated = simulated;
+  shape.size_simulated = size_simulated;
   shape.text = text;
   for (Param p : kParamOrder) {
     shape.given[index_of(p)] = grid.has(p);

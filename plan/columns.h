@@ -19,7 +19,8 @@ namespace gxeplan {
 // What decides which columns a table has, beyond those every table has.
 struct TableShape {
   Solve solve = Solve::power;
-  bool simulated = false;  // --simulate
+  bool simulated = false;       // --simulate
+  bool size_simulated = false;  // --simulate-size
   // The parameters the grid has values for: a design's parameter has its column only
   // when it is given, so that a table of the calculator's design keeps its columns.
   std::array<bool, kParamCount> given{};
@@ -31,7 +32,8 @@ struct TableShape {
 };
 
 // The shape of a table of the grid.
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text);
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text,
+                    bool size_simulated = false);
 
 // One row as its columns read it.
 struct RowView {
@@ -39,6 +41,7 @@ struct RowView {
   const RowResult& result;
   const RowSimulation& simulation;
   Solve solve;
+  const RowSimulation* size = nullptr;  // the design simulated at ROR 1, when it was
 };
 
 // A column of a parameter as given (solve/parameters.h), or of a result. Its functions

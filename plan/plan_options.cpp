@@ -258,6 +258,23 @@ std::string read_tests(const PlanOptions& g, Plan& plan) {
 
 }  // namespace
 
+void PlanOptions::set(Setting s, std::optional<std::string> value) {
+  switch (s) {
+    case Setting::two_sided:
+      two_sided = value.has_value();
+      return;
+    case Setting::simulate:
+      simulate = std::move(value);
+      return;
+    case Setting::seed:
+      seed = std::move(value);
+      return;
+    case Setting::simulate_size:
+      simulate_size = value.has_value();
+      return;
+  }
+}
+
 // A whole number from lo to hi, written as any number that parse_value_list reads (so
 // 1e4 as well as 10000); empty error when it is one.
 std::string whole_number(std::string_view name, const std::string& text, double lo, double hi,
@@ -287,6 +304,10 @@ std::string study_fault(const PlanOptions& g, Plan& plan) {
 }
 
 std::string simulation_fault(const PlanOptions& g, Plan& plan) {
+  if (g.simulate_size) {
+    if (!g.simulate) return "--simulate-size simulates the studies of --simulate and needs it";
+    plan.simulate_size = true;
+  }
   if (g.simulate) {
     double n = 0.0;
     const std::string error =

@@ -30,6 +30,7 @@ struct PlanOptions {
   bool two_sided = false;  // --two-sided, the same as --tail both
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
+  bool simulate_size = false;  // --simulate-size
   // A chart is asked for: --power beside --ncases and --ror is then its target power
   // rather than a third solve parameter.
   bool chart = false;
@@ -39,6 +40,9 @@ struct PlanOptions {
     text[static_cast<std::size_t>(p)] = std::move(value);
     given[static_cast<std::size_t>(p)] = true;
   }
+  // A setting as a face gives it (solve/parameters.h): a flag by its presence, any other
+  // by its text.
+  void set(Setting s, std::optional<std::string> value);
 };
 
 // The grid, the solve and the simulation of a plan, every value checked.
@@ -47,6 +51,7 @@ struct Plan {
   SolveSettings settings;    // the solve
   std::int32_t studies = 0;  // simulated studies per row; none when 0
   std::uint64_t seed = kDefaultSeed;
+  bool simulate_size = false;  // each row's design simulated at ROR 1 as well
   std::optional<double> target;  // the target power of a power chart
   bool simulated() const { return studies > 0; }
 };

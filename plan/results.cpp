@@ -44,18 +44,33 @@ void append_cell(const Cell& cell, ResultColumn& column) {
 
 PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop,
                        const StudiesDone& done) {
-  PlanRow out{
-      .row = plan.grid.row(index), .result = {}, .simulation = {}, .solve = plan.settings.solve};
+  PlanRow out{.row = plan.grid.row(index),
+              .result = {},
+              .simulation = {},
+              .solve = plan.settings.solve,
+              .size = {}};
   out.result = solve_row(out.row, plan.settings);
   if (plan.simulated()) {
     out.simulation =
         simulate_row(out.row, out.result, plan.settings.solve, plan.studies, plan.seed, stop, done);
   }
+  if (plan.simulate_size && !out.simulation.stopped) {
+    // The design the row was simulated at, without interaction: its cases and controls
+    // (those a search found), and ROR 1 in its stream's values as in its model.
+    DesignRow null_row = out.row;
+    null_row.orintb = 1.0;
+    RowResult null_result = out.result;
+    null_result.orintb = 1.0;
+    out.size = simulate_row(null_row, null_result, plan.settings.solve, plan.studies, plan.seed,
+                            stop, done);
+    if (out.size.stopped) out.simulation.stopped = true;
+  }
   return out;
 }
 
 std::vector<const Column*> plan_columns(const Plan& plan) {
-  return columns_of(shape_of(plan.grid, plan.settings.solve, plan.simulated(), false));
+  return columns_of(
+      shape_of(plan.grid, plan.settings.solve, plan.simulated(), false, plan.simulate_size));
 }
 
 std::vector<std::string_view> result_column_names(const Plan& plan) {

@@ -25,14 +25,17 @@ struct PlanRow {
   RowResult result;
   RowSimulation simulation;  // not done when the plan does not simulate
   Solve solve = Solve::power;
+  // The same design simulated at ROR 1, the size of the row's test, when the plan asks.
+  RowSimulation size;
 
   // The row as its columns read it.
-  RowView view() const { return {row, result, simulation, solve}; }
+  RowView view() const { return {row, result, simulation, solve, &size}; }
 };
 
 // Row index of the plan's grid, 0 <= index < plan.grid.rows(). The simulation draws from
 // the stream of the row's design (design_stream_seed of plan.seed), asks stop between
-// chunks of studies and tells done the studies of each (solve/simulate_row.h). Rows are
+// chunks of studies and tells done the studies of each (solve/simulate_row.h); the size's
+// simulation, when the plan asks, draws from the stream of the same design at ROR 1. Rows are
 // independent of each other, so that any number of threads may solve rows of one plan
 // at once, and a design gives the same figures in any plan of the same seed.
 PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop = nullptr,

@@ -624,6 +624,24 @@ std::vector<SettingSpec> make_settings() {
              " (1 when not given); each design draws from its own "
              "stream, from the seed and the design's values. Needs `simulate`.",
   });
+  s.push_back({
+      .id = Setting::simulate_size,
+      .option = "simulate-size",
+      .keyword = "simulate_size",
+      .flag = true,
+      .group = ParamGroup::simulation,
+      .shown_rank = 185,
+      .argument_rank = 155,
+      .label = "Simulate the size too (the same studies at ROR 1)",
+      .help = "  --simulate-size  also simulate each row's design at ROR 1, as --simulate\n"
+              "                  does (the same number of studies, the same rule of seeds):\n"
+              "                  the columns sim_size and sim_size_se, the share of studies\n"
+              "                  of the row's size without interaction that its analysis\n"
+              "                  rejects, the test's real size beside its nominal one\n",
+      .doc = "`TRUE` also simulates each design at ROR 1 (`--simulate-size`), with the "
+             "studies of `simulate`: adds the columns `sim_size` and `sim_size_se`, the "
+             "simulated size of the test beside its nominal one. Needs `simulate`.",
+  });
   return s;
 }
 

@@ -188,9 +188,9 @@ struct ParamSpec {
   std::string_view manual_usage = {};
 };
 
-// An option of every face that is no parameter of the grid: the flag --two-sided, and the
-// number of simulated studies and the seed.
-enum class Setting { two_sided, simulate, seed };
+// An option of every face that is no parameter of the grid: the flag --two-sided, the
+// number of simulated studies and the seed, and the flag that simulates the size too.
+enum class Setting { two_sided, simulate, seed, simulate_size };
 
 struct SettingSpec {
   Setting id = {};

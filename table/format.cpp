@@ -44,11 +44,12 @@ bool parse_format(std::string_view name, Format& format) {
 }
 
 TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
-                         bool simulated)
+                         bool simulated, bool size_simulated)
     : format_(format),
       solve_(solve),
       out_(out),
-      columns_(columns_of(shape_of(grid, solve, simulated, format == Format::text))),
+      columns_(
+          columns_of(shape_of(grid, solve, simulated, format == Format::text, size_simulated))),
       test_line_(format == Format::text ? describe_test(constant_test(grid), true) : "") {
   for (const Column* column : columns_) {
     if (format_ == Format::text) {
@@ -84,8 +85,8 @@ void TableWriter::begin() {
 }
 
 void TableWriter::write(const DesignRow& row, const RowResult& result,
-                        const RowSimulation& simulation) {
-  const RowView view{row, result, simulation, solve_};
+                        const RowSimulation& simulation, const RowSimulation& size) {
+  const RowView view{row, result, simulation, solve_, &size};
   switch (format_) {
     case Format::text:
       write_text(view);

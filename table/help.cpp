@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
     "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n";
+    "         [--plot FILE] [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {

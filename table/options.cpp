@@ -291,7 +291,7 @@ std::string parser_message(std::string message, int argc, const char* const* arg
 // What the command line gives, as text; or the parser's own answer: the help, the
 // version, or an option it cannot read.
 std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
-  std::string format, output, plot, simulate, seed, threads;
+  std::string format, output, plot, threads;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
@@ -299,12 +299,19 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   for (std::size_t n = 0; n < kParamCount; ++n) {
     registered[n] = app.add_option(option(kParamOrder[n]), g.text[n]);
   }
-  app.add_flag("--two-sided", g.two_sided);
+  // The settings of every face (the flag of both tails, the simulation), from their table.
+  std::vector<std::string> setting_text(settings().size());
+  std::vector<std::uint8_t> setting_flag(settings().size());
+  std::vector<CLI::Option*> setting_option(settings().size());
+  for (const SettingSpec& s : settings()) {
+    const auto n = static_cast<std::size_t>(s.id);
+    const std::string name = "--" + std::string(s.option);
+    setting_option[n] =
+        s.flag ? app.add_flag(name, setting_flag[n]) : app.add_option(name, setting_text[n]);
+  }
   CLI::Option* format_option = app.add_option("--format", format);
   CLI::Option* output_option = app.add_option("-o,--output", output);
   CLI::Option* plot_option = app.add_option("--plot", plot);
-  CLI::Option* simulate_option = app.add_option("--simulate", simulate);
-  CLI::Option* seed_option = app.add_option("--seed", seed);
   CLI::Option* threads_option = app.add_option("--threads", threads);
   if (std::string swallowed = swallowed_option(argc, argv); !swallowed.empty()) {
     return answer(CommandLine::Action::refuse, std::move(swallowed));
@@ -327,8 +334,11 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   g.output = given(output_option, output);
   g.plot = given(plot_option, plot);
   g.chart = g.plot.has_value();
-  g.simulate = given(simulate_option, simulate);
-  g.seed = given(seed_option, seed);
+  for (const SettingSpec& s : settings()) {
+    const auto n = static_cast<std::size_t>(s.id);
+    if (setting_option[n]->count() == 0) continue;
+    g.set(s.id, s.flag ? std::string() : std::move(setting_text[n]));
+  }
   g.threads = given(threads_option, threads);
   return std::nullopt;
 }

@@ -187,7 +187,8 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
        "cannot write 'missing/a\\nb.csv': No such file or directory"},
       // Names are values too: a test, a tail, a genotype model, an exposure kind.
       {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
-       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, "
+       "joint"},
       {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
        "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint"},
       {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
