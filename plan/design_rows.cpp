@@ -88,6 +88,7 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
   options.two_sided = values.two_sided;
   options.simulate = values.simulate;
   options.seed = values.seed;
+  options.simulate_size = values.simulate_size;
   return options;
 }
 

@@ -44,7 +44,8 @@ struct DesignValues {
   std::array<std::vector<std::string>, kParamCount> names{};
   std::array<std::span<const std::uint32_t>, kParamCount> name_index{};
   std::array<bool, kParamCount> given{};
-  bool two_sided = false;  // --two-sided
+  bool two_sided = false;      // --two-sided
+  bool simulate_size = false;  // --simulate-size
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
 

@@ -51,7 +51,7 @@ struct Plan {
   SolveSettings settings;    // the solve
   std::int32_t studies = 0;  // simulated studies per row; none when 0
   std::uint64_t seed = kDefaultSeed;
-  bool simulate_size = false;  // each row's design simulated at ROR 1 as well
+  bool simulate_size = false;    // each row's design simulated at ROR 1 as well
   std::optional<double> target;  // the target power of a power chart
   bool simulated() const { return studies > 0; }
 };

@@ -25,7 +25,6 @@ void fill(std::string& page, std::string_view mark, const std::string& text) {
   if (at != std::string::npos) page.replace(at, mark.size(), text);
 }
 
-
 // An argument of the faces: a parameter or a setting, by its rank.
 struct Argument {
   int rank;
@@ -144,9 +143,13 @@ std::string r_functions() {
   for (const SolveSpec& solve : kSolves) {
     const std::string first(spec(solve.first).keyword);
     const std::string second(spec(solve.second).keyword);
+    std::vector<std::string> passed;
+    for (const SettingSpec& s : settings()) {
+      passed.push_back(std::string(s.keyword) + " = " + std::string(s.keyword));
+    }
     out += signature("gxe_" + std::string(solve.name) + " <- function", solve) + " {\n" +
            "  given <- given_parameters(environment(), base::c(\"" + first + "\", \"" + second +
-           "\"))\n" + "  solve_plan(given, two_sided, simulate, seed, sys.call())\n}\n\n";
+           "\"))\n" + vector_of("  solve_plan(given, list", passed) + ", sys.call())\n}\n\n";
   }
   // In the order of the rows, as the planning tool reads its options.
   std::vector<std::string> design;
@@ -159,6 +162,12 @@ std::string r_functions() {
   out += "# The parameters of every solve besides its pair; those whose values are names.\n";
   out += vector_of("design_parameters <- c", design) + "\n";
   out += vector_of("named_parameters <- c", named) + "\n";
+  std::vector<std::string> flags;
+  for (const SettingSpec& s : settings()) {
+    if (s.flag) flags.push_back("\"" + std::string(s.keyword) + "\"");
+  }
+  out += "# The settings that are flags, TRUE or FALSE.\n";
+  out += vector_of("flag_settings <- c", flags) + "\n";
   return out;
 }
 

@@ -86,9 +86,14 @@ class PagePlan {
     for (Param p : kParamOrder) {
       if (auto v = text(std::string(option_name(p)))) options.set(p, *v);
     }
-    options.two_sided = given.hasOwnProperty("two-sided");
-    options.simulate = text("simulate");
-    options.seed = text("seed");
+    for (const SettingSpec& s : settings()) {
+      const std::string name(s.option);
+      if (s.flag) {
+        if (given.hasOwnProperty(name.c_str())) options.set(s.id, std::string());
+      } else if (auto v = text(name)) {
+        options.set(s.id, *v);
+      }
+    }
     // The page always draws its chart: --power beside --ncases and --ror is its target.
     options.chart = true;
     error_ = read_plan(options, plan_).message;
@@ -104,7 +109,8 @@ class PagePlan {
   std::string error() const { return error_; }
   double rows() const { return static_cast<double>(plan_.grid.rows()); }
   std::string solve() const { return solve_key(plan_.settings.solve); }
-  int studies() const { return plan_.studies; }
+  // The studies each row simulates, for the progress bar (twice under --simulate-size).
+  int studies() const { return plan_.studies * (plan_.simulate_size ? 2 : 1); }
   std::string test_line() const { return describe_test(constant_test(plan_.grid), true); }
   // The planning tool's notes: those of the options, then those of the rows solved so far
   // that were not simulated for their size, which it writes when its table ends.

@@ -174,9 +174,15 @@ def _count_text(value: Any) -> Optional[bytes]:
         return str(value).encode()
 
 
-def _designs(parameters: Dict[str, Any], two_sided: Any, simulate: Any, seed: Any) -> Columns:
-    two_sided = _flag("two_sided", two_sided)
-    simulate_text, seed_text = _count_text(simulate), _count_text(seed)
+def _settings(given: Dict[str, Any]) -> Dict[str, Any]:
+    """The settings' arguments as the planning tool takes them: a flag True or False, the
+    others as the text of their option, or None."""
+    return {argument["keyword"]: _flag(argument["keyword"], given[argument["keyword"]])
+            if argument["default"] is False else _count_text(given[argument["keyword"]])
+            for argument in _ARGUMENTS if argument["setting"]}
+
+
+def _designs(parameters: Dict[str, Any], settings: Dict[str, Any]) -> Columns:
     # Counted before anything is converted, in the planning tool's order of its options:
     # 10**8 numbers are refused at once, not after gigabytes of copies.
     arrays: Dict[str, np.ndarray] = {}
@@ -214,7 +220,7 @@ def _designs(parameters: Dict[str, Any], two_sided: Any, simulate: Any, seed: An
             names[keyword] = ([_utf8(str(n)) for n in distinct], flat)
         else:
             numbers[keyword] = flat
-    columns = _core.solve_designs(count, numbers, names, two_sided, simulate_text, seed_text)
+    columns = _core.solve_designs(count, numbers, names, settings)
     return {name: column.reshape(shape)[()] for name, column in columns.items()}
 
 
@@ -304,8 +310,8 @@ def _solve_function(name: str, summary: str, examples: str) -> Any:
         bound = signature.bind(**arguments)
         bound.apply_defaults()
         given = bound.arguments
-        return _designs({k: given[k] for k in _GRID_ORDER if k in given}, given["two_sided"],
-                        given["simulate"], given["seed"])
+        settings = _settings(given)
+        return _designs({k: given[k] for k in _GRID_ORDER if k in given}, settings)
 
     solve.__name__ = solve.__qualname__ = name
     solve.__signature__ = signature  # type: ignore[attr-defined]
@@ -413,10 +419,8 @@ def _grid_function() -> Any:
         bound.apply_defaults()
         given = bound.arguments
         lists = {k: given[k] for k in _GRID_ORDER if k in given}
-        two_sided = _flag("two_sided", given["two_sided"])
-        simulate_text, seed_text = _count_text(given["simulate"]), _count_text(given["seed"])
-        columns, notes = _core.solve_grid(_grid_texts(lists), two_sided, simulate_text,
-                                          seed_text)
+        settings = _settings(given)
+        columns, notes = _core.solve_grid(_grid_texts(lists), settings)
         if notes:
             import warnings
 

@@ -200,19 +200,37 @@ py::dict empty_dict(const std::vector<std::string_view>& names) {
   return out;
 }
 
+// The settings by their keywords (solve/parameters.h): a flag True or False, another the
+// text of its option or None.
+PlanOptions settings_of(const py::dict& given) {
+  PlanOptions options;
+  for (const SettingSpec& s : settings()) {
+    const py::str keyword(std::string(s.keyword));
+    if (!given.contains(keyword)) continue;
+    const py::object value = given[keyword];
+    if (s.flag) {
+      if (py::cast<bool>(value)) options.set(s.id, std::string());
+    } else if (!value.is_none()) {
+      options.set(s.id, py::cast<std::string>(value));
+    }
+  }
+  return options;
+}
+
 using Numbers = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using Indices = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
 
 // Designs one by one: numbers maps a keyword to its values (1 or count), names maps one to
 // its distinct names and the index of each design's name (1 or count).
 py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::dict& names,
-                         bool two_sided, std::optional<std::string> simulate,
-                         std::optional<std::string> seed) {
+                         const py::dict& settings) {
   DesignValues values;
   values.count = count;
-  values.two_sided = two_sided;
-  values.simulate = std::move(simulate);
-  values.seed = std::move(seed);
+  const PlanOptions given = settings_of(settings);
+  values.two_sided = given.two_sided;
+  values.simulate = given.simulate;
+  values.seed = given.seed;
+  values.simulate_size = given.simulate_size;
   // Kept alive, and contiguous doubles and indices, while the designs are solved. They are
   // the module's own arrays (gxeplan/__init__.py copies the caller's), so that no other
   // thread writes them while the GIL is released.
@@ -275,16 +293,17 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
 
 // A grid crossed as the planning tool crosses its lists: texts maps a keyword to the text
 // of its option. The columns, and the notes the planning tool writes before the table.
-std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts, bool two_sided,
-                                                           std::optional<std::string> simulate,
-                                                           std::optional<std::string> seed) {
+std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts,
+                                                           const py::dict& settings) {
   PlanOptions options;
   for (const auto& [key, value] : texts) {
     options.set(param_of(py::cast<std::string>(key)), py::cast<std::string>(value));
   }
-  options.two_sided = two_sided;
-  options.simulate = std::move(simulate);
-  options.seed = std::move(seed);
+  const PlanOptions given = settings_of(settings);
+  options.two_sided = given.two_sided;
+  options.simulate = given.simulate;
+  options.seed = given.seed;
+  options.simulate_size = given.simulate_size;
   Plan plan;
   std::string error;
   bool stopped = false;
@@ -408,8 +427,7 @@ PYBIND11_MODULE(_core, m) {
       "How many times solves have asked whether to stop: for tests, which see by it from "
       "another thread that a solve runs.");
   m.def("solve_designs", &designs_columns, py::arg("count"), py::arg("numbers"), py::arg("names"),
-        py::arg("two_sided"), py::arg("simulate"), py::arg("seed"),
-        "Designs one by one; a dict of flat columns.");
-  m.def("solve_grid", &grid_columns, py::arg("texts"), py::arg("two_sided"), py::arg("simulate"),
-        py::arg("seed"), "A grid of the planning tool; its columns and notes.");
+        py::arg("settings"), "Designs one by one; a dict of flat columns.");
+  m.def("solve_grid", &grid_columns, py::arg("texts"), py::arg("settings"),
+        "A grid of the planning tool; its columns and notes.");
 }

@@ -68,11 +68,19 @@ flag_of <- function(value, name, call) {
   value
 }
 
-solve_plan <- function(given, two_sided, simulate, seed, call) {
-  two_sided <- flag_of(two_sided, "two_sided", call)
-  if (!is.null(simulate)) simulate <- numbers_of(simulate, "simulate", call)
-  if (!is.null(seed) && !is.character(seed)) seed <- numbers_of(seed, "seed", call)
-  solved <- .gxe_plan(given, two_sided, simulate, seed)
+# settings: the settings' arguments by name (R/solves.R lists them): a flag TRUE or FALSE,
+# another NULL or numbers (a seed also a string, for seeds beyond 2^53).
+solve_plan <- function(given, settings, call) {
+  for (name in names(settings)) {
+    value <- settings[[name]]
+    if (name %in% flag_settings) {
+      settings[[name]] <- flag_of(value, name, call)
+    } else if (!is.null(value) && !(name == "seed" && is.character(value))) {
+      settings[[name]] <- numbers_of(value, name, call)
+    }
+  }
+  two_sided <- settings$two_sided
+  solved <- .gxe_plan(given, settings)
   if (!is.null(solved$error)) stop(gxeplan_error(solved$error, call))
   for (note in solved$notes) {
     warning(structure(class = c("gxeplan_warning", "warning", "condition"),

@@ -34,12 +34,13 @@ double figure_at(SEXP figures, R_xlen_t i) {
 Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures,
                      Rcpp::LogicalVector row_sparse, Rcpp::LogicalVector row_ok) {
   using namespace gxeplan;
-  PlanOptions options = r::options_of(given, two_sided, R_NilValue, R_NilValue);
+  const Rcpp::List tails = Rcpp::List::create(Rcpp::Named("two_sided") = two_sided);
+  PlanOptions options = r::options_of(given, tails);
   options.chart = true;
   if (!Rf_isNull(target)) {
     Rcpp::List with_target = Rcpp::clone(given);
     with_target["power"] = target;
-    options = r::options_of(with_target, two_sided, R_NilValue, R_NilValue);
+    options = r::options_of(with_target, tails);
     options.chart = true;
   }
   Plan plan;

@@ -101,7 +101,7 @@ std::string seed_text(SEXP seed) {
 
 }  // namespace
 
-PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, SEXP seed) {
+PlanOptions options_of(const Rcpp::List& given, const Rcpp::List& settings) {
   PlanOptions options;
   const Rcpp::CharacterVector names = given.names();
   for (R_xlen_t i = 0; i < given.size(); ++i) {
@@ -109,9 +109,17 @@ PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, S
     Param p{};
     if (param_of_keyword(name, p)) options.set(p, option_text(given[i]));
   }
-  options.two_sided = two_sided;
-  if (!Rf_isNull(simulate)) options.simulate = option_text(simulate);
-  if (!Rf_isNull(seed)) options.seed = seed_text(seed);
+  for (const SettingSpec& s : gxeplan::settings()) {
+    const std::string keyword(s.keyword);
+    if (!settings.containsElementNamed(keyword.c_str())) continue;
+    const SEXP value = settings[keyword];
+    if (s.flag) {
+      // R's side has made it TRUE or FALSE.
+      if (Rf_asLogical(value) == TRUE) options.set(s.id, std::string());
+    } else if (!Rf_isNull(value)) {
+      options.set(s.id, s.id == Setting::seed ? seed_text(value) : option_text(value));
+    }
+  }
   return options;
 }
 

@@ -141,11 +141,11 @@ std::string solve_name(Solve solve) {
 // gxe_detectable_ror(): list(error) with the planning tool's message when it refuses them,
 // otherwise list(columns, rows, notes, solve).
 // [[Rcpp::export(name = ".gxe_plan", rng = false)]]
-Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) {
+Rcpp::List gxe_plan(Rcpp::List given, Rcpp::List settings) {
   using namespace gxeplan;
   r::interrupt_at = r::armed_look;
   r::armed_look = 0;
-  const PlanOptions options = r::options_of(given, two_sided, simulate, seed);
+  const PlanOptions options = r::options_of(given, settings);
   Plan plan;
   if (const PlanReading reading = read_plan(options, plan); !reading.read()) {
     return Rcpp::List::create(Rcpp::Named("error") = reading.message);
