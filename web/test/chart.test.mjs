@@ -1,7 +1,7 @@
 // The chart: the one gxeplan-table --plot draws, as SVG with real text: one curve per value
 // of the parameter that tells them apart, with its name; the axes' labels; the target
 // power, the line at ROR 1 and sparse points; the refusals of --plot as a note. The test
-// also takes the README's picture of the page.
+// also takes the picture of the page in docs/web.md.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
@@ -66,7 +66,7 @@ test('a power chart: one curve per ROR, the target power, hollow sparse points',
   assert.equal(chart.label, 'chart-title chart-desc');
   assert.match(chart.description, /one curve for each ROR E\|G: 2, 2\.5, 3/);
 
-  // The README's picture: the page with this chart, at a desktop width.
+  // The picture of docs/web.md: the page with this chart, at a desktop width.
   const file = resolve(process.env.GXEPLAN_SCREENSHOT ?? `${dirname(new URL(import.meta.url).pathname)}/../../build/web/web-page.png`);
   mkdirSync(dirname(file), { recursive: true });
   // The chart is drawn again for the new width, once the resizing has settled.
