@@ -61,6 +61,20 @@ void operator delete(void* pointer) noexcept { counted_release(pointer); }
 void operator delete[](void* pointer) noexcept { counted_release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { counted_release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { counted_release(pointer); }
+// The library's own buffers (std::stable_sort's) come from the nothrow forms: they must be
+// this program's too, or their blocks, freed above, would lack the header.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_allocation(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { counted_release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { counted_release(pointer); }
 
 namespace gxeplan::table {
 namespace {
