@@ -71,7 +71,7 @@ PYTHON := /usr/bin/python3
 PYTHON_LIB := $(CURDIR)/build/python/lib
 test-python: build
 	@tools/install-deps python
-	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) \
+	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) GXEPLAN_FACE_SOURCES=$(CURDIR)/build/release/face-sources.txt \
 	  $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
 	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
 	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests

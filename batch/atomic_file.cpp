@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "batch/interrupt.h"
-#include "batch/shown_text.h"
 #include "batch/standard_descriptors.h"
+#include "engine/shown_text.h"
 
 namespace gxeplan {
 namespace {

@@ -96,7 +96,7 @@ class AtomicFile {
   // Removes the temporary on a failure, or lets it go as the file once renamed.
   WriteResult finish();
   void fail(int error_number);
-  // The path in quotes, as a message shows it (batch/shown_text.h).
+  // The path in quotes, as a message shows it (engine/shown_text.h).
   std::string shown_path() const;
   void remove_temporary();
 

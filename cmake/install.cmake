@@ -27,7 +27,18 @@ foreach(page app/gxeplan.1 table/gxeplan-table.1)
   if(name STREQUAL "gxeplan-table.1" AND NOT GXEPLAN_TABLE)
     continue()
   endif()
-  configure_file(${page}.in ${PROJECT_BINARY_DIR}/man/${name} @ONLY)
+  if(name STREQUAL "gxeplan-table.1")
+    # Its entries of the parameters and tests come from their tables (table/reference.h).
+    configure_file(${page}.in ${PROJECT_BINARY_DIR}/man/${name}.template @ONLY)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/man/${name}
+      COMMAND gxeplan-reference manual ${PROJECT_BINARY_DIR}/man/${name}.template
+              ${PROJECT_BINARY_DIR}/man/${name}
+      DEPENDS gxeplan-reference ${PROJECT_BINARY_DIR}/man/${name}.template
+      VERBATIM)
+  else()
+    configure_file(${page}.in ${PROJECT_BINARY_DIR}/man/${name} @ONLY)
+  endif()
   gxeplan_compress(${PROJECT_BINARY_DIR}/man/${name})
   install(FILES ${PROJECT_BINARY_DIR}/man/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialogue/console/fields.h"
+#include "engine/number_fields.h"
 
 namespace gxeplan {
 

@@ -6,52 +6,6 @@
 
 namespace gxeplan {
 
-std::string_view test_name(TestKind test) {
-  switch (test) {
-    case TestKind::wald_null:
-      return "wald-null";
-    case TestKind::wald:
-      return "wald";
-    case TestKind::lrt:
-      return "lrt";
-    case TestKind::case_only:
-      return "case-only";
-  }
-  return "";
-}
-
-std::string_view tail_name(Tail tail) {
-  switch (tail) {
-    case Tail::upper:
-      return "upper";
-    case Tail::lower:
-      return "lower";
-    case Tail::both:
-      return "both";
-  }
-  return "";
-}
-
-bool test_of(std::string_view name, TestKind& test) {
-  for (TestKind t : {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only}) {
-    if (test_name(t) == name) {
-      test = t;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool tail_of(std::string_view name, Tail& tail) {
-  for (Tail t : {Tail::upper, Tail::lower, Tail::both}) {
-    if (tail_name(t) == name) {
-      tail = t;
-      return true;
-    }
-  }
-  return false;
-}
-
 // The points are formed as the calculator forms zpow, (c - m)/s, and its mirror
 // (-c - m)/s; the two tails are added upper first, as the calculator's table added the
 // lower region to its power.

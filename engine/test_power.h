@@ -2,15 +2,22 @@
 // The tests of the interaction and the rejection regions they count: the power of each
 // from the variances (or the likelihood-ratio statistic) of one evaluation.
 
-#include <string_view>
-
 namespace gxeplan {
 
 enum class TestKind {
   wald_null,  // the null model's variance in the critical value, the alternative's spread
   wald,       // the alternative's variance in both
   lrt,        // the expected likelihood-ratio test
-  case_only,  // the slope of the coded genotype on the exposure among the cases
+  case_only,  // the slope of the exposure on the coded genotype among the cases
+  score,      // the score test, the main effects refitted without the interaction
+  joint,      // the 2-df test of the genotype's main effect and the interaction together
+};
+
+// How the power of a test is approximated: the statistic is taken as normal (for the
+// joint test, its root along the alternative) with its mean at the alternative and
+enum class Approximation {
+  fixed,  // its own first-order standard deviation at that alternative (the delta method)
+  local,  // a standard deviation of 1, as under alternatives close to the null
 };
 
 enum class Tail {
@@ -18,12 +25,6 @@ enum class Tail {
   lower,  // reject for a small one: detects ROR < 1
   both,   // either: a two-sided test at the same level
 };
-
-// "wald-null", "wald", "lrt", "case-only"; "upper", "lower", "both".
-std::string_view test_name(TestKind test);
-std::string_view tail_name(Tail tail);
-bool test_of(std::string_view name, TestKind& test);
-bool tail_of(std::string_view name, Tail& tail);
 
 // The power of a test whose statistic is normal with mean m and standard deviation s
 // under the alternative and rejects beyond the critical value c: P(S > c) for the upper

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "dialogue/console/fields.h"
+#include "engine/number_fields.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {

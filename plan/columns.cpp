@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/state/study_input.h"
+#include "solve/tests.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -28,21 +29,23 @@ constexpr std::size_t kTextRorWidth = 7;
 // Below 1, down to 1e-6 for the lower tail, the widest is "1.23457e-05".
 constexpr std::size_t kTextLowRorWidth = 11;
 
-bool always(const TableShape&) { return true; }
-template <Param p>
-bool given(const TableShape& shape) {
-  return shape.given[static_cast<std::size_t>(p)];
-}
+bool always(const TableShape&, Param) { return true; }
+bool given(const TableShape& shape, Param p) { return shape.given[index_of(p)]; }
 // The test's columns: every row of CSV, TSV and JSON; the text table's when they vary.
-template <Param p>
-bool test_column(const TableShape& shape) {
-  return !shape.text || shape.varies[static_cast<std::size_t>(p)];
+bool test_column(const TableShape& shape, Param p) {
+  return !shape.text || shape.varies[index_of(p)];
 }
-bool size_column(const TableShape& shape) {
-  return test_column<Param::tail>(shape) || test_column<Param::alpha>(shape);
+// A test's parameter shown only when given: as the test's where it is.
+bool given_test_column(const TableShape& shape, Param p) {
+  return given(shape, p) && test_column(shape, p);
 }
-bool targeted(const TableShape& shape) { return shape.solve != Solve::power; }
-bool simulated(const TableShape& shape) { return shape.simulated; }
+bool size_column(const TableShape& shape, Param) {
+  return test_column(shape, Param::tail) || test_column(shape, Param::alpha);
+}
+bool targeted(const TableShape& shape, Param) { return shape.solve != Solve::power; }
+bool simulated(const TableShape& shape, Param) { return shape.simulated; }
+bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
+bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
 
@@ -67,7 +70,7 @@ std::size_t widest_name(const Grid& grid, Param p) {
 }
 
 // The widest size over the grid's tails and levels.
-std::size_t widest_size(const Grid& grid) {
+std::size_t widest_size(const Grid& grid, Solve, Param) {
   const std::vector<double> default_tail{static_cast<double>(Tail::upper)};
   const std::vector<double> default_alpha{kDefaultAlpha};
   std::size_t width = 0;
@@ -91,159 +94,246 @@ std::size_t widest_derived(const Grid& grid, double (*derive)(double c, double n
   return width;
 }
 
-std::size_t widest_status() {
+// The widest status a row of the grid can have: the statuses' names, and the reasons of
+// the grid's tests that some row may not take.
+std::size_t widest_status(const Grid& grid, Solve, Param) {
   std::size_t width = 0;
   for (RowStatus s :
        {RowStatus::ok, RowStatus::not_computable, RowStatus::unreachable, RowStatus::too_large}) {
     width = std::max(width, status_name(s).size());
   }
+  const std::vector<double> fallback{spec(Param::test).fallback};
+  for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
+    width = std::max(width,
+                     test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
+  }
   return width;
 }
 
-// The columns of every table, in their order; the simulated ones stand before the status.
-// The given values are written back as given; a result the row does not have is absent.
-constexpr Column kColumns[] = {
-    {"genotype", given<Param::genotype>,
-     [](const RowView& v) { return text_cell(genotype_name(v.row.genotype)); },
-     [](const Grid& g, Solve) { return widest_name(g, Param::genotype); }, true},
-    {"exposure", given<Param::exposure>,
-     [](const RowView& v) { return text_cell(exposure_name(v.row.exposure)); },
-     [](const Grid& g, Solve) { return widest_name(g, Param::exposure); }, true},
-    {"k", given<Param::k>,
-     [](const RowView& v) { return integer_cell(static_cast<std::int64_t>(v.row.k)); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::k); }},
-    {"exposure_prev", given<Param::exposure_prev>,
-     [](const RowView& v) { return real_cell(v.row.exposure_prev, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::exposure_prev); }},
-    {"probg", given<Param::probg>,
-     [](const RowView& v) { return real_cell(v.row.probg, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::probg); }},
-    {"maf", given<Param::maf>,
-     [](const RowView& v) { return real_cell(v.row.maf, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::maf); }},
-    {"or_ge", given<Param::orge>,
-     [](const RowView& v) { return real_cell(v.row.orge, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::orge); }},
-    {"c", always, [](const RowView& v) { return real_cell(v.row.c, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::c); }},
-    {"or_e", always, [](const RowView& v) { return real_cell(v.row.oretb, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::oretb); }},
-    {"or_g", always, [](const RowView& v) { return real_cell(v.row.orgtb, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::orgtb); }},
-    {"ror", always,
-     [](const RowView& v) {
-       if (v.solve != Solve::detectable_ror) return real_cell(v.row.orintb, TextDigits::shortest);
-       return ok(v) ? real_cell(v.result.orintb, TextDigits::ror) : absent_cell();
-     },
-     [](const Grid& g, Solve solve) {
-       if (solve != Solve::detectable_ror) return widest_given(g, Param::orintb);
-       const std::vector<double>& tails = g.values(Param::tail);
-       const bool lower =
-           std::find(tails.begin(), tails.end(), static_cast<double>(Tail::lower)) != tails.end();
-       return lower ? kTextLowRorWidth : kTextRorWidth;
-     }},
-    {"ncases", always,
-     [](const RowView& v) {
-       if (v.solve != Solve::sample_size) return integer_cell(v.row.ncases);
-       return ok(v) ? integer_cell(v.result.ncases) : absent_cell();
-     },
-     [](const Grid& g, Solve solve) {
-       return std::max(widest_given(g, Param::ncases),
-                       solve == Solve::sample_size ? kCountWidth : std::size_t{0});
-     }},
+// A parameter's column: the row's value, written back as given.
+Cell parameter_cell(const RowView& v, Param p) {
+  const ParamSpec& s = spec(p);
+  const double value = s.get(v.row);
+  switch (s.kind) {
+    case ValueKind::names:
+      return text_cell(name_of(p, value));
+    case ValueKind::whole:
+      return integer_cell(static_cast<std::int64_t>(value));
+    case ValueKind::real:
+      break;
+  }
+  return real_cell(value, TextDigits::shortest);
+}
+
+// A test's parameter is shown in every row of CSV, TSV and JSON, so the text of its
+// fallback is as wide as any of its values may be.
+std::size_t parameter_width(const Grid& grid, Solve, Param p) {
+  const ParamSpec& s = spec(p);
+  const bool named = s.kind == ValueKind::names;
+  std::size_t width = named ? widest_name(grid, p) : widest_given(grid, p);
+  if (s.group == ParamGroup::test) {
+    width = std::max(width, named ? name_of(p, s.fallback).size() : shortest(s.fallback).size());
+  }
+  return width;
+}
+
+std::size_t power_width(const Grid&, Solve, Param) { return kPowerWidth; }
+std::size_t count_width(const Grid&, Solve, Param) { return kCountWidth; }
+
+// The columns of results, by their ranks among the parameters'; the simulated ones stand
+// before the status. A result the row does not have is absent.
+const Column kResults[] = {
+    {.name = "ror",
+     .rank = 110,
+     .shown_fn = always,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::detectable_ror) {
+             return real_cell(v.row.orintb, TextDigits::shortest);
+           }
+           return ok(v) ? real_cell(v.result.orintb, TextDigits::ror) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           if (solve != Solve::detectable_ror) return widest_given(g, Param::orintb);
+           const std::vector<double>& tails = g.values(Param::tail);
+           const bool lower = std::find(tails.begin(), tails.end(),
+                                        static_cast<double>(Tail::lower)) != tails.end();
+           return lower ? kTextLowRorWidth : kTextRorWidth;
+         }},
+    {.name = "ncases",
+     .rank = 120,
+     .shown_fn = always,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::sample_size) return integer_cell(v.row.ncases);
+           return ok(v) ? integer_cell(v.result.ncases) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           return std::max(widest_given(g, Param::ncases),
+                           solve == Solve::sample_size ? kCountWidth : std::size_t{0});
+         }},
     // Given cases have c·ncases controls, rarely whole; a search finds whole numbers.
-    {"ncontrols", always,
-     [](const RowView& v) {
-       if (v.solve != Solve::sample_size) return real_cell(v.result.ncontrols, TextDigits::derived);
-       return ok(v) ? integer_cell(static_cast<std::int64_t>(v.result.ncontrols)) : absent_cell();
-     },
-     [](const Grid& g, Solve solve) {
-       if (solve == Solve::sample_size) return kCountWidth;
-       return widest_derived(g, [](double c, double ncases) { return c * ncases; });
-     }},
-    {"total", always,
-     [](const RowView& v) {
-       if (v.solve != Solve::sample_size) return real_cell(v.result.total, TextDigits::derived);
-       return ok(v) ? integer_cell(static_cast<std::int64_t>(v.result.total)) : absent_cell();
-     },
-     [](const Grid& g, Solve solve) {
-       if (solve == Solve::sample_size) return kCountWidth;
-       return widest_derived(g, [](double c, double ncases) { return (c + 1.0) * ncases; });
-     }},
+    {.name = "ncontrols",
+     .rank = 130,
+     .shown_fn = always,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::sample_size) {
+             return real_cell(v.result.ncontrols, TextDigits::derived);
+           }
+           return ok(v) ? integer_cell(static_cast<std::int64_t>(v.result.ncontrols))
+                        : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           if (solve == Solve::sample_size) return kCountWidth;
+           return widest_derived(g, [](double c, double ncases) { return c * ncases; });
+         }},
+    {.name = "total",
+     .rank = 140,
+     .shown_fn = always,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::sample_size) return real_cell(v.result.total, TextDigits::derived);
+           return ok(v) ? integer_cell(static_cast<std::int64_t>(v.result.total)) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           if (solve == Solve::sample_size) return kCountWidth;
+           return widest_derived(g, [](double c, double ncases) { return (c + 1.0) * ncases; });
+         }},
     // The power asked for, kept on a row that did not reach it.
-    {"target", targeted,
-     [](const RowView& v) { return real_cell(v.row.power0, TextDigits::shortest); },
-     [](const Grid& g, Solve) { return widest_given(g, Param::power0); }},
-    {"power", always,
-     [](const RowView& v) {
-       return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
-     },
-     [](const Grid&, Solve) { return kPowerWidth; }},
-    {"sparse", always,
-     [](const RowView& v) { return ok(v) ? boolean_cell(v.result.sparse) : absent_cell(); },
-     [](const Grid&, Solve) { return std::string_view("yes").size(); }},
-    {"sim_power", simulated,
-     [](const RowView& v) {
-       return v.simulation.done ? real_cell(v.simulation.power, TextDigits::calculator)
-                                : absent_cell();
-     },
-     [](const Grid&, Solve) { return kPowerWidth; }},
+    {.name = "target",
+     .rank = 150,
+     .shown_fn = targeted,
+     .cell_fn = [](const RowView& v,
+                   Param) { return real_cell(v.row.power0, TextDigits::shortest); },
+     .width_fn = [](const Grid& g, Solve, Param) { return widest_given(g, Param::power0); }},
+    {.name = "power",
+     .rank = 160,
+     .shown_fn = always,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    {.name = "sparse",
+     .rank = 170,
+     .shown_fn = always,
+     .cell_fn = [](const RowView& v,
+                   Param) { return ok(v) ? boolean_cell(v.result.sparse) : absent_cell(); },
+     .width_fn = [](const Grid&, Solve, Param) { return std::string_view("yes").size(); }},
+    {.name = "sim_power",
+     .rank = 180,
+     .shown_fn = simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return v.simulation.done ? real_cell(v.simulation.power, TextDigits::calculator)
+                                    : absent_cell();
+         },
+     .width_fn = power_width},
     // The standard error with the power's five decimals, so that the two line up.
-    {"sim_se", simulated,
-     [](const RowView& v) {
-       return v.simulation.done ? real_cell(v.simulation.power_se, TextDigits::calculator)
-                                : absent_cell();
-     },
-     [](const Grid&, Solve) { return kPowerWidth; }},
+    {.name = "sim_se",
+     .rank = 190,
+     .shown_fn = simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return v.simulation.done ? real_cell(v.simulation.power_se, TextDigits::calculator)
+                                    : absent_cell();
+         },
+     .width_fn = power_width},
     // The studies whose analysis failed, counted in sim_power as not rejecting.
-    {"sim_failed", simulated,
-     [](const RowView& v) {
-       return v.simulation.done ? integer_cell(v.simulation.failed) : absent_cell();
-     },
-     [](const Grid&, Solve) { return kCountWidth; }},
-    {"test", test_column<Param::test>,
-     [](const RowView& v) { return text_cell(test_name(v.row.test)); },
-     [](const Grid& g, Solve) {
-       return std::max(widest_name(g, Param::test), test_name(TestKind::wald_null).size());
-     },
-     true},
-    {"tail", test_column<Param::tail>,
-     [](const RowView& v) { return text_cell(tail_name(v.row.tail)); },
-     [](const Grid& g, Solve) {
-       return std::max(widest_name(g, Param::tail), tail_name(Tail::upper).size());
-     },
-     true},
-    {"alpha", test_column<Param::alpha>,
-     [](const RowView& v) { return real_cell(v.row.alpha, TextDigits::shortest); },
-     [](const Grid& g, Solve) {
-       return std::max(widest_given(g, Param::alpha), shortest(kDefaultAlpha).size());
-     }},
-    {"size", size_column,
-     [](const RowView& v) {
-       return real_cell(test_size(v.row.tail, v.row.alpha), TextDigits::shortest);
-     },
-     [](const Grid& g, Solve) { return widest_size(g); }},
-    {"status", always, [](const RowView& v) { return text_cell(status_name(v.result.status)); },
-     [](const Grid&, Solve) { return widest_status(); }},
+    {.name = "sim_failed",
+     .rank = 200,
+     .shown_fn = simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return v.simulation.done ? integer_cell(v.simulation.failed) : absent_cell();
+         },
+     .width_fn = count_width},
+    // The same design simulated at ROR 1: the share of its studies that the analysis
+    // rejects, the test's own size at the row's cases and controls.
+    {.name = "sim_size",
+     .rank = 203,
+     .shown_fn = size_simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return size_done(v) ? real_cell(v.size->power, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    {.name = "sim_size_se",
+     .rank = 206,
+     .shown_fn = size_simulated,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return size_done(v) ? real_cell(v.size->power_se, TextDigits::calculator)
+                               : absent_cell();
+         },
+     .width_fn = power_width},
+    {.name = "size",
+     .rank = 240,
+     .shown_fn = size_column,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return real_cell(test_size(v.row.tail, v.row.alpha), TextDigits::shortest);
+         },
+     .width_fn = widest_size},
+    {.name = "status",
+     .rank = 250,
+     .shown_fn = always,
+     .cell_fn = [](const RowView& v, Param) { return text_cell(status_text(v.result)); },
+     .width_fn = widest_status},
 };
+
+// Every column, in the order they are written: the parameters' with a rank, written back
+// as given (those every design requires in every table, the other design parameters when
+// given, the test's as test_column says), and the results'.
+const std::vector<Column>& all_columns() {
+  static const std::vector<Column> columns = [] {
+    std::vector<Column> made(std::begin(kResults), std::end(kResults));
+    for (const ParamSpec& p : parameters()) {
+      if (p.column_rank == 0) continue;
+      Column column{.name = p.keyword,
+                    .rank = p.column_rank,
+                    .param = p.id,
+                    .shown_fn = given,
+                    .cell_fn = parameter_cell,
+                    .width_fn = parameter_width,
+                    .left_aligned = p.kind == ValueKind::names};
+      if (p.group == ParamGroup::test) {
+        column.shown_fn = p.column_when_given ? given_test_column : test_column;
+      } else if (p.need == Need::required && p.takes == nullptr) {
+        column.shown_fn = always;
+      }
+      made.push_back(column);
+    }
+    std::stable_sort(made.begin(), made.end(),
+                     [](const Column& a, const Column& b) { return a.rank < b.rank; });
+    return made;
+  }();
+  return columns;
+}
 
 }  // namespace
 
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text) {
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text, bool size_simulated) {
   TableShape shape;
   shape.solve = solve;
   shape.simulated = simulated;
+  shape.size_simulated = size_simulated;
   shape.text = text;
   for (Param p : kParamOrder) {
-    shape.given[static_cast<std::size_t>(p)] = grid.has(p);
-    shape.varies[static_cast<std::size_t>(p)] = grid.values(p).size() > 1;
+    shape.given[index_of(p)] = grid.has(p);
+    shape.varies[index_of(p)] = grid.values(p).size() > 1;
   }
   return shape;
 }
 
 std::vector<const Column*> columns_of(const TableShape& shape) {
   std::vector<const Column*> shown;
-  for (const Column& column : kColumns) {
+  for (const Column& column : all_columns()) {
     if (column.shown(shape)) shown.push_back(&column);
   }
   return shown;

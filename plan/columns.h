@@ -19,7 +19,8 @@ namespace gxeplan {
 // What decides which columns a table has, beyond those every table has.
 struct TableShape {
   Solve solve = Solve::power;
-  bool simulated = false;  // --simulate
+  bool simulated = false;       // --simulate
+  bool size_simulated = false;  // --simulate-size
   // The parameters the grid has values for: a design's parameter has its column only
   // when it is given, so that a table of the calculator's design keeps its columns.
   std::array<bool, kParamCount> given{};
@@ -31,7 +32,8 @@ struct TableShape {
 };
 
 // The shape of a table of the grid.
-TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text);
+TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text,
+                    bool size_simulated = false);
 
 // One row as its columns read it.
 struct RowView {
@@ -39,18 +41,31 @@ struct RowView {
   const RowResult& result;
   const RowSimulation& simulation;
   Solve solve;
+  const RowSimulation* size = nullptr;  // the design simulated at ROR 1, when it was
 };
 
+// A column of a parameter as given (solve/parameters.h), or of a result. Its functions
+// take the parameter, which a result's column leaves at its default.
 struct Column {
   std::string_view name;
-  // Whether a table of the shape has the column.
-  bool (*shown)(const TableShape& shape);
-  Cell (*cell)(const RowView& view);
-  // The widest text cell the column can hold in a table of the grid, foreseen before any
-  // row is solved, so that the text table is aligned as it is written.
-  std::size_t (*text_width)(const Grid& grid, Solve solve);
+  // Where it stands among the columns: the parameters' columns take their ranks from the
+  // parameters' table, the results' from columns.cpp.
+  int rank = 0;
+  Param param = Param::genotype;
+  bool (*shown_fn)(const TableShape& shape, Param p) = nullptr;
+  Cell (*cell_fn)(const RowView& view, Param p) = nullptr;
+  std::size_t (*width_fn)(const Grid& grid, Solve solve, Param p) = nullptr;
   // Names stand left in the text table, numbers right, each under its header.
   bool left_aligned = false;
+
+  // Whether a table of the shape has the column.
+  bool shown(const TableShape& shape) const { return shown_fn(shape, param); }
+  Cell cell(const RowView& view) const { return cell_fn(view, param); }
+  // The widest text cell the column can hold in a table of the grid, foreseen before any
+  // row is solved, so that the text table is aligned as it is written.
+  std::size_t text_width(const Grid& grid, Solve solve) const {
+    return width_fn(grid, solve, param);
+  }
 };
 
 // The columns of a table of the shape, in the order they are written.

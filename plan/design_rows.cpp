@@ -2,13 +2,12 @@
 
 #include "plan/design_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "plan/columns.h"
-#include "plan/plan_row.h"
-#include "plan/result_column.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -22,30 +21,12 @@ T value_at(std::span<const T> list, std::size_t i) {
   return list.size() == 1 ? list[0] : list[i];
 }
 
-// The enumeration's value of a name of p, or -1. A name holding a comma would be a list
-// to read_plan: it is left to read_designs to refuse.
-int code_of(Param p, const std::string& name) {
-  if (name.find(',') != std::string::npos) return -1;
-  switch (p) {
-    case Param::genotype: {
-      GenotypeModel model{};
-      return genotype_of(name, model) ? static_cast<int>(model) : -1;
-    }
-    case Param::exposure: {
-      ExposureKind kind{};
-      return exposure_of(name, kind) ? static_cast<int>(kind) : -1;
-    }
-    case Param::test: {
-      TestKind test{};
-      return test_of(name, test) ? static_cast<int>(test) : -1;
-    }
-    case Param::tail: {
-      Tail tail{};
-      return tail_of(name, tail) ? static_cast<int>(tail) : -1;
-    }
-    default:
-      return -1;
-  }
+// The enumeration's value of a name of p, or kNoName. A name holding a comma would be a
+// list to read_plan: it is left to read_designs to refuse.
+int name_code(Param p, const std::string& name) {
+  if (name.find(',') != std::string::npos) return kNoName;
+  const int code = code_of(p, name);
+  return code < 0 ? kNoName : code;
 }
 
 // A number read_plan takes as it is: finite, and read back from its shortest text as
@@ -54,22 +35,29 @@ bool keeps_rule(Param p, double v) {
   return (std::isnormal(v) || v == 0.0) && value_rule(p, v).empty();
 }
 
-// The combination of design i, or kDesignKinds when one of its names is none.
-std::size_t kind_of(const DesignValues& values, const Designs& designs, std::size_t i) {
-  std::size_t kind = 0;
-  for (const auto& [p, levels] : {std::pair{Param::genotype, 4}, std::pair{Param::exposure, 3},
-                                  std::pair{Param::test, 4}, std::pair{Param::tail, 3}}) {
-    int code = 0;
-    if (values.given[at(p)]) {
-      code = designs.codes[at(p)][value_at(values.name_index[at(p)], i)];
-      if (code < 0) return kDesignKinds;
-    }
-    kind = kind * static_cast<std::size_t>(levels) + static_cast<std::size_t>(code);
-  }
-  const bool unit_orge =
-      !values.given[at(Param::orge)] || value_at(values.numbers[at(Param::orge)], i) == 1.0;
-  return kind * 2 + (unit_orge ? 1 : 0);
+bool has_name_that_is_none(const DesignStructure& structure) {
+  return std::find(structure.begin(), structure.end(), kNoName) != structure.end();
 }
+
+}  // namespace
+
+DesignStructure structure_of(const Designs& designs, std::size_t i) {
+  const DesignValues& values = *designs.values;
+  DesignStructure structure;
+  structure.fill(kNotGiven);
+  for (const ParamSpec& p : parameters()) {
+    const std::size_t n = index_of(p.id);
+    if (!values.given[n]) continue;
+    if (p.kind == ValueKind::names) {
+      structure[n] = designs.codes[n][value_at(values.name_index[n], i)];
+    } else {
+      structure[n] = p.structure != nullptr ? p.structure(value_at(values.numbers[n], i)) : 0;
+    }
+  }
+  return structure;
+}
+
+namespace {
 
 // The options of a table of design i alone, as the planning tool's command line gives
 // them; design 0 of no designs takes the stand-ins read_designs describes.
@@ -100,6 +88,7 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
   options.two_sided = values.two_sided;
   options.simulate = values.simulate;
   options.seed = values.seed;
+  options.simulate_size = values.simulate_size;
   return options;
 }
 
@@ -107,7 +96,13 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
 std::string read_design(const DesignValues& values, std::size_t i, Designs& designs) {
   const PlanOptions options = options_of(values, i);
   Plan plan;
-  if (std::string error = read_plan(options, plan); !error.empty()) return error;
+  PlanReading reading = read_plan(options, plan);
+  if (reading.status == PlanReading::Status::refused) return std::move(reading.message);
+  const bool applies = reading.read();
+  if (applies) designs.some_applies = true;
+  if (!applies && designs.first_inapplicable.empty()) {
+    designs.first_inapplicable = std::move(reading.message);
+  }
   if (plan.grid.rows() != 1) {
     // Only a name holding a comma gives a design more than one row.
     for (Param p : kParamOrder) {
@@ -121,25 +116,35 @@ std::string read_design(const DesignValues& values, std::size_t i, Designs& desi
   designs.simulated = plan.simulated();
   if (designs.column_names.empty()) designs.column_names = result_column_names(plan);
   if (values.count > 0) {
-    const std::size_t kind = kind_of(values, designs, i);
-    if (kind < kDesignKinds && !designs.plans[kind]) designs.plans[kind] = std::move(plan);
+    const DesignStructure structure = structure_of(designs, i);
+    if (!has_name_that_is_none(structure)) {
+      designs.plans.try_emplace(structure, std::move(plan));
+      designs.applies.try_emplace(structure, applies);
+    }
   }
   return "";
 }
 
+PlanReading all_or_none(const Designs& designs) {
+  if (designs.some_applies) return {};
+  return {PlanReading::Status::inapplicable, designs.first_inapplicable};
+}
+
 }  // namespace
 
-std::string read_designs(const DesignValues& values, Designs& designs) {
+PlanReading read_designs(const DesignValues& values, Designs& designs) {
   designs = Designs{};
   designs.values = &values;
-  designs.plans.resize(kDesignKinds);
   for (Param p : kParamOrder) {
     if (!values.given[at(p)] || !is_named(p)) continue;
     for (const std::string& name : values.names[at(p)]) {
-      designs.codes[at(p)].push_back(code_of(p, name));
+      designs.codes[at(p)].push_back(name_code(p, name));
     }
   }
-  if (values.count == 0) return read_design(values, 0, designs);
+  if (values.count == 0) {
+    std::string error = read_design(values, 0, designs);
+    return error.empty() ? all_or_none(designs) : PlanReading::refused(std::move(error));
+  }
 
   // The numbers given once are held to their rules once; those given per design keep the
   // last value held, since broadcast arrays repeat their values.
@@ -174,18 +179,24 @@ std::string read_designs(const DesignValues& values, Designs& designs) {
     return true;
   };
   for (std::size_t i = 0; i < values.count; ++i) {
-    const std::size_t kind = kind_of(values, designs, i);
-    if (kind < kDesignKinds && designs.plans[kind] && numbers_kept(i)) continue;
-    if (std::string error = read_design(values, i, designs); !error.empty()) return error;
+    const DesignStructure structure = structure_of(designs, i);
+    if (!has_name_that_is_none(structure) && designs.plans.count(structure) != 0 &&
+        numbers_kept(i)) {
+      if (designs.applies.at(structure)) designs.some_applies = true;
+      continue;
+    }
+    if (std::string error = read_design(values, i, designs); !error.empty()) {
+      return PlanReading::refused(std::move(error));
+    }
   }
-  return "";
+  return all_or_none(designs);
 }
 
 PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t count,
                           StopCheck stop) {
   const DesignValues& values = *designs.values;
-  // Each design is the one row of its combination's plan, its numbers set in the grid.
-  std::vector<std::optional<Plan>> plans = designs.plans;
+  // Each design is the one row of its structure's plan, its numbers set in the grid.
+  std::map<DesignStructure, Plan> plans = designs.plans;
   std::vector<Param> per_design;
   for (Param p : kParamOrder) {
     if (values.given[at(p)] && !is_named(p) && values.numbers[at(p)].size() != 1) {
@@ -193,32 +204,16 @@ PlanResults solve_designs(const Designs& designs, std::size_t first, std::size_t
     }
   }
   std::vector<const Column*> columns;
-  for (const std::optional<Plan>& plan : plans) {
-    if (plan) {
-      columns = columns_of(shape_of(plan->grid, designs.solve, designs.simulated, false));
-      break;
-    }
-  }
-  PlanResults results = empty_results(columns, count);
-  for (std::size_t i = first; i < first + count; ++i) {
-    if (stop != nullptr && stop()) {
-      results.stopped = true;
-      break;
-    }
-    Plan& plan = *plans[kind_of(values, designs, i)];
-    for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
-    const PlanRow solved = solve_plan_row(plan, 0, stop);
-    if (solved.simulation.stopped) {
-      results.stopped = true;
-      break;
-    }
-    const RowView view{solved.row, solved.result, solved.simulation, plan.settings.solve};
-    for (std::size_t n = 0; n < columns.size(); ++n) {
-      append_cell(columns[n]->cell(view), results.columns[n]);
-    }
-    ++results.rows;
-  }
-  return results;
+  if (!plans.empty()) columns = plan_columns(plans.begin()->second);
+  return solve_rows(
+      columns, count,
+      [&](std::size_t n) {
+        const std::size_t i = first + n;
+        Plan& plan = plans.at(structure_of(designs, i));
+        for (Param p : per_design) plan.grid.set(p, {values.numbers[at(p)][i]});
+        return solve_plan_row(plan, 0, stop);
+      },
+      stop);
 }
 
 }  // namespace gxeplan

@@ -3,20 +3,23 @@
 // takes value i of each parameter given one value per design, and the one value of each
 // parameter given once. Each design is read as the planning tool reads a table of that
 // design alone (plan/plan_options.h), with its messages, and solved as that table's row
-// (plan/plan_row.h), with its columns (plan/plan_table.h).
+// (plan/results.h), with its columns (plan/results.h).
 //
-// A million designs are read without writing a million command lines: read_plan reads the
-// first design of each combination of names (and of or-ge being 1 or not, which the
-// case-only test asks), and the numbers of the others are held to their parameters' rules
-// (value_rule). Everything else read_plan checks depends on which options are given, on
-// the names and on or-ge being 1 alone, so that a design whose numbers all keep their
-// rules is refused exactly when the first design of its combination is. A number that
-// does not keep its rule, or is not finite, or a name the combinations do not know, sends
-// its design through read_plan, whose message is then the error.
+// A million designs are read without writing a million command lines: reading a design
+// goes in two passes, its structure and its values. The structure (structure_of) is what
+// decides everything read_plan checks beyond each number's rule: which options are given
+// (the same for every design), the names, and the class of each number whose value
+// changes how the plan is read (solve/parameters.h, ParamSpec::structure). read_plan
+// reads the first design of each structure met, and the numbers of the others are held to
+// their parameters' rules (value_rule), so that a design whose numbers all keep their
+// rules is refused exactly when the first design of its structure is. A number that does
+// not keep its rule, or is not finite, or a name that is none, sends its design through
+// read_plan, whose message is then the error.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +27,7 @@
 #include <vector>
 
 #include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/results.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 
@@ -41,7 +44,8 @@ struct DesignValues {
   std::array<std::vector<std::string>, kParamCount> names{};
   std::array<std::span<const std::uint32_t>, kParamCount> name_index{};
   std::array<bool, kParamCount> given{};
-  bool two_sided = false;  // --two-sided
+  bool two_sided = false;      // --two-sided
+  bool simulate_size = false;  // --simulate-size
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
 
@@ -56,28 +60,40 @@ struct DesignValues {
   }
 };
 
-// The combinations of names, the exposure kind, the test and the tail, each with or-ge
-// 1 or not.
-inline constexpr std::size_t kDesignKinds = 4 * 3 * 4 * 3 * 2;
+// The structure of a design: for each parameter, the value of its name or the class of its
+// number, or kNotGiven.
+using DesignStructure = std::array<int, kParamCount>;
+inline constexpr int kNotGiven = -2;
+inline constexpr int kNoName = -1;
 
-// The designs read: for each combination met, the plan of its first design, which the
-// others of the combination share but for their numbers.
+// The designs read: for each structure met, the plan of its first design, which the others
+// of the structure share but for their numbers.
 struct Designs {
   const DesignValues* values = nullptr;
-  std::vector<std::optional<Plan>> plans;  // kDesignKinds, by combination
-  // The enumeration's value of each name given, -1 for a name that is none.
+  std::map<DesignStructure, Plan> plans;
+  // The enumeration's value of each name given, kNoName for a name that is none.
   std::array<std::vector<int>, kParamCount> codes{};
   Solve solve = Solve::power;
   bool simulated = false;
   std::vector<std::string_view> column_names;
+  // Whether the designs of each structure take their test; a design that does not is a
+  // row whose status says why, unless no design does, when the first one's message
+  // refuses them all, as it refuses a table of that design alone.
+  std::map<DesignStructure, bool> applies;
+  bool some_applies = false;
+  std::string first_inapplicable;
 };
 
-// Reads the designs into designs: empty, or the message of the first design refused, in
-// the planning tool's words. Without any design the options are still read, each number
+// The structure of design i of the designs read; an entry kNoName when one of its names is
+// none.
+DesignStructure structure_of(const Designs& designs, std::size_t i);
+
+// Reads the designs into designs, or refuses them with the message of the first design
+// refused, in the planning tool's words. Without any design the options are still read, each number
 // as the first of 1, 0.5 and 2 that its parameter's rule keeps and each name as the first
 // given (or the parameter's default), so that the columns, and the faults of the options
 // themselves, are those of any design.
-std::string read_designs(const DesignValues& values, Designs& designs);
+PlanReading read_designs(const DesignValues& values, Designs& designs);
 
 // Solves (and simulates) designs first .. first + count - 1 of the designs read, in order,
 // on the calling thread, as the planning tool solves a table of each design alone; stop

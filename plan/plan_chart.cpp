@@ -6,57 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "plan/test_text.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
 namespace {
 
-struct ParamText {
-  const char* symbol;  // in "symbol = value" among the fixed parameters
-  const char* legend;  // the legend's title when the parameter tells the curves apart
-  const char* axis;    // the axis label, with the unit
-};
-
-// Plain words for a reader of a paper, with the odds ratios' usual symbols; "_{...}"
-// sets a subscript (plot/text.h).
-ParamText text_of(Param p) {
-  switch (p) {
-    case Param::genotype:
-      return {"genotype model", "Genotype model", "Genotype model"};
-    case Param::exposure:
-      return {"exposure", "Exposure", "Exposure"};
-    case Param::k:
-      return {"exposure quantiles", "Exposure quantiles", "Number of exposure quantiles"};
-    case Param::exposure_prev:
-      return {"exposure prevalence", "Exposure prevalence", "Exposure prevalence among controls"};
-    case Param::probg:
-      return {"carrier prevalence", "Carrier prevalence", "Carrier prevalence among controls"};
-    case Param::maf:
-      return {"minor allele frequency", "Minor allele frequency",
-              "Minor allele frequency among controls"};
-    case Param::orge:
-      return {"OR_{GE}", "OR_{GE}", "Genotype-exposure odds ratio among controls OR_{GE}"};
-    case Param::c:
-      return {"controls per case", "Controls per case", "Controls per case"};
-    case Param::oretb:
-      return {"OR_{E|G=0}", "OR_{E|G=0}", "Odds ratio of exposure OR_{E|G=0}"};
-    case Param::orgtb:
-      return {"OR_{G|E=0}", "OR_{G|E=0}", "Odds ratio of the genotype OR_{G|E=0}"};
-    case Param::orintb:
-      return {"ROR_{E|G}", "ROR_{E|G}", "Ratio of odds ratios ROR_{E|G}"};
-    case Param::ncases:
-      return {"cases", "Cases", "Number of cases"};
-    case Param::power0:
-      return {"target power", "Target power", "Target power"};
-    case Param::alpha:
-      return {"alpha", "Level alpha", "Two-sided level alpha"};
-    case Param::test:
-      return {"test", "Test", "Test"};
-    case Param::tail:
-      return {"tail", "Tail", "Tail of the test"};
-  }
-  return {"", "", ""};
-}
+// Plain words for a reader of a paper, from the parameters' table.
+const ChartWords& text_of(Param p) { return spec(p).chart; }
 
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 
@@ -143,13 +100,13 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       chart_.reference = 1.0;
       break;
   }
-  chart_.x_label = text_of(layout.x).axis;
+  chart_.x_label = std::string(text_of(layout.x).axis);
 
   std::string fixed;
   for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
-    // A level, test and tail that do not vary are in the test's description.
-    if (p == Param::alpha || p == Param::test || p == Param::tail) continue;
+    // A level, test, tail and approximation that do not vary are in the test's description.
+    if (spec(p).group == ParamGroup::test) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }
@@ -158,7 +115,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
 
   if (layout.curves) {
     const std::vector<double>& values = grid.values(*layout.curves);
-    chart_.legend_title = text_of(*layout.curves).legend;
+    chart_.legend_title = std::string(text_of(*layout.curves).legend);
     for (double v : values) chart_.series.push_back({value_text(*layout.curves, v), {}});
     curve_values_ = values.size();
     // Row indices are mixed-radix numbers whose last digit is the last parameter with
@@ -202,5 +159,15 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
 
 // The drawing puts each curve's points in order of x.
 const Chart& TableChart::chart() const { return chart_; }
+
+PlanChart chart_of(const Plan& plan) {
+  PlanChart out;
+  const ChartPlan layout = plan_chart(plan.grid, plan.settings.solve);
+  out.error = layout.error;
+  if (!layout.error.empty()) return out;
+  out.chart.emplace(plan.grid, plan.settings.solve, layout.layout,
+                    ChartTest{describe_test(constant_test(plan.grid), false), plan.target});
+  return out;
+}
 
 }  // namespace gxeplan

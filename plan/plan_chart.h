@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/plan_options.h"
 #include "plot/chart.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
@@ -71,5 +72,14 @@ class TableChart {
   std::size_t curve_stride_ = 1;
   std::size_t curve_values_ = 1;
 };
+
+// The chart of a plan as --plot, the page and R's plot() draw it, its layout and words
+// chosen, with no point yet (each face adds its rows as they are solved); or why the plan
+// cannot be drawn (plan_chart's message).
+struct PlanChart {
+  std::string error;
+  std::optional<TableChart> chart;
+};
+PlanChart chart_of(const Plan& plan);
 
 }  // namespace gxeplan

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "engine/state/study_input.h"
+#include "solve/tests.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -36,112 +37,115 @@ bool power_is_target(const PlanOptions& g) {
   return g.has(Param::ncases) && g.has(Param::orintb) && g.has(Param::power0);
 }
 
-// The names of a list of a named parameter ("wald-null,lrt"), each read by of; empty
-// error when every one is a name.
-template <typename Kind>
-std::string read_names(const PlanOptions& g, Param p, bool (*of)(std::string_view, Kind&),
-                       std::string_view choices, std::vector<Kind>& kinds) {
-  const std::string& text = g.text[static_cast<std::size_t>(p)];
+// The names of a list of a named parameter ("wald-null,lrt"), each by its enumeration's
+// value; empty error when every one is a name. A name in a message is shown as any value
+// of the command line is (engine/shown_text.h), on one line and cut to length.
+std::string read_names(const PlanOptions& g, Param p, std::vector<int>& codes) {
+  const std::string& text = g.text[index_of(p)];
+  if (spec(p).single && text.find(',') != std::string::npos) return option(p) + " takes one value";
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
     const std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
-    Kind kind{};
-    if (!of(name, kind)) {
-      return option(p) + ": '" + shown(name) + "' is not one of " + std::string(choices);
-    }
-    kinds.push_back(kind);
-    if (comma == std::string::npos) return "";
+    const int code = code_of(p, name);
+    if (code < 0) return option(p) + ": '" + shown(name) + "' is not one of " + names_listed(p);
+    codes.push_back(code);
+    if (comma == std::string::npos) break;
     start = comma + 1;
   }
+  if (spec(p).list_refusal != nullptr) return spec(p).list_refusal(codes);
+  return "";
 }
 
-template <typename Kind>
-std::vector<double> codes(const std::vector<Kind>& kinds) {
+std::vector<double> codes(const std::vector<int>& kinds) {
   std::vector<double> values;
-  for (Kind k : kinds) values.push_back(static_cast<double>(k));
+  for (int k : kinds) values.push_back(static_cast<double>(k));
   return values;
 }
 
-// The genotype models and the exposure kind named on the command line: carrier and
-// quantiles when they are not.
-struct Kinds {
-  std::vector<GenotypeModel> genotypes{GenotypeModel::carrier};
-  ExposureKind exposure = ExposureKind::quantiles;
-};
-
-std::string read_kinds(const PlanOptions& g, Kinds& kinds) {
-  if (g.has(Param::genotype)) {
-    kinds.genotypes.clear();
-    if (std::string error = read_names(g, Param::genotype, genotype_of,
-                                       "carrier, dominant, recessive, additive", kinds.genotypes);
-        !error.empty()) {
+// The named parameters that other parameters depend on (the genotype models and the
+// exposure kind): the names given, or the fallback's name.
+std::string read_design_names(const PlanOptions& g, NameChoice& names) {
+  for (const ParamSpec& p : parameters()) {
+    if (p.design_phrase == nullptr) continue;
+    std::vector<int>& chosen = names[index_of(p.id)];
+    if (!g.has(p.id)) {
+      chosen.push_back(static_cast<int>(p.fallback));
+    } else if (std::string error = read_names(g, p.id, chosen); !error.empty()) {
       return error;
-    }
-    const bool carrier = std::find(kinds.genotypes.begin(), kinds.genotypes.end(),
-                                   GenotypeModel::carrier) != kinds.genotypes.end();
-    if (carrier && kinds.genotypes.size() > 1) {
-      return "--genotype: carrier takes --probg and cannot be listed with the models of an "
-             "allele frequency (dominant, recessive, additive)";
-    }
-  }
-  if (g.has(Param::exposure)) {
-    const std::string& name = g.text[static_cast<std::size_t>(Param::exposure)];
-    if (name.find(',') != std::string::npos) return "--exposure takes one value";
-    if (!exposure_of(name, kinds.exposure)) {
-      return "--exposure: '" + shown(name) + "' is not one of quantiles, binary, normal";
     }
   }
   return "";
 }
 
-// Which design parameters the genotype models and the exposure kind take: each is
-// required where they take it and refused where they do not, in the order of the rows.
-std::string check_required(const PlanOptions& g, Plan& plan) {
-  Kinds kinds;
-  if (std::string error = read_kinds(g, kinds); !error.empty()) return error;
-  const bool carrier = kinds.genotypes.front() == GenotypeModel::carrier;
-  // The models are names by now, but a list of thousands of them is cut as any value is.
-  const std::string genotype =
-      "--genotype " + shown(g.text[static_cast<std::size_t>(Param::genotype)]);
-  const std::string exposure = "--exposure " + std::string(exposure_name(kinds.exposure));
-  struct Rule {
-    Param p;
-    bool taken;
-    std::string refused;  // why it is refused when it is not taken
-  };
-  const Rule rules[] = {
-      {Param::k, kinds.exposure == ExposureKind::quantiles,
-       "--k is the number of quantiles of --exposure quantiles; " + exposure +
-           (kinds.exposure == ExposureKind::binary ? " takes --exposure-prev" : " takes neither")},
-      {Param::exposure_prev, kinds.exposure == ExposureKind::binary,
-       "--exposure-prev is the exposure prevalence of --exposure binary; " + exposure +
-           (kinds.exposure == ExposureKind::quantiles ? " takes --k" : " takes neither")},
-      {Param::probg, carrier,
-       "--probg is the carrier prevalence of --genotype carrier; " + genotype + " takes --maf"},
-      {Param::maf, !carrier,
-       "--maf is the allele frequency of --genotype dominant, recessive or additive; the "
-       "carrier genotype takes --probg"},
-      {Param::c, true, ""},
-      {Param::oretb, true, ""},
-      {Param::orgtb, true, ""},
-  };
-  for (const Rule& rule : rules) {
-    if (rule.taken && !g.has(rule.p)) {
-      std::string message = option(rule.p) + " is required";
-      if (rule.p == Param::maf) message += " for " + genotype;
-      if (rule.p == Param::exposure_prev) message += " for " + exposure;
-      return message;
+// The names of p's family that take p, as a message lists them: "dominant, recessive or
+// additive".
+std::string taking_names(const ParamSpec& p, const NameChoice& names) {
+  const ParamSpec& family = spec(p.family);
+  std::vector<std::string_view> taking;
+  for (std::size_t code = 0; code < family.names.size(); ++code) {
+    NameChoice one = names;
+    one[index_of(p.family)] = {static_cast<int>(code)};
+    if (p.takes(one)) taking.push_back(family.names[code]);
+  }
+  std::string listed;
+  for (std::size_t n = 0; n < taking.size(); ++n) {
+    if (n > 0) listed += n + 1 == taking.size() ? " or " : ", ";
+    listed += taking[n];
+  }
+  return listed;
+}
+
+// How a message names the design chosen in p's family: "--genotype additive".
+std::string design_phrase(const PlanOptions& g, const ParamSpec& p, const NameChoice& names) {
+  const ParamSpec& family = spec(p.family);
+  return family.design_phrase(g.text[index_of(p.family)], names[index_of(p.family)].front());
+}
+
+// Why p is refused by the design chosen: what it is and which design takes it, and what
+// the chosen design takes in its place.
+std::string refused(const PlanOptions& g, const ParamSpec& p, const NameChoice& names) {
+  const std::string of = option(p.family) + " " + taking_names(p, names);
+  if (p.refusal == Refusal::needs)
+    return option(p.id) + " needs " + of + ": " + std::string(p.what);
+  std::string instead;
+  for (const ParamSpec& other : parameters()) {
+    if (other.takes == nullptr || other.family != p.family || other.refusal != Refusal::family ||
+        !other.takes(names)) {
+      continue;
     }
-    if (!rule.taken && g.has(rule.p)) return rule.refused;
+    instead += (instead.empty() ? "" : " and ") + option(other.id);
   }
-  if (g.has(Param::orge) && kinds.exposure == ExposureKind::quantiles) {
-    return "--or-ge needs --exposure binary or normal: equally frequent quantiles leave "
-           "the exposure independent of the genotype among controls";
+  return option(p.id) + " is the " + std::string(p.what) + " of " + of + "; " +
+         design_phrase(g, p, names) + " takes " + (instead.empty() ? "neither" : instead);
+}
+
+// Which design parameters the genotype models and the exposure kind take: each is
+// required where they take it and refused where they do not, in the order of the rows
+// (those checked late after the others).
+std::string check_required(const PlanOptions& g, Plan& plan) {
+  NameChoice names;
+  if (std::string error = read_design_names(g, names); !error.empty()) return error;
+  for (const bool late : {false, true}) {
+    for (const ParamSpec& p : parameters()) {
+      if (p.checked_late != late || p.need == Need::solve) continue;
+      const bool taken = p.takes == nullptr || p.takes(names);
+      if (taken && p.need == Need::required && !g.has(p.id)) {
+        std::string message = option(p.id) + " is required";
+        // The design that takes it is not the default one: say which it is.
+        NameChoice fallback = names;
+        if (p.takes != nullptr) {
+          fallback[index_of(p.family)] = {static_cast<int>(spec(p.family).fallback)};
+          if (!p.takes(fallback)) message += " for " + design_phrase(g, p, names);
+        }
+        return message;
+      }
+      if (!taken && g.has(p.id)) return refused(g, p, names);
+    }
   }
-  if (g.has(Param::genotype)) plan.grid.set(Param::genotype, codes(kinds.genotypes));
-  if (g.has(Param::exposure)) {
-    plan.grid.set(Param::exposure, {static_cast<double>(kinds.exposure)});
+  for (const ParamSpec& p : parameters()) {
+    if (p.design_phrase != nullptr && g.has(p.id))
+      plan.grid.set(p.id, codes(names[index_of(p.id)]));
   }
   return "";
 }
@@ -221,49 +225,55 @@ std::string read_grid(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-// The tests and tails: lists of names; --two-sided is --tail both. The case-only test
-// rests on genotype-exposure independence among controls and a two-level coding.
+// The tests, tails and approximations: lists of names; --two-sided is --tail both. A test
+// that some row of the grid cannot take is refused with its reason.
 std::string read_tests(const PlanOptions& g, Plan& plan) {
-  std::vector<TestKind> tests;
+  std::vector<int> tests;
   if (g.has(Param::test)) {
-    if (std::string error =
-            read_names(g, Param::test, test_of, "wald-null, wald, lrt, case-only", tests);
-        !error.empty()) {
-      return error;
-    }
+    if (std::string error = read_names(g, Param::test, tests); !error.empty()) return error;
     plan.grid.set(Param::test, codes(tests));
   }
   if (g.two_sided && g.has(Param::tail)) {
     return "--two-sided is --tail both: give one of them";
   }
-  std::vector<Tail> tails;
+  std::vector<int> tails;
   if (g.has(Param::tail)) {
-    if (std::string error = read_names(g, Param::tail, tail_of, "upper, lower, both", tails);
-        !error.empty()) {
-      return error;
-    }
+    if (std::string error = read_names(g, Param::tail, tails); !error.empty()) return error;
   } else if (g.two_sided) {
-    tails.push_back(Tail::both);
+    tails.push_back(static_cast<int>(Tail::both));
   }
   if (!tails.empty()) plan.grid.set(Param::tail, codes(tails));
-  if (std::find(tests.begin(), tests.end(), TestKind::case_only) != tests.end()) {
-    for (double genotype : plan.grid.values(Param::genotype)) {
-      if (static_cast<GenotypeModel>(static_cast<int>(genotype)) == GenotypeModel::additive) {
-        return "--test case-only needs a two-level genotype coding (carrier, dominant or "
-               "recessive), not additive";
-      }
+  // The test's other names (the approximation), each a list.
+  for (const ParamSpec& p : parameters()) {
+    if (p.group != ParamGroup::test || !is_named(p.id) || p.id == Param::test ||
+        p.id == Param::tail || !g.has(p.id)) {
+      continue;
     }
-    for (double orge : plan.grid.values(Param::orge)) {
-      if (orge != 1.0) {
-        return "--test case-only rests on genotype-exposure independence among controls and "
-               "cannot be used with --or-ge other than 1";
-      }
-    }
+    std::vector<int> chosen;
+    if (std::string error = read_names(g, p.id, chosen); !error.empty()) return error;
+    plan.grid.set(p.id, codes(chosen));
   }
   return "";
 }
 
 }  // namespace
+
+void PlanOptions::set(Setting s, std::optional<std::string> value) {
+  switch (s) {
+    case Setting::two_sided:
+      two_sided = value.has_value();
+      return;
+    case Setting::simulate:
+      simulate = std::move(value);
+      return;
+    case Setting::seed:
+      seed = std::move(value);
+      return;
+    case Setting::simulate_size:
+      simulate_size = value.has_value();
+      return;
+  }
+}
 
 // A whole number from lo to hi, written as any number that parse_value_list reads (so
 // 1e4 as well as 10000); empty error when it is one.
@@ -283,7 +293,9 @@ std::string whole_number(std::string_view name, const std::string& text, double 
   return "";
 }
 
-std::string read_study(const PlanOptions& g, Plan& plan) {
+namespace {
+
+std::string study_fault(const PlanOptions& g, Plan& plan) {
   for (auto step : {check_required, choose_solve, read_grid, read_tests}) {
     std::string error = step(g, plan);
     if (!error.empty()) return error;
@@ -291,7 +303,11 @@ std::string read_study(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-std::string read_simulation(const PlanOptions& g, Plan& plan) {
+std::string simulation_fault(const PlanOptions& g, Plan& plan) {
+  if (g.simulate_size) {
+    if (!g.simulate) return "--simulate-size simulates the studies of --simulate and needs it";
+    plan.simulate_size = true;
+  }
   if (g.simulate) {
     double n = 0.0;
     const std::string error =
@@ -309,9 +325,38 @@ std::string read_simulation(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
-std::string read_plan(const PlanOptions& g, Plan& plan) {
-  std::string error = read_study(g, plan);
-  return error.empty() ? read_simulation(g, plan) : error;
+// The message of the plan whose rows none takes its test: the first row's test's; empty
+// when some row takes it. A row that does not is solved as one whose status says why
+// (solve/solve.h), so that one combination of a grid does not sink the others.
+std::string inapplicable_fault(const Plan& plan) {
+  const std::size_t rows = plan.grid.rows();
+  for (std::size_t index = 0; index < rows; ++index) {
+    if (row_applies(plan.grid.row(index))) return "";
+  }
+  return rows == 0 ? "" : std::string(test_spec(plan.grid.row(0).test).refusal);
+}
+
+PlanReading reading(std::string fault, const Plan& plan) {
+  if (!fault.empty()) return PlanReading::refused(std::move(fault));
+  std::string inapplicable = inapplicable_fault(plan);
+  if (inapplicable.empty()) return {};
+  return {PlanReading::Status::inapplicable, std::move(inapplicable)};
+}
+
+}  // namespace
+
+PlanReading read_study(const PlanOptions& g, Plan& plan) {
+  return reading(study_fault(g, plan), plan);
+}
+
+PlanReading read_simulation(const PlanOptions& g, Plan& plan) {
+  std::string fault = simulation_fault(g, plan);
+  return fault.empty() ? PlanReading{} : PlanReading::refused(std::move(fault));
+}
+
+PlanReading read_plan(const PlanOptions& g, Plan& plan) {
+  std::string fault = study_fault(g, plan);
+  return reading(fault.empty() ? simulation_fault(g, plan) : std::move(fault), plan);
 }
 
 // A one-sided test pointing away from the interaction given has almost no power: said once,

@@ -30,6 +30,7 @@ struct PlanOptions {
   bool two_sided = false;  // --two-sided, the same as --tail both
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
+  bool simulate_size = false;  // --simulate-size
   // A chart is asked for: --power beside --ncases and --ror is then its target power
   // rather than a third solve parameter.
   bool chart = false;
@@ -39,6 +40,9 @@ struct PlanOptions {
     text[static_cast<std::size_t>(p)] = std::move(value);
     given[static_cast<std::size_t>(p)] = true;
   }
+  // A setting as a face gives it (solve/parameters.h): a flag by its presence, any other
+  // by its text.
+  void set(Setting s, std::optional<std::string> value);
 };
 
 // The grid, the solve and the simulation of a plan, every value checked.
@@ -47,17 +51,32 @@ struct Plan {
   SolveSettings settings;    // the solve
   std::int32_t studies = 0;  // simulated studies per row; none when 0
   std::uint64_t seed = kDefaultSeed;
+  bool simulate_size = false;    // each row's design simulated at ROR 1 as well
   std::optional<double> target;  // the target power of a power chart
   bool simulated() const { return studies > 0; }
 };
 
-// Each reads its options into the plan and returns empty, or returns the one message of
-// the first fault found, in the order of the rows' parameters. read_study: the design,
-// tests, tails and solve; read_simulation: the number of studies and the seed; read_plan
-// both, in that order.
-std::string read_study(const PlanOptions& options, Plan& plan);
-std::string read_simulation(const PlanOptions& options, Plan& plan);
-std::string read_plan(const PlanOptions& options, Plan& plan);
+// How reading a plan's options ended: read, or refused with the one message of the first
+// fault found, in the order of the rows' parameters (the planning tool's words, which
+// every face shows as they are).
+struct PlanReading {
+  // read: every value checked and some row takes its test; refused: a fault of the
+  // options; inapplicable: the options are sound but no row's design takes its test, the
+  // plan being read whole all the same (designs one by one keep such a design as a row
+  // whose status says why).
+  enum class Status { read, refused, inapplicable };
+  Status status = Status::read;
+  std::string message;  // empty when read
+
+  bool read() const { return status == Status::read; }
+  static PlanReading refused(std::string why) { return {Status::refused, std::move(why)}; }
+};
+
+// Each reads its options into the plan. read_study: the design, tests, tails and solve;
+// read_simulation: the number of studies and the seed; read_plan both, in that order.
+PlanReading read_study(const PlanOptions& options, Plan& plan);
+PlanReading read_simulation(const PlanOptions& options, Plan& plan);
+PlanReading read_plan(const PlanOptions& options, Plan& plan);
 
 // What a plan of the grid should be told before it runs: a one-sided test pointing away
 // from an interaction given has almost no power. At most one note.

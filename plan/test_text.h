@@ -22,12 +22,15 @@ struct ConstantTest {
   std::optional<TestKind> test;
   std::optional<Tail> tail;
   std::optional<double> alpha;
+  // Only when given: a grid without it has no word for it.
+  std::optional<Approximation> approximation;
 };
 ConstantTest constant_test(const Grid& grid);
 
 // "upper-tail Wald test, null variance; size 0.025" from what does not vary (the size needs
 // both the tail and the level); empty when all three vary. With_alpha adds the level
-// before the size: "...; alpha 0.05, size 0.025".
+// before the size: "...; alpha 0.05, size 0.025". An approximation given follows the test,
+// "two-sided Wald test (fixed alternative); ...", but for wald-null, which takes none.
 std::string describe_test(const ConstantTest& constant, bool with_alpha);
 
 }  // namespace gxeplan

@@ -1,23 +1,16 @@
 #pragma once
-// Charts of planning tables: power (0 to 1) against the number of cases, one curve per
-// value of another parameter, or the total sample size against a parameter. Drawn with
-// Cairo into an SVG, PNG or PDF file, chosen by the file's ending, and written through an
-// AtomicFile so that a failed or interrupted write leaves no partial chart.
+// The chart of a planning table as data: power (0 to 1) against the number of cases, one
+// curve per value of another parameter, or the total sample size against a parameter;
+// its texts, axes, curves and marks. Every face draws this one model: plot/chart_file.h
+// into SVG, PNG or PDF files, the page and R's plot() in their own graphics.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "batch/atomic_file.h"
-
 namespace gxeplan {
 
-enum class ChartFormat { svg, png, pdf, unknown };
-
 enum class ChartScale { linear, log };
-
-// From the ending of path, ".svg", ".png" or ".pdf" in any case; anything else is unknown.
-ChartFormat chart_format(const std::string& path);
 
 struct ChartPoint {
   double x = 0.0;
@@ -74,17 +67,5 @@ struct Chart {
   // page (about 250 dpi over 16 cm).
   double png_scale = 2.0;
 };
-
-// Draws chart into file, in the format of file.path(), without committing it: the caller
-// opens the file before a long computation to learn early that the folder does not
-// exist. Points with a non-finite coordinate are left out and break their curve. On
-// failure the message names the file, and the caller discards the file.
-WriteResult write_chart(const Chart& chart, AtomicFile& file);
-
-// Frees the fonts and caches that Cairo and fontconfig keep for the whole process. For
-// the end of a program that has drawn charts, when no thread draws any more, so that
-// leak checkers stay quiet: fontconfig keeps its caches through encoded offsets, which
-// they cannot follow. Nothing else may use Cairo or fontconfig afterwards.
-void release_chart_resources();
 
 }  // namespace gxeplan

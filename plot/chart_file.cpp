@@ -1,6 +1,8 @@
 // Writing a chart to a file: the format from the file's ending, a Cairo surface for it,
 // and the bytes through the AtomicFile.
 
+#include "plot/chart_file.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -10,8 +12,7 @@
 #include <cmath>
 #include <memory>
 
-#include "batch/shown_text.h"
-#include "plot/chart.h"
+#include "engine/shown_text.h"
 #include "plot/painter.h"
 
 namespace gxeplan {

@@ -1,10 +1,12 @@
 """Builds gxeplan's extension from the C++ sources of the repository around it.
 
-The sources are those of the planning tool's libraries (engine/, sim/, solve/, plan/, and
-the two files of batch/ and dialogue/ that plan/ uses), as their CMakeLists.txt list them,
-so that a file added there is built here too. In a checkout they are copied into cpp/
-(ignored by git), with every header they include, before anything is built; the sdist
-carries cpp/, so that a wheel builds from the sdist alone.
+The sources are those of plan/ and the libraries under it, as the CMake build lists them
+once for every face (face-sources.txt in a configured build folder, cmake/face_sources.cmake):
+GXEPLAN_FACE_SOURCES names the file, or the first of build/release/ and build/faces/ that
+has one is read (``cmake --preset faces`` configures that one with a compiler and
+Boost.Math alone). In a checkout the sources are copied into cpp/ (ignored by git), with
+every header they include, before anything is built; the sdist carries cpp/, so that a
+wheel builds from the sdist alone.
 """
 
 from __future__ import annotations
@@ -20,27 +22,18 @@ from setuptools import setup
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
 COPY = HERE / "cpp"
-# The libraries whose sources the extension compiles, by the directory of their
-# CMakeLists.txt; and single files of libraries the extension needs one file of.
-LIBRARIES = {
-    "engine": ["gxeplan_engine"],
-    "sim": ["gxeplan_sim"],
-    "solve": ["gxeplan_solve"],
-    "plan": ["gxeplan_plan"],
-    "batch": ["gxeplan_shown_text"],
-}
-SINGLE_FILES = ["dialogue/console/fields.cpp"]
 
 
-def listed_sources(directory: str, libraries: list[str]) -> list[str]:
-    text = (REPO / directory / "CMakeLists.txt").read_text()
-    sources = []
-    for library in libraries:
-        match = re.search(r"add_library\(\s*" + library + r"\s+STATIC([^)]*)\)", text)
-        if match is None:
-            raise RuntimeError(f"{directory}/CMakeLists.txt has no library {library}")
-        sources += [f"{directory}/{name}" for name in match.group(1).split()]
-    return sources
+def face_sources() -> list[str]:
+    """The sources the CMake build lists for the faces."""
+    named = os.environ.get("GXEPLAN_FACE_SOURCES")
+    candidates = [Path(named)] if named else [REPO / "build" / folder / "face-sources.txt"
+                                              for folder in ("release", "faces")]
+    for listed in candidates:
+        if listed.is_file():
+            return listed.read_text().split()
+    raise RuntimeError("no list of the C++ sources: configure the build first "
+                       "(cmake --preset faces, or make build), or set GXEPLAN_FACE_SOURCES")
 
 
 def included_headers(sources: list[str]) -> set[str]:
@@ -57,9 +50,9 @@ def included_headers(sources: list[str]) -> set[str]:
 
 
 def copy_sources() -> None:
-    sources = [s for d, libs in LIBRARIES.items() for s in listed_sources(d, libs)]
-    sources += SINGLE_FILES
-    files = set(sources) | included_headers(sources)
+    sources = face_sources()
+    # The binding's own headers too: plan/plan.h is a face's, which no library includes.
+    files = set(sources) | included_headers(sources + ["python/src/core.cpp"])
     for name in sorted(files):
         source, target = REPO / name, COPY / name
         if not target.exists() or target.read_bytes() != source.read_bytes():

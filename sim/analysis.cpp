@@ -3,6 +3,9 @@
 #include "sim/analysis.h"
 
 #include <cmath>
+#include <numbers>
+
+#include "sim/case_only_fit.h"
 
 namespace gxeplan {
 
@@ -18,47 +21,62 @@ bool rejects(Tail tail, double statistic, double zalpha) {
   return false;
 }
 
-AnalysisOutcome analyse_study(const FitRecords& records, TestKind test, Tail tail, double zalpha) {
+namespace {
+
+// A statistic referred to its tail, when it is a number.
+AnalysisOutcome outcome_of(double statistic, double estimate, Tail tail, double zalpha) {
   AnalysisOutcome outcome;
-  double statistic = 0.0;
-  switch (test) {
-    case TestKind::wald_null: {
-      const FitSummary null_fit = fit_logistic(records, FitModel::no_interaction);
-      if (null_fit.status != FitStatus::converged) return outcome;
-      statistic = interaction_score(records, null_fit);
-      break;
-    }
-    case TestKind::wald: {
-      const FitSummary fit = fit_logistic(records, FitModel::interaction);
-      if (fit.status != FitStatus::converged) return outcome;
-      outcome.estimate = fit.betaint;
-      statistic = fit.betaint / std::sqrt(fit.varint);
-      break;
-    }
-    case TestKind::lrt: {
-      const FitSummary fit = fit_logistic(records, FitModel::interaction);
-      const FitSummary null_fit = fit_logistic(records, FitModel::no_interaction);
-      if (fit.status != FitStatus::converged || null_fit.status != FitStatus::converged) {
-        return outcome;
-      }
-      outcome.estimate = fit.betaint;
-      // Rounding can leave the gain of a model that fits no better a hair below 0.
-      const double gain = std::fmax(2.0 * (fit.loglik - null_fit.loglik), 0.0);
-      statistic = std::copysign(std::sqrt(gain), fit.betaint);
-      break;
-    }
-    case TestKind::case_only: {
-      const FitSummary fit = fit_logistic(records, FitModel::case_only);
-      if (fit.status != FitStatus::converged) return outcome;
-      outcome.estimate = fit.betae;
-      statistic = fit.betae / std::sqrt(fit.last_variance);
-      break;
-    }
-  }
+  outcome.estimate = estimate;
   if (!std::isfinite(statistic)) return outcome;
   outcome.analysed = true;
   outcome.statistic = statistic;
   outcome.rejected = rejects(tail, statistic, zalpha);
+  return outcome;
+}
+
+}  // namespace
+
+AnalysisOutcome score_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const FitSummary null_fit = fit_logistic(records, FitModel::no_interaction);
+  if (null_fit.status != FitStatus::converged) return {};
+  return outcome_of(interaction_score(records, null_fit), 0.0, tail, zalpha);
+}
+
+AnalysisOutcome wald_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::interaction);
+  if (fit.status != FitStatus::converged) return {};
+  return outcome_of(fit.betaint / std::sqrt(fit.varint), fit.betaint, tail, zalpha);
+}
+
+AnalysisOutcome likelihood_ratio_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::interaction);
+  const FitSummary null_fit = fit_logistic(records, FitModel::no_interaction);
+  if (fit.status != FitStatus::converged || null_fit.status != FitStatus::converged) return {};
+  // Rounding can leave the gain of a model that fits no better a hair below 0.
+  const double gain = std::fmax(2.0 * (fit.loglik - null_fit.loglik), 0.0);
+  return outcome_of(std::copysign(std::sqrt(gain), fit.betaint), fit.betaint, tail, zalpha);
+}
+
+AnalysisOutcome case_only_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const CaseOnlyFit fit = fit_case_only(records);
+  if (fit.status != FitStatus::converged) return {};
+  return outcome_of(fit.slope / std::sqrt(fit.variance), fit.slope, tail, zalpha);
+}
+
+// The chi-square with 2 degrees of freedom has the upper tail exp(-c/2): the critical value
+// of the level alpha = erfc(zalpha/sqrt(2)) is -2·log(alpha).
+AnalysisOutcome joint_analysis(const FitRecords& records, Tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::interaction);
+  const FitSummary null_fit = fit_logistic(records, FitModel::exposure_only);
+  if (fit.status != FitStatus::converged || null_fit.status != FitStatus::converged) return {};
+  const double deviance = std::fmax(2.0 * (fit.loglik - null_fit.loglik), 0.0);
+  const double critical = -2.0 * std::log(std::erfc(zalpha / std::numbers::sqrt2));
+  AnalysisOutcome outcome;
+  outcome.estimate = fit.betaint;
+  if (!std::isfinite(deviance) || !std::isfinite(critical)) return outcome;
+  outcome.analysed = true;
+  outcome.statistic = deviance;
+  outcome.rejected = deviance > critical;
   return outcome;
 }
 

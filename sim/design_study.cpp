@@ -32,6 +32,7 @@ bool draw_cells(const DesignModel& model, const StudyDesign& sizes, std::mt19937
   if (!usable(case_weights, model.cells) || !usable(control_weights, model.cells)) return false;
   const auto cells = static_cast<std::size_t>(model.cells);
   records.grouped = true;
+  records.measured = false;
   records.x.resize(cells);
   records.z.resize(cells);
   records.cases.resize(cells);
@@ -67,6 +68,7 @@ bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19
   const auto subjects =
       static_cast<std::size_t>(sizes.ncases) + static_cast<std::size_t>(sizes.ncontrols);
   records.grouped = false;
+  records.measured = true;
   records.x.clear();
   records.z.clear();
   records.cases.clear();

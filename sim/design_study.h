@@ -18,10 +18,11 @@ struct StudyRecords {
   std::vector<double> z;
   std::vector<double> cases;
   std::vector<double> controls;
-  bool grouped = true;  // one record per cell; individual subjects otherwise
+  bool grouped = true;    // one record per cell; individual subjects otherwise
+  bool measured = false;  // z is a normal exposure's value
 
   FitRecords view() const {
-    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), grouped};
+    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), grouped, measured};
   }
 };
 

@@ -1,6 +1,7 @@
 // Newton-Raphson for the logistic models of a simulated study, with a Cholesky solve of
 // the information: the model with the interaction (1, x, z, x·z), the model without it
-// (1, x, z), and the case-only model of the coding on the exposure among the cases (1, z).
+// (1, x, z), the model of the exposure alone (1, z), and the case-only model of the coding
+// on the exposure among the cases (1, z).
 
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
@@ -34,6 +35,7 @@ int terms_of(FitModel model) {
     case FitModel::no_interaction:
       return 3;
     case FitModel::case_only:
+    case FitModel::exposure_only:
       return 2;
   }
   return 4;
@@ -64,6 +66,8 @@ Binomial binomial_of(const FitRecords& records, std::size_t m, FitModel model) {
       return {{1.0, x, z, x * z}, records.cases[m], records.controls[m]};
     case FitModel::no_interaction:
       return {{1.0, x, z, 0.0}, records.cases[m], records.controls[m]};
+    case FitModel::exposure_only:
+      return {{1.0, z, 0.0, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::case_only:
       break;
   }
@@ -256,8 +260,9 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model) {
       summary.status = FitStatus::converged;
       for (int r = 0; r < k; ++r) summary.coefficients[r] = beta[r];
       summary.alpha = beta[0];
-      summary.betag = model == FitModel::case_only ? 0.0 : beta[1];
-      summary.betae = model == FitModel::case_only ? beta[1] : beta[2];
+      const bool two_terms = model == FitModel::case_only || model == FitModel::exposure_only;
+      summary.betag = two_terms ? 0.0 : beta[1];
+      summary.betae = two_terms ? beta[1] : beta[2];
       summary.betaint = model == FitModel::interaction ? beta[3] : 0.0;
       // Of l⁻¹ only (l⁻¹)kk = 1/lkk lies in its last column, so the last diagonal element
       // of (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/lkk²: the variance of the last coefficient.

@@ -28,7 +28,8 @@ struct FitSummary {
   int iterations = 0;
   // Coefficients in covariate order; meaningful only when converged. For the model
   // without interaction betaint is 0; for the case-only model alpha and betae are the
-  // intercept and the slope of the coding on the exposure.
+  // intercept and the slope of the coding on the exposure; for the model of the exposure
+  // alone betag and betaint are 0.
   double alpha = 0.0;
   double betag = 0.0;
   double betae = 0.0;
@@ -74,6 +75,9 @@ struct FitRecords {
   const double* cases = nullptr;
   const double* controls = nullptr;
   bool grouped = true;
+  // The exposure is a measurement (a normal exposure's value), not a level: the case-only
+  // analysis regresses it linearly (sim/case_only_fit.h).
+  bool measured = false;
 };
 
 // The models a simulated study is fitted by.
@@ -81,6 +85,7 @@ enum class FitModel {
   interaction,     // (1, x, z, x·z): cases against controls
   no_interaction,  // (1, x, z)
   case_only,       // (1, z): among the cases, coding 1 against 0 (a two-level coding)
+  exposure_only,   // (1, z): cases against controls, without the genotype (the joint test)
 };
 
 // The fit of a model to records; the grouped table's fit above is this one of the model

@@ -24,15 +24,14 @@ void run_studies(std::int32_t nstudies, const StudyAnalysis& analysis, Simulatio
   for (std::int32_t s = 0; s < nstudies; ++s) {
     FitRecords records;
     if (!draw(records)) return;
-    const AnalysisOutcome outcome =
-        analyse_study(records, analysis.test, analysis.tail, analysis.zalpha);
+    const AnalysisOutcome outcome = analysis.analyse(records, analysis.tail, analysis.zalpha);
     ++summary.studies;
     if (!outcome.analysed) {
       ++summary.failed;
       continue;
     }
     if (outcome.rejected) ++summary.rejections;
-    if (analysis.test == TestKind::wald_null) continue;
+    if (!analysis.estimates) continue;
     ++summary.estimated;
     const double delta = outcome.estimate - mean;
     mean += delta / static_cast<double>(summary.estimated);

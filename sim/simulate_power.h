@@ -9,14 +9,17 @@
 #include "engine/design/design_model.h"
 #include "engine/state/engine_state.h"
 #include "engine/test_power.h"
+#include "sim/analysis.h"
 #include "sim/simulated_study.h"
 
 namespace gxeplan {
 
-// The analysis run on every study: the test, the tail it rejects in, and its critical
-// value, the upper alpha/2 quantile of the standard normal distribution.
+// The analysis run on every study (the score test unless told otherwise), whether it
+// estimates the interaction, the tail it rejects in, and its critical value, the upper
+// alpha/2 quantile of the standard normal distribution.
 struct StudyAnalysis {
-  TestKind test = TestKind::wald_null;
+  StudyAnalysisFunction analyse = score_analysis;
+  bool estimates = false;
   Tail tail = Tail::upper;
   double zalpha = kZalpha;
 };

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/cell_model.h"
-#include "engine/design/case_only.h"
 #include "engine/evaluate_power.h"
 #include "engine/interaction_power.h"
 #include "engine/sparse_cell_check.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 
@@ -42,9 +42,16 @@ bool RowPower::build(double orintb) {
   DesignInput design = design_of(row_);
   design.orintb = orintb;
   if (build_design_model(design, cells_->model) != DesignStatus::built) return false;
-  if (row_.test == TestKind::lrt) {
-    ratio_ = likelihood_ratio(cells_->model);
+  const TestSpec& test = test_spec(row_.test);
+  if (test.needs_null_fit) {
+    ratio_ = likelihood_ratio(cells_->model, test.null_model);
     if (!ratio_.fitted) return false;
+  }
+  spread_ = StatisticSpread{};
+  if (test.spread != nullptr &&
+      (row_.approximation == Approximation::fixed || test.mean_from_spread)) {
+    spread_ = test.spread(cells_->model, ratio_);
+    if (!spread_.computed) return false;
   }
   return true;
 }
@@ -65,31 +72,10 @@ bool RowPower::evaluate_cells(double ntot) {
   const DesignModel& model = cells_->model;
   PowerValues& v = cells_->values;
   if (!evaluate_design_power(model, zalpha_, ntot, cells_->counts, v)) return false;
-  const double beta = model.betaint;
-  switch (row_.test) {
-    case TestKind::wald_null:
-      power_ = row_.tail == Tail::upper ? v.power
-                                        : tail_power(row_.tail, std::sqrt(v.varint0) * zalpha_,
-                                                     beta, std::sqrt(v.varint1));
-      return true;
-    case TestKind::wald:
-      power_ = tail_power(row_.tail, std::sqrt(v.varint1) * zalpha_, beta, std::sqrt(v.varint1));
-      return true;
-    case TestKind::lrt: {
-      // The signed root of the statistic is normal with mean sign(betaint)·sqrt(lambda).
-      const double lambda = ratio_.per_subject * ntot;
-      const double root = std::sqrt(lambda);
-      power_ = tail_power(row_.tail, zalpha_, beta < 0.0 ? -root : root, 1.0);
-      return std::isfinite(power_);
-    }
-    case TestKind::case_only: {
-      const double variance = case_only_variance(model, cells_->counts.case1);
-      if (!(std::isfinite(variance) && variance > 0.0)) return false;
-      power_ = tail_power(row_.tail, std::sqrt(variance) * zalpha_, beta, std::sqrt(variance));
-      return true;
-    }
-  }
-  return false;
+  const TestEvaluation evaluation{model,      cells_->counts,    v,    ratio_,
+                                  zalpha_,    row_.tail,         ntot, spread_,
+                                  row_.alpha, row_.approximation};
+  return test_spec(row_.test).power(evaluation, power_);
 }
 
 double RowPower::power() const { return power_; }

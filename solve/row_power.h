@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/design/design_power.h"
+#include "engine/design/fixed_alternative.h"
 #include "engine/design/likelihood_ratio.h"
 #include "engine/sample_size_search.h"
 #include "engine/state/engine_state.h"
@@ -22,9 +23,11 @@ class RowPower final : public PowerCurve {
   RowPower(const RowPower&) = delete;
   RowPower& operator=(const RowPower&) = delete;
 
-  // Builds the model with the ratio of odds ratios orintb; false when the design's cells
-  // cannot be formed (a weight that is not finite) or, for the likelihood-ratio test, the
-  // model without interaction cannot be fitted: the row is then not computable.
+  // Builds the model with the ratio of odds ratios orintb, and the fit of the test's null
+  // model and its statistic's spread where the test takes them; false when the design's
+  // cells cannot be formed (a weight that is not finite), the null model cannot be fitted
+  // or the spread cannot be formed: the row is then not computable. The spread does not
+  // depend on the sample size: a search builds once and evaluates many totals.
   bool build(double orintb);
 
   // The power at ntot; false when the variances (or the statistic) cannot be trusted.
@@ -44,6 +47,7 @@ class RowPower final : public PowerCurve {
   std::unique_ptr<EngineState> engine_;
   std::unique_ptr<Cells> cells_;
   RatioStatistic ratio_;
+  StatisticSpread spread_;
   double power_ = 0.0;
 };
 

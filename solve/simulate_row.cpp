@@ -13,28 +13,33 @@
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
 #include "sim/stream_seed.h"
+#include "solve/parameters.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 
+// The parameters of the first planner go in by their places, every one of them, as they
+// always have; a parameter added since goes in by its option's name, and only where the
+// row's value is not its fallback, so that the rows of designs without it draw as they did;
+// one that draws no study differently (the approximation) goes in not at all.
 std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve solve) {
   StreamSeed stream(seed);
-  stream.add(static_cast<std::uint64_t>(row.genotype))
-      .add(static_cast<std::uint64_t>(row.exposure))
-      .add(row.k)
-      .add(row.exposure_prev)
-      .add(row.probg)
-      .add(row.maf)
-      .add(row.orge)
-      .add(row.c)
-      .add(row.oretb)
-      .add(row.orgtb)
-      .add(row.orintb)
-      .add(static_cast<std::uint64_t>(row.ncases))
-      .add(row.power0)
-      .add(row.alpha)
-      .add(static_cast<std::uint64_t>(row.test))
-      .add(static_cast<std::uint64_t>(row.tail))
-      .add(static_cast<std::uint64_t>(solve));
+  for (const ParamSpec& p : parameters()) {
+    if (!p.seeded_in_place) continue;
+    const double v = p.get(row);
+    if (p.integer_held || p.kind == ValueKind::names) {
+      stream.add(static_cast<std::uint64_t>(v));
+    } else {
+      stream.add(v);
+    }
+  }
+  stream.add(static_cast<std::uint64_t>(solve));
+  for (const ParamSpec& p : parameters()) {
+    const double v = p.get(row);
+    if (p.seeded_in_place || !p.seeded || v == p.fallback) continue;
+    for (char ch : p.option) stream.add(static_cast<std::uint64_t>(static_cast<unsigned char>(ch)));
+    stream.add(v);
+  }
   return stream.value();
 }
 
@@ -97,7 +102,8 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   }
 
   StudyAnalysis analysis;
-  analysis.test = row.test;
+  analysis.analyse = test_spec(row.test).analysis;
+  analysis.estimates = test_spec(row.test).estimates;
   analysis.tail = row.tail;
   analysis.zalpha = zalpha_of(row);
   std::mt19937_64 rng(design_stream_seed(seed, row, solve));

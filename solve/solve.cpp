@@ -13,6 +13,7 @@
 #include "engine/sample_size_search.h"
 #include "engine/state/study_input.h"
 #include "solve/row_power.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {
@@ -77,8 +78,19 @@ std::string_view status_name(RowStatus status) {
       return "unreachable";
     case RowStatus::too_large:
       return "too large";
+    case RowStatus::inapplicable:
+      return "inapplicable";
   }
   return "";
+}
+
+std::string_view status_text(const RowResult& result) {
+  return result.status == RowStatus::inapplicable ? result.reason : status_name(result.status);
+}
+
+bool row_applies(const DesignRow& row) {
+  const TestSpec& test = test_spec(row.test);
+  return test.applies == nullptr || test.applies(row);
 }
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
@@ -287,6 +299,19 @@ RowResult solve_detectable_ror(const DesignRow& row) {
 }
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
+  if (!row_applies(row)) {
+    RowResult result;
+    result.status = RowStatus::inapplicable;
+    result.reason = test_spec(row.test).inapplicable;
+    result.orintb = row.orintb;
+    result.ncases = row.ncases;
+    // Given cases have their controls and total, as a power row that cannot be computed.
+    if (settings.solve != Solve::sample_size) {
+      result.ncontrols = row.c * row.ncases;
+      result.total = total_sample_size(row.c, row.ncases);
+    }
+    return result;
+  }
   switch (settings.solve) {
     case Solve::power:
       return solve_power(row);

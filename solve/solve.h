@@ -16,9 +16,13 @@ enum class Solve { power, sample_size, detectable_ror };
 // ok, or the reason a row has no result, where the calculator writes its messages
 // "Power cannot be computed for these values !", "The power to be achieved cannot be
 // reached with these values !" and "The sample size is too large to compute !".
-enum class RowStatus { ok, not_computable, unreachable, too_large };
+// A row whose test cannot take its design (case-only with OR_GE other than 1, the joint
+// test with one tail) is inapplicable: its status names the reason, and the other rows of
+// the plan are solved.
+enum class RowStatus { ok, not_computable, unreachable, too_large, inapplicable };
 
-// "ok", "not computable", "unreachable", "too large".
+// "ok", "not computable", "unreachable", "too large"; "inapplicable", which a row's status
+// column replaces by its reason (status_text).
 std::string_view status_name(RowStatus status);
 
 // The detectable ROR: the bracket starts at log ROR = 1/128 (exactly representable, so
@@ -28,6 +32,20 @@ inline constexpr double kRorLogStart = 1.0 / 128.0;
 inline constexpr double kRorCap = 1e6;
 inline constexpr double kRorLogTolerance = 1e-10;
 inline constexpr int kRorMaxIterations = 100;
+
+// Each solve as the faces' functions name it, and the pair of parameters that chooses it
+// (gxe_power(ncases, ror, ...) in R, power(ncases=, ror=, ...) in Python).
+struct SolveSpec {
+  Solve solve;
+  std::string_view name;  // "power", "sample_size", "detectable_ror"
+  Param first;
+  Param second;
+};
+inline constexpr SolveSpec kSolves[] = {
+    {Solve::power, "power", Param::ncases, Param::orintb},
+    {Solve::sample_size, "sample_size", Param::power0, Param::orintb},
+    {Solve::detectable_ror, "detectable_ror", Param::ncases, Param::power0},
+};
 
 struct SolveSettings {
   Solve solve = Solve::power;
@@ -44,7 +62,16 @@ struct RowResult {
   double power = 0.0;       // the power at the design; the last power of a search
   bool sparse = false;      // some expected cell count below 5
   int evaluations = 0;      // evaluations of the power made for the row
+  // Why an inapplicable row's test cannot take it, as its status says it.
+  std::string_view reason;
 };
+
+// The row's status as its column writes it: the status's name, or an inapplicable row's
+// reason.
+std::string_view status_text(const RowResult& result);
+
+// Whether the row's test takes its design (solve/tests.h, TestSpec::applies).
+bool row_applies(const DesignRow& row);
 
 // Each solve is for the row's design, test, tail and level.
 

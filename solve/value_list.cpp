@@ -7,7 +7,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 
 namespace gxeplan {
 namespace {

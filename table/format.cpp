@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "plan/test_text.h"
@@ -45,19 +44,19 @@ bool parse_format(std::string_view name, Format& format) {
 }
 
 TableWriter::TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
-                         bool simulated)
+                         bool simulated, bool size_simulated)
     : format_(format),
       solve_(solve),
       out_(out),
-      columns_(columns_of(shape_of(grid, solve, simulated, format == Format::text))),
+      columns_(
+          columns_of(shape_of(grid, solve, simulated, format == Format::text, size_simulated))),
       test_line_(format == Format::text ? describe_test(constant_test(grid), true) : "") {
   for (const Column* column : columns_) {
     if (format_ == Format::text) {
       width_.push_back(std::max(column->name.size(), column->text_width(grid, solve_)));
-    } else if (format_ == Format::json) {
-      json_key_.push_back(nlohmann::json(column->name).dump() + ':');
     }
   }
+  if (format_ == Format::json) json_key_ = json_keys(columns_);
 }
 
 void TableWriter::begin() {
@@ -80,14 +79,14 @@ void TableWriter::begin() {
       out_ << line_;
       break;
     case Format::json:
-      out_ << "[\n";
+      out_ << kJsonStart;
       break;
   }
 }
 
 void TableWriter::write(const DesignRow& row, const RowResult& result,
-                        const RowSimulation& simulation) {
-  const RowView view{row, result, simulation, solve_};
+                        const RowSimulation& simulation, const RowSimulation& size) {
+  const RowView view{row, result, simulation, solve_, &size};
   switch (format_) {
     case Format::text:
       write_text(view);
@@ -104,7 +103,7 @@ void TableWriter::write(const DesignRow& row, const RowResult& result,
 }
 
 void TableWriter::end() {
-  if (format_ == Format::json) out_ << (rows_written_ == 0 ? "]\n" : "\n]\n");
+  if (format_ == Format::json) out_ << (rows_written_ == 0 ? kJsonEmptyEnd : kJsonEnd);
   out_.flush();
 }
 
@@ -142,14 +141,8 @@ void TableWriter::write_separated(const RowView& view, char separator) {
 // One object per row, one row per line, inside a JSON array.
 void TableWriter::write_json(const RowView& view) {
   line_.clear();
-  if (rows_written_ > 0) line_ += ",\n";
-  line_.push_back('{');
-  for (std::size_t n = 0; n < columns_.size(); ++n) {
-    if (n > 0) line_.push_back(',');
-    line_ += json_key_[n];
-    append_json(columns_[n]->cell(view), line_);
-  }
-  line_.push_back('}');
+  if (rows_written_ > 0) line_ += kJsonBetween;
+  append_json_object(columns_, json_key_, view, line_);
   out_ << line_;
 }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "plan/columns.h"
+#include "plan/json_rows.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
-#include "table/json_cell.h"
 
 namespace gxeplan::table {
 
@@ -29,12 +29,13 @@ Format format_of_file(std::string_view path);
 // aligned from the grid's values before the first row is solved.
 class TableWriter {
  public:
-  // simulated adds the columns of --simulate.
+  // simulated adds the columns of --simulate, size_simulated those of --simulate-size.
   TableWriter(Format format, const Grid& grid, Solve solve, std::ostream& out,
-              bool simulated = false);
+              bool simulated = false, bool size_simulated = false);
 
   void begin();
-  void write(const DesignRow& row, const RowResult& result, const RowSimulation& simulation = {});
+  void write(const DesignRow& row, const RowResult& result, const RowSimulation& simulation = {},
+             const RowSimulation& size = {});
   void end();
 
  private:

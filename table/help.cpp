@@ -1,31 +1,49 @@
 #include "table/help.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/interrupt.h"
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
 #include "plan/plan_chart.h"
-#include "sim/samplers.h"
+#include "solve/parameters.h"
 #include "solve/simulate_row.h"
+#include "solve/tests.h"
 #include "solve/value_list.h"
 
 namespace gxeplan::table {
 namespace {
 
-constexpr std::string_view kHelp =
+// The parts of the help that are no option of the study: they say how the options go
+// together. The options' own lines come from the tables of parameters, settings and tests.
+constexpr std::string_view kUsage =
     "Usage: gxeplan-table DESIGN --c LIST --or-e LIST --or-g LIST\n"
     "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
-    "         [--test LIST] [--tail LIST | --two-sided] [--alpha LIST]\n"
-    "         [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
-    "DESIGN:  the genotype, [--genotype carrier] --probg LIST or\n"
-    "         --genotype MODELS --maf LIST, and the exposure, [--exposure quantiles]\n"
-    "         --k LIST or --exposure binary --exposure-prev LIST or --exposure\n"
-    "         normal; with a binary or normal exposure also [--or-ge LIST]\n"
+    "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
+    "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--plot FILE] [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
+
+// How the parameters of the design go together, from the named parameters' tables.
+std::string design_usage() {
+  std::string usage;
+  for (const ParamSpec& p : parameters()) {
+    if (!p.usage.empty()) usage += (usage.empty() ? "" : ", ") + std::string(p.usage);
+  }
+  std::string out = "DESIGN:  ";
+  for (char ch : usage) out += ch == '\n' ? std::string("\n         ") : std::string(1, ch);
+  return out + "\n";
+}
+
+constexpr std::string_view kAbout =
     "\n"
     "Planning tables for case-control studies of gene-environment interaction: the\n"
     "power and sample size of the gxeplan calculator over a grid of study designs.\n"
@@ -33,30 +51,9 @@ constexpr std::string_view kHelp =
     "Each LIST is a number (2), a comma list (1.5,2,3) or an inclusive range\n"
     "FROM:TO:STEP (0.1:0.3:0.1 gives 0.1, 0.2 and 0.3); a comma list may mix numbers\n"
     "and ranges. Frequencies are those among controls.\n"
-    "\n"
-    "The design (by default the calculator's: carrier genotype, exposure quantiles):\n"
-    "  --genotype M    carrier (the default), or dominant, recessive or additive (a\n"
-    "                  list of these three is allowed): three genotypes under\n"
-    "                  Hardy-Weinberg proportions, coded 1{g>=1}, 1{g=2} or g\n"
-    "  --probg LIST    carrier prevalence, 0 < probg < 1 (carrier)\n"
-    "  --maf LIST      minor (risk) allele frequency, 0 < maf < 1 (the other models)\n"
-    "  --exposure E    quantiles (the default), binary or normal (N(0, 1))\n"
-    "  --k LIST        number of exposure quantiles, a whole number from 2 to 100\n"
-    "  --exposure-prev LIST  prevalence of a binary exposure, 0 < exposure-prev < 1\n"
-    "  --or-ge LIST    odds ratio of the coded genotype with a binary exposure, or\n"
-    "                  exp of the shift of a normal exposure's mean per unit of the\n"
-    "                  coding, > 0 (default 1: independent)\n"
-    "\n"
-    "Study parameters:\n"
-    "  --c LIST        controls per case, c > 0\n"
-    "  --or-e LIST     OR_(E|G=0): odds ratio of exposure at coding 0, > 0: highest\n"
-    "                  against lowest quantile, exposed against not, or per SD\n"
-    "  --or-g LIST     OR_(G|E=0): odds ratio per unit of the genotype coding at the\n"
-    "                  lowest exposure (unexposed, or the controls' mean), > 0\n"
-    "  --ror LIST      ROR_(E|G): ratio of odds ratios, the interaction, > 0, per\n"
-    "                  unit of the coding and over the exposure as --or-e\n"
-    "  --ncases LIST   number of cases, a whole number from 2 to 2147483647\n"
-    "  --power LIST    power to be achieved, 0 < power < 1\n"
+    "\n";
+
+constexpr std::string_view kSolved =
     "\n"
     "What is solved, by the options given:\n"
     "  --ncases, --ror    the power of the interaction test\n"
@@ -65,22 +62,9 @@ constexpr std::string_view kHelp =
     "                     power reaches the target (ROR up to 1e6); for the lower\n"
     "                     tail the largest ROR below 1 (down to 1e-6)\n"
     "  --ncases, --ror and one --power with --plot: the power, with the target power\n"
-    "                     drawn as a dashed line on the chart\n"
-    "\n"
-    "The test (each a list of names or values; every combination is a row):\n"
-    "  --test T        wald-null (the default, the calculator's: the null model's\n"
-    "                  variance sets the critical value, the alternative's the\n"
-    "                  spread), wald (the alternative's variance in both), lrt (the\n"
-    "                  expected likelihood-ratio test), or case-only (the cases\n"
-    "                  alone; a two-level genotype coding and --or-ge 1 only)\n"
-    "  --tail T        upper (the default, the calculator's: detects ROR > 1),\n"
-    "                  lower (detects ROR < 1) or both (two-sided: either\n"
-    "                  direction; the one to pick when the study may find either)\n"
-    "  --two-sided     the same as --tail both\n"
-    "  --alpha LIST    two-sided level, 0 < alpha < 1 (default 0.05): the critical\n"
-    "                  value is the upper alpha/2 quantile of the standard normal\n"
-    "                  distribution, so the size of the test is alpha/2 for one tail\n"
-    "                  and alpha for both\n"
+    "                     drawn as a dashed line on the chart\n";
+
+constexpr std::string_view kOutput =
     "\n"
     "Output:\n"
     "  --format F      text (an aligned table), csv, tsv, or json (an array of\n"
@@ -99,50 +83,157 @@ constexpr std::string_view kHelp =
     "                  with its 95% Monte Carlo interval.\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
-    "\n"
-    "Simulation and long runs:\n"
-    "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share\n"
-    "                  of N simulated studies of the row's design that the analysis\n"
-    "                  of its test rejects in its tail (the score test for\n"
-    "                  wald-null, the Wald test with the fit's standard error for\n"
-    "                  wald, the likelihood-ratio test for lrt, the case-only fit\n"
-    "                  for case-only), its Monte Carlo standard error, and the\n"
-    "                  studies whose analysis failed, which count as no rejection;\n"
-    "                  N from 1 to 2147483647. Power rows are simulated at ncases\n"
-    "                  cases and the integer part of c*ncases controls, sample-size\n"
-    "                  rows at the numbers found, detectable-ROR rows at the ROR\n"
-    "                  found. Empty (null in JSON) for a row that is not ok, has no\n"
-    "                  control or more than 9007199254740992, or has a normal\n"
-    "                  exposure of more than 1000000 subjects (drawn one by one).\n"
-    "  --seed S        seed of the simulation, 0 to 18446744073709551615\n"
-    "                  (default 1); each row draws from its own stream, derived\n"
-    "                  from S and the row's design, test, tail, level and solve, so\n"
-    "                  one design gives the same figures in any table\n"
+    "\n";
+
+constexpr std::string_view kThreads =
     "  --threads T     compute rows on T threads, 0 to 256 (default 0: one per\n"
     "                  core); the output is the same for every T\n"
     "On a terminal, a run longer than a second shows a progress bar on standard\n"
     "error, counting rows, or studies under --simulate. Ctrl-C stops the run with\n"
     "status 130 and leaves no file of --output or --plot; SIGTERM, SIGHUP,\n"
     "SIGPIPE and the other stop signals do the same, with 128 + the signal.\n"
-    "\n"
-    "Rows: every combination of the values, the first option varying slowest, in the\n"
-    "order genotype, exposure, k, exposure-prev, probg, maf, or-ge, c, or-e, or-g,\n"
-    "ror, ncases, power, alpha, test, tail; at most 10000000 rows.\n"
-    "Columns: the design's options as given (genotype exposure k exposure_prev probg\n"
-    "maf or_ge), then c or_e or_g ror ncases ncontrols total, target (the power\n"
-    "asked for, in sample-size and detectable-ROR tables), power sparse, under\n"
-    "--simulate sim_power sim_se sim_failed, then test tail alpha size, and status.\n"
-    "The text table states a test, tail and level that do not vary in a line above\n"
-    "its header and shows only the varying ones as columns.\n"
-    "status is ok, not computable, unreachable or too large; sparse is yes when some\n"
-    "cell (genotype by exposure level; a genotype, for a normal exposure) is expected\n"
-    "to hold fewer than 5 cases or 5 controls.\n"
+    "\n";
+
+constexpr std::string_view kEnd =
     "\n"
     "Exit status: 0 the table (and chart) were written; 1 a file or standard output\n"
     "could not be written (a message naming it on standard error), or the memory ran\n"
-    "out; 2 the options could not be used (a message on standard error, nothing\n"
-    "written); 128 + the signal that stopped the run: 130 Ctrl-C, 143 SIGTERM, 129\n"
-    "SIGHUP, 141 SIGPIPE.\n";
+    "out; 2 the options could not be used, or no row's test can take its design (a\n"
+    "message on standard error, nothing written); 128 + the signal that stopped the\n"
+    "run: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE.\n";
+
+// Words wrapped greedily into lines of at most kHelpWidth characters, the first after
+// first and the others after next (a word longer than a line stands alone).
+constexpr std::size_t kHelpWidth = 79;
+
+std::string wrapped(std::string_view first, std::string_view next, std::string_view words,
+                    std::size_t width = kHelpWidth) {
+  std::string out;
+  std::string line(first);
+  bool empty = true;
+  std::size_t start = 0;
+  while (start < words.size()) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string_view::npos) end = words.size();
+    const std::string_view word = words.substr(start, end - start);
+    start = end + 1;
+    if (!empty && line.size() + 1 + word.size() > width) {
+      out += line + '\n';
+      line = std::string(next);
+      empty = true;
+    }
+    line += (empty ? "" : " ") + std::string(word);
+    empty = false;
+  }
+  return out + line + '\n';
+}
+
+// The --test entry: each test's phrase, "or" before the last.
+std::string test_help() {
+  std::string words;
+  const std::span<const TestSpec> all = tests();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    if (n > 0) words += n + 1 == all.size() ? ", or " : ", ";
+    words += all[n].help;
+  }
+  return wrapped("  --test T        ", "                  ", words);
+}
+
+// A setting's lines; the simulation's is one paragraph naming each test's analysis.
+std::string setting_help(const SettingSpec& s) {
+  if (s.id != Setting::simulate) return s.help;
+  std::string analyses;
+  const std::span<const TestSpec> all = tests();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    analyses +=
+        (n == 0 ? "" : ", ") + std::string(all[n].simulated) + " for " + std::string(all[n].name);
+  }
+  std::string text = s.help;
+  text.replace(text.find("{analyses}"), 10, analyses);
+  constexpr std::string_view kLead = "  --simulate N    ";
+  return wrapped(kLead, "                  ", std::string_view(text).substr(kLead.size()));
+}
+
+// The help lines of the options of the groups, in the order they are shown.
+std::string entries(std::initializer_list<ParamGroup> groups) {
+  std::vector<std::pair<int, std::string>> lines;
+  const auto in = [&](ParamGroup g) {
+    return std::find(groups.begin(), groups.end(), g) != groups.end();
+  };
+  for (const ParamSpec& p : parameters()) {
+    if (!in(p.group)) continue;
+    lines.emplace_back(p.shown_rank, p.id == Param::test ? test_help() : with_rule(p, p.help));
+  }
+  for (const SettingSpec& s : settings()) {
+    if (in(s.group)) lines.emplace_back(s.shown_rank, setting_help(s));
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& [rank, text] : lines) out += text;
+  return out;
+}
+
+// The order of the rows, and the parameters that have a column only when given.
+std::string rows_and_columns() {
+  std::string order;
+  for (const ParamSpec& p : parameters())
+    order += (order.empty() ? "" : ", ") + std::string(p.option);
+  std::string given;
+  std::string always;
+  std::vector<std::pair<int, std::string_view>> test_ranked;
+  for (const ParamSpec& p : parameters()) {
+    if (p.column_rank != 0 && p.group == ParamGroup::test) {
+      test_ranked.emplace_back(p.column_rank, p.keyword);
+    }
+  }
+  std::sort(test_ranked.begin(), test_ranked.end());
+  std::string test_columns;
+  for (const auto& [rank, keyword] : test_ranked) {
+    test_columns += (test_columns.empty() ? "" : " ") + std::string(keyword);
+  }
+  std::string reasons;
+  for (const TestSpec& t : tests()) {
+    if (!t.inapplicable.empty())
+      reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
+  }
+  for (const ParamSpec& p : parameters()) {
+    if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
+    std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
+    list += (list.empty() ? "" : " ") + std::string(p.keyword);
+  }
+  return wrapped("", "",
+                 "Rows: every combination of the values, the first option varying slowest, in "
+                 "the order " +
+                     order + "; at most " + std::to_string(kMaxRows) + " rows.") +
+         wrapped("", "",
+                 "Columns: the design's options as given (" + given + "), then " + always +
+                     " ror ncases ncontrols total, target (the power asked for, in sample-size "
+                     "and detectable-ROR tables), power sparse, under --simulate sim_power "
+                     "sim_se sim_failed, then " +
+                     test_columns +
+                     " size, and status. The text "
+                     "table states a test, approximation, tail and level that do not vary in a "
+                     "line above its header and shows only the varying ones as columns.") +
+         wrapped("", "",
+                 "status is ok, not computable, unreachable, too large, or for a row its test "
+                 "cannot take the reason (" +
+                     reasons +
+                     "); sparse is yes when some cell "
+                     "(genotype by exposure level; a genotype, for a normal exposure) is expected "
+                     "to hold fewer than 5 cases or 5 controls.");
+}
+
+std::string make_help() {
+  return std::string(kUsage) + design_usage() + std::string(kAbout) +
+         "The design (by default the calculator's: carrier genotype, exposure quantiles):\n" +
+         entries({ParamGroup::genotype, ParamGroup::exposure}) + "\nStudy parameters:\n" +
+         entries({ParamGroup::effects, ParamGroup::sample}) + std::string(kSolved) +
+         "\nThe test (each a list of names or values; every combination is a row):\n" +
+         entries({ParamGroup::test}) + std::string(kOutput) + "Simulation and long runs:\n" +
+         entries({ParamGroup::simulation}) + std::string(kThreads) + rows_and_columns() +
+         std::string(kEnd);
+}
 
 // Whether text holds words followed at once by the decimal digits of n (and no more
 // digits), so that a limit written out in the help is the limit the code applies.
@@ -165,24 +256,20 @@ constexpr bool states(std::string_view text, std::string_view words, std::uint64
   return false;
 }
 
-static_assert(states(kHelp, "a whole number from 2 to ", kMaxCount));
-static_assert(states(kHelp, "N from 1 to ", kMaxCount));
-static_assert(states(kHelp, "exposure of more than ", kMaxDrawnSubjects));
-static_assert(states(kHelp, "control or more than ", kMaxBinomialTrials));
-static_assert(states(kHelp, "seed of the simulation, 0 to ",
-                     std::numeric_limits<std::uint64_t>::max()));
-static_assert(states(kHelp, "compute rows on T threads, 0 to ", kMaxRowThreads));
-static_assert(states(kHelp, "may vary, with at most ", kMaxChartCurves));
-static_assert(states(kHelp, " curves and ", kMaxChartPoints));
-static_assert(states(kHelp, "tail; at most ", kMaxRows));
-static_assert(states(kHelp, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
-static_assert(states(kHelp, "the run: ", kInterruptedStatus));
-static_assert(states(kHelp, "Ctrl-C, ", 128 + SIGTERM));
-static_assert(states(kHelp, "SIGTERM, ", 128 + SIGHUP));
-static_assert(states(kHelp, "\nSIGHUP, ", 128 + SIGPIPE));
+static_assert(states(kThreads, "compute rows on T threads, 0 to ", kMaxRowThreads));
+static_assert(states(kOutput, "may vary, with at most ", kMaxChartCurves));
+static_assert(states(kOutput, " curves and ", kMaxChartPoints));
+static_assert(states(kThreads, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
+static_assert(states(kEnd, "\nrun: ", kInterruptedStatus));
+static_assert(states(kEnd, "Ctrl-C, ", 128 + SIGTERM));
+static_assert(states(kEnd, "SIGTERM, ", 128 + SIGHUP));
+static_assert(states(kEnd, "SIGHUP, ", 128 + SIGPIPE));
 
 }  // namespace
 
-std::string_view help_text() { return kHelp; }
+std::string_view help_text() {
+  static const std::string help = make_help();
+  return help;
+}
 
 }  // namespace gxeplan::table

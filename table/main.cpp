@@ -10,7 +10,7 @@
 #include "batch/interrupt.h"
 #include "batch/output_stream.h"
 #include "batch/standard_descriptors.h"
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "table/run_table.h"
 
 int main(int argc, char** argv) {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "batch/parallel_rows.h"
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "engine/state/study_input.h"
 #include "gxeplan/version.h"
 #include "plan/test_text.h"
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"
@@ -43,13 +43,11 @@ using Step = std::string (*)(const Given& g, TablePlan& plan);
 
 // The design, tests and solve, and the target power of a chart.
 std::string read_study_options(const Given& g, TablePlan& plan) {
-  std::string error = read_study(g, plan);
-  if (plan.target) plan.test.target = plan.target;
-  return error;
+  return read_study(g, plan).message;
 }
 
 std::string read_simulation_options(const Given& g, TablePlan& plan) {
-  return read_simulation(g, plan);
+  return read_simulation(g, plan).message;
 }
 
 // Without --format, an output file's ending chooses it: .csv, .tsv, .json, else text.
@@ -87,11 +85,10 @@ std::string read_files(const Given& g, TablePlan& plan) {
   if (g.output && same_file(plot, *g.output)) {
     return "--plot and --output name the same file '" + shown(plot, kShownNameLength) + "'";
   }
-  const ChartPlan chart = plan_chart(plan.grid, plan.settings.solve);
+  PlanChart chart = chart_of(plan);
   if (!chart.error.empty()) return chart.error;
   plan.plot = plot;
-  plan.chart = chart.layout;
-  plan.test.description = describe_test(constant_test(plan.grid), false);
+  plan.chart = std::move(chart.chart);
   return "";
 }
 
@@ -105,10 +102,10 @@ CommandLine answer(CommandLine::Action action, std::string text) {
   return command;
 }
 
-// The options besides the study parameters, without their dashes.
-constexpr std::string_view kOtherOptions[] = {"alpha", "two-sided", "format", "output",
-                                              "plot",  "simulate",  "seed",   "threads",
-                                              "help",  "version"};
+// The options of this program alone, without their dashes; the parameters and the
+// settings of every face come from their tables.
+constexpr std::string_view kProgramOptions[] = {"format",  "output", "plot",
+                                                "threads", "help",   "version"};
 
 // Whether arg is one of the program's options: -o, -h, or --name with or without =VALUE.
 bool is_program_option(std::string_view arg) {
@@ -117,10 +114,13 @@ bool is_program_option(std::string_view arg) {
   const std::size_t equals = arg.find('=');
   const std::string_view name =
       arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-  for (const Param p : kParamOrder) {
-    if (name == option_name(p)) return true;
+  for (const ParamSpec& p : parameters()) {
+    if (name == p.option) return true;
   }
-  for (const std::string_view other : kOtherOptions) {
+  for (const SettingSpec& s : settings()) {
+    if (name == s.option) return true;
+  }
+  for (const std::string_view other : kProgramOptions) {
     if (name == other) return true;
   }
   return false;
@@ -131,11 +131,12 @@ bool is_program_option(std::string_view arg) {
 std::string needed_by(std::string_view arg) {
   if (arg == "-o" || arg == "--output") return "-o/--output needs a file name";
   if (arg == "--plot") return "--plot needs a file name";
-  const bool takes_value = arg == "--alpha" || arg == "--format" || arg == "--simulate" ||
-                           arg == "--seed" || arg == "--threads";
-  bool parameter = false;
-  for (const Param p : kParamOrder) parameter = parameter || arg == option(p);
-  return takes_value || parameter ? std::string(arg) + " needs a value" : "";
+  bool takes_value = arg == "--format" || arg == "--threads";
+  for (const ParamSpec& p : parameters()) takes_value = takes_value || arg == option(p.id);
+  for (const SettingSpec& s : settings()) {
+    takes_value = takes_value || (!s.flag && arg.substr(2) == s.option && arg.substr(0, 2) == "--");
+  }
+  return takes_value ? std::string(arg) + " needs a value" : "";
 }
 
 // CLI11 takes whatever argument follows an option that needs a value as that value: `-o
@@ -290,7 +291,7 @@ std::string parser_message(std::string message, int argc, const char* const* arg
 // What the command line gives, as text; or the parser's own answer: the help, the
 // version, or an option it cannot read.
 std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
-  std::string format, output, plot, simulate, seed, threads;
+  std::string format, output, plot, threads;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
@@ -298,12 +299,19 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   for (std::size_t n = 0; n < kParamCount; ++n) {
     registered[n] = app.add_option(option(kParamOrder[n]), g.text[n]);
   }
-  app.add_flag("--two-sided", g.two_sided);
+  // The settings of every face (the flag of both tails, the simulation), from their table.
+  std::vector<std::string> setting_text(settings().size());
+  std::vector<std::uint8_t> setting_flag(settings().size());
+  std::vector<CLI::Option*> setting_option(settings().size());
+  for (const SettingSpec& s : settings()) {
+    const auto n = static_cast<std::size_t>(s.id);
+    const std::string name = "--" + std::string(s.option);
+    setting_option[n] =
+        s.flag ? app.add_flag(name, setting_flag[n]) : app.add_option(name, setting_text[n]);
+  }
   CLI::Option* format_option = app.add_option("--format", format);
   CLI::Option* output_option = app.add_option("-o,--output", output);
   CLI::Option* plot_option = app.add_option("--plot", plot);
-  CLI::Option* simulate_option = app.add_option("--simulate", simulate);
-  CLI::Option* seed_option = app.add_option("--seed", seed);
   CLI::Option* threads_option = app.add_option("--threads", threads);
   if (std::string swallowed = swallowed_option(argc, argv); !swallowed.empty()) {
     return answer(CommandLine::Action::refuse, std::move(swallowed));
@@ -326,8 +334,11 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   g.output = given(output_option, output);
   g.plot = given(plot_option, plot);
   g.chart = g.plot.has_value();
-  g.simulate = given(simulate_option, simulate);
-  g.seed = given(seed_option, seed);
+  for (const SettingSpec& s : settings()) {
+    const auto n = static_cast<std::size_t>(s.id);
+    if (setting_option[n]->count() == 0) continue;
+    g.set(s.id, s.flag ? std::string() : std::move(setting_text[n]));
+  }
   g.threads = given(threads_option, threads);
   return std::nullopt;
 }

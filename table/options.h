@@ -25,10 +25,9 @@ struct TablePlan : Plan {
   std::optional<std::string> output;  // --output; standard output without it
   std::optional<std::string> plot;    // --plot
   unsigned threads = 0;               // 0: one per core
-  // The chart of --plot: its axes and curves, and what it states beside the grid (the
-  // test, and the target power of --power beside --ncases and --ror).
-  std::optional<ChartLayout> chart;
-  ChartTest test;
+  // The chart of --plot, with no point yet: its axes and curves, and what it states
+  // beside the grid (the test, and the target power of --power beside --ncases and --ror).
+  std::optional<TableChart> chart;
 };
 
 struct CommandLine {

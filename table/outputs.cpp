@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "batch/shown_text.h"
 #include "batch/standard_descriptors.h"
+#include "engine/shown_text.h"
 
 namespace gxeplan::table {
 

@@ -13,9 +13,9 @@
 #include "batch/parallel_rows.h"
 #include "batch/progress.h"
 #include "plan/plan_chart.h"
-#include "plan/plan_row.h"
+#include "plan/results.h"
 #include "plan/simulation_notes.h"
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "table/format.h"
@@ -48,11 +48,14 @@ struct Block {
   std::size_t count = 0;
   std::vector<RowResult> results;
   std::vector<RowSimulation> simulations;  // empty without --simulate
+  std::vector<RowSimulation> sizes;        // empty without --simulate-size
 };
 
-// What the bar counts: rows, or with --simulate the studies, which move it within a row.
+// What the bar counts: rows, or with --simulate the studies, which move it within a row
+// (twice as many with --simulate-size).
 std::size_t progress_per_row(const TablePlan& plan) {
-  return plan.simulated() ? static_cast<std::size_t>(plan.studies) : 1;
+  if (!plan.simulated()) return 1;
+  return static_cast<std::size_t>(plan.studies) * (plan.simulate_size ? 2 : 1);
 }
 
 // Solves, and simulates, the rows of the block on the pool of threads. A row not
@@ -67,6 +70,7 @@ RowsOutcome solve_block(const TablePlan& plan, Block& block, Progress& progress)
     PlanRow solved = solve_plan_row(plan, block.first + n, interrupted, studies_done);
     block.results[n] = solved.result;
     if (plan.simulated()) block.simulations[n] = solved.simulation;
+    if (plan.simulate_size) block.sizes[n] = solved.size;
     const std::size_t per_row = progress_per_row(plan);
     if (counted < per_row) progress.advance(per_row - counted);
   });
@@ -79,7 +83,8 @@ void write_block(const TablePlan& plan, const Block& block, TableWriter& writer,
   for (std::size_t n = 0; n < block.count; ++n) {
     const DesignRow row = plan.grid.row(block.first + n);
     const RowSimulation simulation = plan.simulated() ? block.simulations[n] : RowSimulation{};
-    writer.write(row, block.results[n], simulation);
+    const RowSimulation size = plan.simulate_size ? block.sizes[n] : RowSimulation{};
+    writer.write(row, block.results[n], simulation, size);
     if (chart) chart->add(block.first + n, row, block.results[n], simulation);
     notes.add(simulation);
   }
@@ -96,7 +101,7 @@ class Run {
         shares_terminal_(!plan.output && terminal.out_is_terminal),
         progress_(plan.grid.rows() * progress_per_row(plan), terminal.progress, terminal.timing,
                   plan.simulated() ? "studies" : "rows") {
-    if (plan.chart) chart_.emplace(plan.grid, plan.settings.solve, *plan.chart, plan.test);
+    if (plan.chart) chart_ = plan.chart;
   }
 
   int operator()() {
@@ -121,13 +126,15 @@ class Run {
   // The table, block by block, with the bar advancing as rows are solved.
   int write_rows() {
     std::ostream& table = outputs_.table();
-    TableWriter writer(plan_.format, plan_.grid, plan_.settings.solve, table, plan_.simulated());
+    TableWriter writer(plan_.format, plan_.grid, plan_.settings.solve, table, plan_.simulated(),
+                       plan_.simulate_size);
     writer.begin();
     const std::size_t rows = plan_.grid.rows();
     const std::size_t block_rows = std::min(rows, kBlockRows);
     Block block;
     block.results.resize(block_rows);
     block.simulations.resize(plan_.simulated() ? block_rows : 0);
+    block.sizes.resize(plan_.simulate_size ? block_rows : 0);
     for (block.first = 0; block.first < rows; block.first += block_rows) {
       block.count = std::min(rows - block.first, block_rows);
       const RowsOutcome outcome = solve_block(plan_, block, progress_);

@@ -20,8 +20,17 @@ and, with --tests, for the other tests and every tail:
     mpmath.findroot on its score equations (sums, or integrals by mpmath.quad), and
     lambda = 2·sum(cases·log(p1/p0) + controls·log((1 - p1)/(1 - p0))), the signed root
     normal with mean sign(bGE)·sqrt(lambda);
-  - case-only: the logistic model of the coding on the exposure among the cases alone,
-    its 2 x 2 information summed (or integrated) over the exposure and inverted directly.
+  - case-only: among the cases alone, for levels of the exposure the Poisson log-linear
+    model of the cases' table of codings by levels (a coefficient per level, one per
+    coding beyond the first, and b·x·z), its information at the expected table inverted
+    directly; for a normal exposure the linear regression of the exposure on the coding,
+    whose slope has variance 1/(ncases·Var(x)) over the cases' genotype shares in closed
+    form (each genotype's cases are N(bE + bGE·x, 1));
+  - score (local): U/sqrt(V) at the fit of the model without interaction, U its score of
+    the interaction and V the information left to it, the sums (or integrals) at the fit;
+  - joint (local): the model (1, z) fitted likewise, lambda its deviance, and the
+    non-central chi-square's tail with 2 degrees of freedom as the Poisson mixture of
+    central ones, sum_j e^(-lambda/2)·(lambda/2)^j/j!·Q(1 + j, c/2), beyond c = -2·log(0.05).
 
 usage: design_power_reference.py          > table   (tests/engine/design_power_test.cpp)
        design_power_reference.py --tests  > table   (tests/solve/test_power_test.cpp)
@@ -178,6 +187,16 @@ DESIGNS = [
 ]
 
 
+# Designs of --tests alone where the joint test's power is not near 1: without a genotype
+# effect at the lowest exposure, an additive coding with a binary exposure, and a normal
+# exposure associated with the genotype.
+JOINT_DESIGNS = [
+    ("carrier", "0.3", "quantiles", "4", "1", "1", "1.5", "1", "2", "327"),
+    ("additive", "0.2", "binary", "0.3", "1", "2", "1.5", "1.2", "1.5", "207"),
+    ("dominant", "0.25", "normal", "0", "1.5", "1", "1.4", "1.1", "1.4", "405"),
+]
+
+
 def tail_powers(c, m, s):
     upper = mp.erfc(((c - m) / s) / mp.sqrt(2)) / 2
     lower = mp.erfc((-(-c - m) / s) / mp.sqrt(2)) / 2
@@ -223,61 +242,97 @@ def test_statistics(model, p, exposure, kp, orge, c, ore, org, ror, ncases):
         def integrate(f):
             return sum(f(z, x, (lambda _, a=a: a), (lambda _, k=k: k)) for x, z, a, k in parts)
 
-    # lrt: the model without interaction, fitted by its score equations.
-    def score(a0, a1, a2):
-        def one(r):
-            def f(z, x, a, k):
-                v = [1, x, z][r]
-                pi = 1 / (1 + mp.exp(-(a0 + a1 * x + a2 * z)))
-                return v * (a(z) - (a(z) + k(z)) * pi)
-            return integrate(f)
-        return [one(0), one(1), one(2)]
-    start = [mp.log(ncase / nctl), bg, be]
-    fit = mp.findroot(score, start, tol=mp.mpf(10) ** -25)
-    a0, a1, a2 = fit[0], fit[1], fit[2]
+    # lrt: the model without interaction, fitted by its score equations; joint: (1, z).
+    def fit_null(columns, start):
+        def score(*b):
+            def one(r):
+                def f(z, x, a, k):
+                    v = [1, x, z]
+                    pi = 1 / (1 + mp.exp(-sum(bb * v[c] for bb, c in zip(b, columns))))
+                    return v[columns[r]] * (a(z) - (a(z) + k(z)) * pi)
+                return integrate(f)
+            return [one(r) for r in range(len(columns))]
+        fit = mp.findroot(score, start, tol=mp.mpf(10) ** -25)
+        return [fit[r] for r in range(len(columns))]
 
-    def deviance(z, x, a, k):
-        n = a(z) + k(z)
-        p1 = a(z) / n
-        p0 = 1 / (1 + mp.exp(-(a0 + a1 * x + a2 * z)))
-        return a(z) * mp.log(p1 / p0) + k(z) * mp.log((1 - p1) / (1 - p0))
-    lam = 2 * integrate(deviance)
+    def deviance_of(columns, b):
+        def deviance(z, x, a, k):
+            v = [1, x, z]
+            n = a(z) + k(z)
+            p1 = a(z) / n
+            p0 = 1 / (1 + mp.exp(-sum(bb * v[c] for bb, c in zip(b, columns))))
+            return a(z) * mp.log(p1 / p0) + k(z) * mp.log((1 - p1) / (1 - p0))
+        return 2 * integrate(deviance)
 
-    # case-only: gather the cases of each coding at each exposure value.
+    null = fit_null([0, 1, 2], [mp.log(ncase / nctl), bg, be])
+    lam = deviance_of([0, 1, 2], null)
+    lam_joint = deviance_of([0, 2], fit_null([0, 2], [mp.log(ncase / nctl), be]))
+
+    # score: U and the information left to the interaction at the null fit.
+    def at_null(z, x, a, k):
+        return 1 / (1 + mp.exp(-(null[0] + null[1] * x + null[2] * z)))
+    u = integrate(lambda z, x, a, k: x * z * (a(z) - (a(z) + k(z)) * at_null(z, x, a, k)))
+    info = mp.zeros(4, 4)
+    for r in range(4):
+        for t in range(r, 4):
+            def f(z, x, a, k, r=r, t=t):
+                v = [1, x, z, x * z]
+                pi = at_null(z, x, a, k)
+                return v[r] * v[t] * (a(z) + k(z)) * pi * (1 - pi)
+            info[r, t] = info[t, r] = integrate(f)
+    score_mean = u * mp.sqrt(inverse44(info))
+
+    # case-only, for any coding when genotype and exposure are independent.
     v_co = None
-    if all(x in (0, 1) for _, x in gs) and orge == 1:
+    if orge == 1:
         if exposure == "normal":
-            def case_at(z, xv):
-                return sum(a(z) for x, a, k, iv in parts if x == xv)
-            span = [min(iv[0] for *_, iv in parts), max(iv[-1] for *_, iv in parts)]
-            def moment(r):
-                def f(z):
-                    c0, c1 = case_at(z, 0), case_at(z, 1)
-                    return z ** r * c0 * c1 / (c0 + c1)
-                return mp.quad(f, [span[0], 0, span[1]])
-            i00, i01, i11 = moment(0), moment(1), moment(2)
+            shares = [wc / total for wc in weights]
+            mean_x = sum(w * x for w, (fr, x) in zip(shares, gs))
+            var_x = sum(w * (x - mean_x) ** 2 for w, (fr, x) in zip(shares, gs))
+            v_co = 1 / (ncase * var_x)
         else:
-            by_z = {}
+            codes = sorted(set(x for _, x in gs))
+            zs = sorted(set(z for x, z, a, k in parts))
+            table = {}
             for x, z, a, k in parts:
-                by_z.setdefault(z, [0, 0])[int(x)] += a
-            i00 = sum(c0 * c1 / (c0 + c1) for c0, c1 in by_z.values())
-            i01 = sum(z * c0 * c1 / (c0 + c1) for z, (c0, c1) in by_z.items())
-            i11 = sum(z * z * c0 * c1 / (c0 + c1) for z, (c0, c1) in by_z.items())
-        v_co = i00 / (i00 * i11 - i01 * i01)
-    return v1, lam, v_co, bge
+                table[(x, z)] = table.get((x, z), 0) + a
+            dim = len(zs) + len(codes)
+            j = mp.zeros(dim, dim)
+            for ci, x in enumerate(codes):
+                for li, z in enumerate(zs):
+                    d = [0] * dim
+                    d[li] = 1
+                    if ci > 0:
+                        d[len(zs) + ci - 1] = 1
+                    d[dim - 1] = x * z
+                    for r in range(dim):
+                        for t in range(dim):
+                            j[r, t] += table[(x, z)] * d[r] * d[t]
+            v_co = mp.inverse(j)[dim - 1, dim - 1]
+    return v1, lam, v_co, bge, score_mean, lam_joint
+
+
+def joint_power(lam, c):
+    total = mp.mpf(0)
+    for j in range(400):
+        total += mp.exp(-lam / 2) * (lam / 2) ** j / mp.factorial(j) * \
+            mp.gammainc(1 + j, c / 2, regularized=True)
+    return total
 
 
 def main_tests():
-    for d in DESIGNS:
+    for d in DESIGNS + JOINT_DESIGNS:
         model, p, exposure, kp, orge, c, ore, org, ror, ncases = d
-        v1, lam, v_co, bge = test_statistics(model, mp.mpf(p), exposure, mp.mpf(kp), mp.mpf(orge),
-                                             mp.mpf(c), mp.mpf(ore), mp.mpf(org), mp.mpf(ror),
-                                             int(ncases))
+        v1, lam, v_co, bge, score_mean, lam_joint = test_statistics(
+            model, mp.mpf(p), exposure, mp.mpf(kp), mp.mpf(orge), mp.mpf(c), mp.mpf(ore),
+            mp.mpf(org), mp.mpf(ror), int(ncases))
         root = mp.sqrt(lam) * (1 if bge >= 0 else -1)
         rows = [("wald", tail_powers(mp.sqrt(v1) * ZALPHA, bge, mp.sqrt(v1))),
                 ("lrt", tail_powers(ZALPHA, root, 1))]
         if v_co is not None:
             rows.append(("case-only", tail_powers(mp.sqrt(v_co) * ZALPHA, bge, mp.sqrt(v_co))))
+        rows.append(("score", tail_powers(ZALPHA, score_mean, 1)))
+        rows.append(("joint", [joint_power(lam_joint, -2 * mp.log(mp.mpf("0.05")))] * 3))
         for name, powers in rows:
             print(" ".join(d), name, " ".join(mp.nstr(x, 17) for x in powers))
 

@@ -10,16 +10,22 @@ and over the controls of independent terms g·(1 - p) and -g·p, g = x·z less i
 projection on (1, x, z) in the information's weights and p the fitted probability; so
 U/sqrt(I) is normal with mean E(U)/sqrt(I) and variance Var(U)/I, the variance the sum of
 each group's number times the variance of its terms. This is the score test's own
-large-sample power; the calculator's wald-null power puts the variance of the estimate
-under the model without interaction with the main effects kept into the cut-off, which
-agrees with it only where the fit without interaction keeps the main effects (a small
-interaction or weak main effects).
+large-sample power in Self and Mauritsen's form (Biometrics 44, 1988): the score's mean
+and variance under the alternative, the information I held at its limit. The planner's
+--test score --approximation fixed adds, by the delta method, the variance of the
+information estimated from the study (engine/design/fixed_alternative.h), a few tenths of
+a point at the designs below; the engine's own form without it is checked against this
+table (tests/engine/fixed_alternative_test.cpp). The calculator's wald-null power puts
+the variance of the estimate under the model without interaction with the main effects
+kept into the cut-off, which agrees with it only where the fit without interaction keeps
+the main effects (a small interaction or weak main effects).
 
 Independent of the engine: the designs' cells are formed from their definitions in
 double precision with numpy; a normal exposure is integrated on a grid of step 1/400 over
 twelve standard deviations each side, far finer than the power's four printed digits need.
 
-usage: score_test_reference.py > table   (tests/solve/simulated_analysis_test.cpp)
+usage: score_test_reference.py > table   (tests/engine/fixed_alternative_test.cpp,
+                                          tests/solve/simulated_analysis_test.cpp)
 Each line: genotype probg_or_maf exposure k_or_prev orge c or_e or_g ror ncases, then the
 score test's power for the upper tail, the lower tail and both.
 """
@@ -122,4 +128,4 @@ DESIGNS = [
 
 if __name__ == "__main__":
     for d in DESIGNS:
-        print(" ".join(str(t) for t in d), " ".join("%.6f" % q for q in score_power(d)))
+        print(" ".join(str(t) for t in d), " ".join("%.12g" % q for q in score_power(d)))

@@ -5,8 +5,8 @@
 // Policy allows exactly those two by their hashes, a Worker from blob:, and WebAssembly,
 // and nothing else: no request can leave the page.
 //
-//   node web/build.mjs --module build/web/web/planner.js --out build/web/index.html \
-//       [--version 1.0.0]
+//   node web/build.mjs --module build/web/web/planner.js --fields build/web/fields.json \
+//       --out build/web/index.html [--version 1.0.0]
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -24,10 +24,15 @@ try {
 }
 
 const { values } = parseArgs({
-  options: { module: { type: 'string' }, out: { type: 'string' }, version: { type: 'string', default: '' } },
+  options: {
+    module: { type: 'string' },
+    fields: { type: 'string' },
+    out: { type: 'string' },
+    version: { type: 'string', default: '' },
+  },
 });
-if (!values.module || !values.out) {
-  console.error('usage: node web/build.mjs --module PLANNER.js --out INDEX.html [--version V]');
+if (!values.module || !values.fields || !values.out) {
+  console.error('usage: node web/build.mjs --module PLANNER.js --fields FIELDS.json --out INDEX.html [--version V]');
   process.exit(2);
 }
 
@@ -65,7 +70,10 @@ const worker = await esbuild.build({
 const page = await esbuild.build({
   ...common,
   entryPoints: [join(here, 'src/main.js')],
-  plugins: [provide('gxeplan-worker-source', worker.outputFiles[0].text)],
+  plugins: [
+    provide('gxeplan-worker-source', worker.outputFiles[0].text),
+    provide('gxeplan-fields', { file: resolve(values.fields) }),
+  ],
 });
 
 // Inside an inline <script>, "</script" and "<!--" would end or upset the script; JavaScript

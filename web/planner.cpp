@@ -15,15 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "plan/cell.h"
-#include "plan/columns.h"
-#include "plan/plan_chart.h"
-#include "plan/plan_options.h"
-#include "plan/plan_row.h"
+#include "plan/json_rows.h"
+#include "plan/plan.h"
 #include "plan/simulation_notes.h"
-#include "plan/test_text.h"
-#include "solve/grid.h"
-#include "solve/simulate_row.h"
 
 namespace gxeplan::web {
 namespace {
@@ -92,27 +86,31 @@ class PagePlan {
     for (Param p : kParamOrder) {
       if (auto v = text(std::string(option_name(p)))) options.set(p, *v);
     }
-    options.two_sided = given.hasOwnProperty("two-sided");
-    options.simulate = text("simulate");
-    options.seed = text("seed");
+    for (const SettingSpec& s : settings()) {
+      const std::string name(s.option);
+      if (s.flag) {
+        if (given.hasOwnProperty(name.c_str())) options.set(s.id, std::string());
+      } else if (auto v = text(name)) {
+        options.set(s.id, *v);
+      }
+    }
     // The page always draws its chart: --power beside --ncases and --ror is its target.
     options.chart = true;
-    error_ = read_plan(options, plan_);
+    error_ = read_plan(options, plan_).message;
     if (!error_.empty()) return;
-    columns_ = columns_of(shape_of(plan_.grid, plan_.settings.solve, plan_.simulated(), false));
+    columns_ = plan_columns(plan_);
+    json_keys_ = json_keys(columns_);
     notes_ = direction_notes(plan_.grid);
-    const ChartPlan chart = plan_chart(plan_.grid, plan_.settings.solve);
+    PlanChart chart = chart_of(plan_);
     chart_error_ = chart.error;
-    if (chart.error.empty()) {
-      chart_.emplace(plan_.grid, plan_.settings.solve, chart.layout,
-                     ChartTest{describe_test(constant_test(plan_.grid), false), plan_.target});
-    }
+    chart_ = std::move(chart.chart);
   }
 
   std::string error() const { return error_; }
   double rows() const { return static_cast<double>(plan_.grid.rows()); }
   std::string solve() const { return solve_key(plan_.settings.solve); }
-  int studies() const { return plan_.studies; }
+  // The studies each row simulates, for the progress bar (twice under --simulate-size).
+  int studies() const { return plan_.studies * (plan_.simulate_size ? 2 : 1); }
   std::string test_line() const { return describe_test(constant_test(plan_.grid), true); }
   // The planning tool's notes: those of the options, then those of the rows solved so far
   // that were not simulated for their size, which it writes when its table ends.
@@ -129,15 +127,16 @@ class PagePlan {
     return names;
   }
 
-  // Rows from to to - 1: {csv, text, kinds, notes}, a line per row. csv holds the cells as
-  // the planning tool's CSV writes them, comma-separated; text as its text table does,
-  // tab-separated; kinds one letter per cell; notes are notes() once these rows are solved.
+  // Rows from to to - 1: {csv, text, kinds, json, notes}, a line per row. csv holds the
+  // cells as the planning tool's CSV writes them, comma-separated; text as its text table
+  // does, tab-separated; kinds one letter per cell; json each row's object as its JSON
+  // writes it; notes are notes() once these rows are solved.
   val solve_rows(double from, double to) {
-    std::string csv, text, kinds;
+    std::string csv, text, kinds, json;
     for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
          ++index) {
       const PlanRow solved = solve_plan_row(plan_, index, nullptr, studies_done);
-      const RowView view{solved.row, solved.result, solved.simulation, plan_.settings.solve};
+      const RowView view = solved.view();
       for (std::size_t n = 0; n < columns_.size(); ++n) {
         const Cell cell = columns_[n]->cell(view);
         if (n > 0) {
@@ -151,6 +150,8 @@ class PagePlan {
       csv += '\n';
       text += '\n';
       kinds += '\n';
+      append_json_object(columns_, json_keys_, view, json);
+      json += '\n';
       if (chart_) chart_->add(index, solved.row, solved.result);
       simulation_notes_.add(solved.simulation);
     }
@@ -158,6 +159,7 @@ class PagePlan {
     part.set("csv", csv);
     part.set("text", text);
     part.set("kinds", kinds);
+    part.set("json", json);
     part.set("notes", notes());
     return part;
   }
@@ -203,6 +205,7 @@ class PagePlan {
   Plan plan_;
   std::string error_;
   std::vector<const Column*> columns_;
+  std::vector<std::string> json_keys_;
   std::vector<std::string> notes_;
   SimulationNotes simulation_notes_;
   std::string chart_error_;
@@ -234,6 +237,11 @@ EMSCRIPTEN_BINDINGS(gxeplan_planner) {
       .function("solveRows", &PagePlan::solve_rows)
       .function("chart", &PagePlan::chart);
   emscripten::function("optionNames", &option_names);
+  // How the rows' objects stand in the JSON document, as the planning tool writes it.
+  emscripten::constant("jsonStart", std::string(kJsonStart));
+  emscripten::constant("jsonBetween", std::string(kJsonBetween));
+  emscripten::constant("jsonEnd", std::string(kJsonEnd));
+  emscripten::constant("jsonEmptyEnd", std::string(kJsonEmptyEnd));
 }
 
 }  // namespace gxeplan::web

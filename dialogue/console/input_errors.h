@@ -1,6 +1,7 @@
 #pragma once
 // The conditions under which an answer cannot be read. Each has a stable code, shown in
-// the diagnostic and listed in the README; the numbers must never be reused or changed.
+// the diagnostic and listed in docs/calculator.md; the numbers must never be reused or
+// changed.
 
 #include <string_view>
 

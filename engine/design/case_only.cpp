@@ -1,48 +1,292 @@
+// The case-only test's variance and its first-order spread at a fixed alternative.
+//
+// Levels of the exposure (quantiles, binary): the model of the coding given the level,
+// with coefficients theta = (l_1, ..., l_{L-1}, b) and, for a case of coding j at level
+// z, the statistic d_j(z) = (1{j = 1}, ..., 1{j = L - 1}, x_j·z). At the alternative's
+// expected data the model fits exactly: its probabilities are the cases' shares of the
+// codings at each level, P_j. Its information is J = Σ_levels n·Cov_P(d). One more case
+// of coding j at a level moves theta by J⁻¹·(d_j - mean of d) and J by that level's
+// Cov_P(d) (its count grew) and by Σ n·dCov_P(d)/dtheta through the probabilities, whose
+// move along delta gives the quadratic form's Var_P(s) the change Cov_P(dᵀdelta, (s -
+// mean s)²). A normal exposure: the linear regression's statistic is a function of the
+// cases' central second moments, whose influences are (x - mean)(z - mean) - Sxz and so on.
+
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
 #include "engine/design/case_only.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <vector>
+
+#include "engine/design/symmetric_solve.h"
 
 namespace gxeplan {
+namespace {
 
-bool has_two_level_coding(const DesignModel& model) {
+using Matrix = double[kMaxSolveTerms][kMaxSolveTerms];
+
+// The cases' table: the cells gathered by coding (j) and exposure level.
+struct CaseTable {
+  int codings = 0;
+  double coding[kMaxGenotypes] = {};
+  int lowest = 0;
+  int levels = 0;
+  std::vector<double> z;      // by level
+  std::vector<double> count;  // by level, then coding
+  std::vector<int> place;     // each cell's place in count
+
+  double at(int level, int j) const { return count[static_cast<std::size_t>(level * codings + j)]; }
+};
+
+int coding_of(const CaseTable& t, double x) {
+  for (int j = 0; j < t.codings; ++j) {
+    if (t.coding[j] == x) return j;
+  }
+  return -1;
+}
+
+bool gather(const DesignModel& model, const double* cases, CaseTable& t) {
+  if (model.cells < 1) return false;
   for (int m = 0; m < model.cells; ++m) {
-    if (model.cell[m].x != 0.0 && model.cell[m].x != 1.0) return false;
+    const double x = model.cell[m].x;
+    if (coding_of(t, x) < 0) {
+      if (t.codings == kMaxGenotypes) return false;
+      t.coding[t.codings++] = x;
+    }
+  }
+  std::sort(t.coding, t.coding + t.codings);
+  int highest = model.cell[0].level;
+  t.lowest = model.cell[0].level;
+  for (int m = 0; m < model.cells; ++m) {
+    t.lowest = std::min(t.lowest, model.cell[m].level);
+    highest = std::max(highest, model.cell[m].level);
+  }
+  t.levels = highest - t.lowest + 1;
+  if (t.codings < 2 || t.levels < 2 || t.levels > kMaxDesignCells) return false;
+  t.z.assign(static_cast<std::size_t>(t.levels), 0.0);
+  t.count.assign(static_cast<std::size_t>(t.levels * t.codings), 0.0);
+  t.place.assign(static_cast<std::size_t>(model.cells), 0);
+  for (int m = 0; m < model.cells; ++m) {
+    const int level = model.cell[m].level - t.lowest;
+    const int at = level * t.codings + coding_of(t, model.cell[m].x);
+    t.place[static_cast<std::size_t>(m)] = at;
+    t.count[static_cast<std::size_t>(at)] += cases[m];
+    t.z[static_cast<std::size_t>(level)] = model.cell[m].z;
   }
   return true;
 }
 
+// d_j(z): the codings' indicators (j >= 1), then x_j·z.
+void statistic_of(const CaseTable& t, int j, double z, double* d) {
+  for (int i = 1; i < t.codings; ++i) d[i - 1] = i == j ? 1.0 : 0.0;
+  d[t.codings - 1] = t.coding[j] * z;
+}
+
+// A level's count, the shares of its codings, and the mean of d over them.
+struct Level {
+  double n = 0.0;
+  double share[kMaxGenotypes] = {};
+  double d[kMaxGenotypes][kMaxSolveTerms] = {};
+  double mean[kMaxSolveTerms] = {};
+};
+
+Level level_of(const CaseTable& t, int level) {
+  Level l;
+  for (int j = 0; j < t.codings; ++j) l.n += t.at(level, j);
+  const double z = t.z[static_cast<std::size_t>(level)];
+  for (int j = 0; j < t.codings; ++j) {
+    l.share[j] = l.n > 0.0 ? t.at(level, j) / l.n : 0.0;
+    statistic_of(t, j, z, l.d[j]);
+    for (int r = 0; r < t.codings; ++r) l.mean[r] += l.share[j] * l.d[j][r];
+  }
+  return l;
+}
+
+// J = Σ n·Cov(d), factored.
+bool information(const CaseTable& t, SymmetricSolve& solve) {
+  Matrix j = {};
+  const int k = t.codings;
+  for (int level = 0; level < t.levels; ++level) {
+    const Level l = level_of(t, level);
+    if (!(l.n > 0.0)) continue;
+    for (int c = 0; c < k; ++c) {
+      for (int r = 0; r < k; ++r) {
+        for (int s = 0; s < k; ++s) {
+          j[r][s] += l.n * l.share[c] * (l.d[c][r] - l.mean[r]) * (l.d[c][s] - l.mean[s]);
+        }
+      }
+    }
+  }
+  return solve.factor(k, j);
+}
+
+// The slope's place in theta, and e for it.
+double slope_variance(const CaseTable& t, const SymmetricSolve& solve, double* a) {
+  double e[kMaxSolveTerms] = {};
+  e[t.codings - 1] = 1.0;
+  solve.solve(e, a);
+  return a[t.codings - 1];
+}
+
+// The cases' central second moments, per case.
+struct Moments {
+  double sxx = 0.0;
+  double szz = 0.0;
+  double sxz = 0.0;
+  double xbar = 0.0;
+  double zbar = 0.0;
+  double total = 0.0;
+};
+
+Moments moments_of(const DesignModel& model, const double* cases) {
+  Moments mo;
+  for (int m = 0; m < model.cells; ++m) {
+    mo.total += cases[m];
+    mo.xbar += cases[m] * model.cell[m].x;
+    mo.zbar += cases[m] * model.cell[m].z;
+  }
+  mo.xbar /= mo.total;
+  mo.zbar /= mo.total;
+  for (int m = 0; m < model.cells; ++m) {
+    const double dx = model.cell[m].x - mo.xbar;
+    const double dz = model.cell[m].z - mo.zbar;
+    mo.sxx += cases[m] * dx * dx;
+    mo.szz += cases[m] * dz * dz;
+    mo.sxz += cases[m] * dx * dz;
+  }
+  mo.sxx /= mo.total;
+  mo.szz /= mo.total;
+  mo.sxz /= mo.total;
+  return mo;
+}
+
+bool levels_influence(const DesignModel& model, const std::vector<double>& cases,
+                      StatisticInfluence& influence) {
+  CaseTable t;
+  if (!gather(model, cases.data(), t)) return false;
+  // Per case: the table's shares.
+  double total = 0.0;
+  for (double c : t.count) total += c;
+  for (double& c : t.count) c /= total;
+  SymmetricSolve solve;
+  if (!information(t, solve)) return false;
+  double a[kMaxSolveTerms];
+  const double q = slope_variance(t, solve, a);
+  if (!(q > 0.0)) return false;
+  const double v = 1.0 / q;
+  const double root = std::sqrt(v);
+  const int k = t.codings;
+  // g = a·d/q at each coding and level, its mean over the level, and h = Σ n·Cov(d, (g -
+  // mean g)²) for the probabilities' move.
+  // g - mean g over each level's codings, each level's Var(g) (the move of V from one
+  // more case there), and h.
+  std::vector<double> centred(t.count.size(), 0.0);
+  std::vector<double> level_variance(static_cast<std::size_t>(t.levels), 0.0);
+  double h[kMaxSolveTerms] = {};
+  for (int level = 0; level < t.levels; ++level) {
+    const Level l = level_of(t, level);
+    double g[kMaxGenotypes] = {};
+    double mean = 0.0;
+    for (int j = 0; j < k; ++j) {
+      for (int r = 0; r < k; ++r) g[j] += a[r] * l.d[j][r];
+      g[j] /= q;
+      mean += l.share[j] * g[j];
+    }
+    double variance = 0.0;
+    for (int j = 0; j < k; ++j) {
+      const double c = g[j] - mean;
+      centred[static_cast<std::size_t>(level * k + j)] = c;
+      variance += l.share[j] * c * c;
+      for (int r = 0; r < k; ++r) h[r] += l.n * l.share[j] * (l.d[j][r] - l.mean[r]) * c * c;
+    }
+    level_variance[static_cast<std::size_t>(level)] = variance;
+  }
+  double kh[kMaxSolveTerms];
+  solve.solve(h, kh);
+  const double beta = model.betaint;
+  const double scale = std::sqrt(model.fcase);
+  std::vector<double> per_place(t.count.size(), 0.0);
+  for (int level = 0; level < t.levels; ++level) {
+    const Level l = level_of(t, level);
+    for (int j = 0; j < k; ++j) {
+      const auto at = static_cast<std::size_t>(level * k + j);
+      double move = level_variance[static_cast<std::size_t>(level)];
+      for (int r = 0; r < k; ++r) move += kh[r] * (l.d[j][r] - l.mean[r]);
+      per_place[at] = centred[at] / root + beta * move / (2.0 * root);
+    }
+  }
+  influence.mean = scale * beta * root;
+  influence.cases.assign(cases.size(), 0.0);
+  influence.controls.assign(cases.size(), 0.0);
+  for (std::size_t m = 0; m < cases.size(); ++m) {
+    influence.cases[m] = per_place[static_cast<std::size_t>(t.place[m])] / scale;
+  }
+  return true;
+}
+
+bool regression_influence(const DesignModel& model, const std::vector<double>& cases,
+                          StatisticInfluence& influence) {
+  const Moments mo = moments_of(model, cases.data());
+  const double det = mo.sxx * mo.szz - mo.sxz * mo.sxz;
+  if (!(mo.sxx > 0.0 && det > 0.0)) return false;
+  const double det32 = det * std::sqrt(det);
+  const double by_xz = mo.sxx * mo.szz / det32;
+  const double by_xx = -mo.sxz * mo.szz / (2.0 * det32);
+  const double by_zz = -mo.sxz * mo.sxx / (2.0 * det32);
+  const double scale = std::sqrt(model.fcase);
+  influence.mean = scale * mo.sxz / std::sqrt(det);
+  influence.cases.assign(cases.size(), 0.0);
+  influence.controls.assign(cases.size(), 0.0);
+  for (int m = 0; m < model.cells; ++m) {
+    const double dx = model.cell[m].x - mo.xbar;
+    const double dz = model.cell[m].z - mo.zbar;
+    const double t =
+        by_xz * (dx * dz - mo.sxz) + by_xx * (dx * dx - mo.sxx) + by_zz * (dz * dz - mo.szz);
+    influence.cases[static_cast<std::size_t>(m)] = t / scale;
+  }
+  return true;
+}
+
+}  // namespace
+
 double case_only_variance(const DesignModel& model, const double* cases) {
-  int lowest = 0;
-  int highest = 0;
-  for (int m = 0; m < model.cells; ++m) {
-    lowest = m == 0 ? model.cell[m].level : std::min(lowest, model.cell[m].level);
-    highest = m == 0 ? model.cell[m].level : std::max(highest, model.cell[m].level);
+  const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  if (model.continuous) {
+    const Moments mo = moments_of(model, cases);
+    if (!(mo.sxx > 0.0 && mo.total > 0.0)) return not_a_number;
+    // sigma² = Szz - Sxz²/Sxx, the residual variance of the exposure given the coding.
+    return (mo.szz - mo.sxz * mo.sxz / mo.sxx) / (mo.total * mo.sxx);
   }
-  const int levels = highest - lowest + 1;
-  if (model.cells < 1 || levels > kMaxDesignCells) return std::numeric_limits<double>::quiet_NaN();
-  // Cases with coding 0 and 1 at each exposure level, and the level's exposure.
-  double zero[kMaxDesignCells] = {};
-  double one[kMaxDesignCells] = {};
-  double z[kMaxDesignCells] = {};
-  for (int m = 0; m < model.cells; ++m) {
-    const auto l = static_cast<std::size_t>(model.cell[m].level - lowest);
-    (model.cell[m].x == 0.0 ? zero : one)[l] += cases[m];
-    z[l] = model.cell[m].z;
+  CaseTable t;
+  if (!gather(model, cases, t)) return not_a_number;
+  SymmetricSolve solve;
+  if (!information(t, solve)) return not_a_number;
+  double a[kMaxSolveTerms];
+  return slope_variance(t, solve, a);
+}
+
+bool case_only_influence(const DesignModel& model, StatisticInfluence& influence) {
+  const UnitData data = unit_data(model);
+  const bool computed = model.continuous ? regression_influence(model, data.cases, influence)
+                                         : levels_influence(model, data.cases, influence);
+  if (!computed || !std::isfinite(influence.mean)) return false;
+  for (double d : influence.cases) {
+    if (!std::isfinite(d)) return false;
   }
-  double i00 = 0.0, i01 = 0.0, i11 = 0.0;
-  for (std::size_t l = 0; l < static_cast<std::size_t>(levels); ++l) {
-    const double n = zero[l] + one[l];
-    if (!(n > 0.0)) continue;
-    const double w = zero[l] * one[l] / n;  // n·q·(1 - q), q the share of coding 1
-    i00 += w;
-    i01 += w * z[l];
-    i11 += w * z[l] * z[l];
-  }
-  return i00 / (i00 * i11 - i01 * i01);
+  return true;
+}
+
+StatisticSpread case_only_spread(const DesignModel& model) {
+  StatisticSpread spread;
+  StatisticInfluence influence;
+  if (!case_only_influence(model, influence)) return spread;
+  spread.mean = influence.mean;
+  spread.sd = influence_sd(model, influence);
+  spread.computed = std::isfinite(spread.sd) && spread.sd > 0.0;
+  return spread;
 }
 
 }  // namespace gxeplan

@@ -1,21 +1,41 @@
 #pragma once
-// The case-only test: among the cases, the slope of the logistic model of a two-level
-// genotype coding on the exposure. With genotype and exposure independent among controls,
-// P(x = 1 | z, case) is logistic in z with slope betaint itself, whatever the main
-// effects (Piegorsch, Weinberg and Taylor, Statistics in Medicine 13, 1994); the test
-// rests on that independence, so it needs OR_GE = 1 and a coding of 0 and 1.
+// The case-only test: among the cases, the regression of the exposure on the coded
+// genotype. With genotype and exposure independent among controls, the exposure of the
+// cases with coding x is the controls' tilted by exp(betae·z + betaint·x·z), so that
+//   log P(z | x, case)/P(0 | x, case) = a_z + betaint·x·z
+// whatever the main effects (Piegorsch, Weinberg and Taylor, Statistics in Medicine 13,
+// 1994): an exponential family in z, exact for any coding. A binary exposure's is the
+// logistic regression of the exposure on the coding; levels of quantiles take the
+// linear-by-linear (adjacent-categories) model with their scores; a normal exposure's
+// cases are normal again with the mean shifted by betaint·x, the linear regression of the
+// exposure on the coding. The test rests on that independence, so it needs OR_GE = 1.
+//
+// The model of levels is fitted as the equivalent model of the coding given the level,
+// P(x_j | z) proportional to exp(l_j + b·x_j·z), l_0 = 0: the same log-linear model of
+// the cases' table of codings by levels, with its margins free, so the same estimate of b
+// and the same inverse information for it, with one coefficient per coding (two or
+// three) rather than one per level. For a two-level coding it is the logistic model of
+// the coding on the exposure.
 
 #include "engine/design/design_model.h"
+#include "engine/design/fixed_alternative.h"
 
 namespace gxeplan {
 
-// Whether the built design has a two-level coding: every cell's x is 0 or 1.
-bool has_two_level_coding(const DesignModel& model);
-
 // The variance of the case-only slope from the cases' expected counts per cell: the
-// inverse information of the model (1, z) fitted to the coding among the cases,
-// gathering the cells of one exposure level over the genotypes. Not a number when the
-// information is singular.
+// inverse information's element of the slope, for levels of the exposure, gathering the
+// cells of one coding and one level over the genotypes; for a normal exposure the linear
+// regression's sigma²/(n1·Sxx). Not a number when the information is singular.
 double case_only_variance(const DesignModel& model, const double* cases);
+
+// The case-only statistic, the slope over its standard error, as a statistic of the whole
+// sample (its mean per subject sqrt(fcase) times its mean per case, its derivatives in
+// the cases over sqrt(fcase), none in the controls), so that its spread is formed as every
+// other test's (engine/design/fixed_alternative.h). The slope's estimate moves with the
+// data as the fits' (the implicit function theorem), and its information with the shares
+// of the codings at each level (the levels) or with the cases' second moments (the
+// linear regression, whose statistic is Sxz/sqrt(Sxx·Szz - Sxz²)).
+bool case_only_influence(const DesignModel& model, StatisticInfluence& influence);
+StatisticSpread case_only_spread(const DesignModel& model);
 
 }  // namespace gxeplan

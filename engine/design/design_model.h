@@ -68,8 +68,8 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
 int genotype_levels(const DesignInput& design, double* frequency, double* coding);
 
 // The exposure prevalence among controls with x = 0 for which the prevalence among all
-// controls is exposure_prev, when the exposure odds grow by orge per unit of x;
-// exposure_prev itself when orge = 1.
+// controls is the design's, when the exposure odds grow by orge per unit of x; the
+// design's itself when orge = 1.
 double base_exposure_prevalence(const DesignInput& design);
 
 }  // namespace gxeplan

@@ -1,5 +1,6 @@
-// The expected likelihood-ratio statistic: Newton-Raphson for the model without the
-// interaction on the alternative's expected shares, then the deviance.
+// The expected likelihood-ratio statistic: Newton-Raphson for the null model on the
+// alternative's expected shares, then the deviance. The model without the interaction
+// is fitted in the operations and order it always was, so its statistic keeps its bits.
 
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
@@ -28,11 +29,18 @@ constexpr int kMaxHalvings = 30;
 // relative to its size: near the maximum the changes are rounding noise.
 constexpr double kLoglikSlack = 1e-14;
 
-Fit evaluate(const DesignModel& model, const double* cases, const double* ctl, const double* beta) {
+// The covariates of the fitted model in its k = 3 (1, x, z) or k = 2 (1, z) places.
+int terms_of(RatioModel fitted) { return fitted == RatioModel::no_interaction ? 3 : 2; }
+
+Fit evaluate(const DesignModel& model, RatioModel fitted, const double* cases, const double* ctl,
+             const double* beta) {
   Fit fit;
+  const int k = terms_of(fitted);
   for (int m = 0; m < model.cells; ++m) {
-    const double v[3] = {1.0, model.cell[m].x, model.cell[m].z};
-    const double eta = beta[0] + beta[1] * v[1] + beta[2] * v[2];
+    const double x = model.cell[m].x;
+    const double z = model.cell[m].z;
+    const double v[3] = {1.0, k == 3 ? x : z, k == 3 ? z : 0.0};
+    const double eta = k == 3 ? beta[0] + beta[1] * v[1] + beta[2] * v[2] : beta[0] + beta[1] * z;
     const double y = cases[m];
     const double n = y + ctl[m];
     if (n == 0.0) continue;
@@ -41,42 +49,45 @@ Fit evaluate(const DesignModel& model, const double* cases, const double* ctl, c
     fit.loglik += y * eta - n * log1p_exp(eta);
     const double residual = y * one_minus_pi - ctl[m] * pi;
     const double weight = n * pi * one_minus_pi;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < k; ++r) {
       fit.score[r] += v[r] * residual;
-      for (int s = 0; s < 3; ++s) fit.info[r][s] += weight * v[r] * v[s];
+      for (int s = 0; s < k; ++s) fit.info[r][s] += weight * v[r] * v[s];
     }
   }
   return fit;
 }
 
-// Solves info·step = score by Gaussian elimination with partial pivoting; false when the
-// information is singular.
-bool solve3(const double (&info)[3][3], const double (&score)[3], double (&step)[3]) {
+// Solves info·step = score in the leading k places by Gaussian elimination with partial
+// pivoting; false when the information is singular.
+bool solve(int k, const double (&info)[3][3], const double (&score)[3], double (&step)[3]) {
   double a[3][4];
-  for (int r = 0; r < 3; ++r) {
-    for (int s = 0; s < 3; ++s) a[r][s] = info[r][s];
-    a[r][3] = score[r];
+  for (int r = 0; r < k; ++r) {
+    for (int s = 0; s < k; ++s) a[r][s] = info[r][s];
+    a[r][k] = score[r];
   }
-  for (int col = 0; col < 3; ++col) {
+  for (int col = 0; col < k; ++col) {
     int pivot = col;
-    for (int r = col + 1; r < 3; ++r) {
+    for (int r = col + 1; r < k; ++r) {
       if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
     }
     if (!(std::fabs(a[pivot][col]) > 0.0)) return false;
     if (pivot != col) {
-      for (int s = 0; s < 4; ++s) std::swap(a[col][s], a[pivot][s]);
+      for (int s = 0; s <= k; ++s) std::swap(a[col][s], a[pivot][s]);
     }
-    for (int r = col + 1; r < 3; ++r) {
+    for (int r = col + 1; r < k; ++r) {
       const double f = a[r][col] / a[col][col];
-      for (int s = col; s < 4; ++s) a[r][s] -= f * a[col][s];
+      for (int s = col; s <= k; ++s) a[r][s] -= f * a[col][s];
     }
   }
-  for (int r = 2; r >= 0; --r) {
-    double v = a[r][3];
-    for (int s = r + 1; s < 3; ++s) v -= a[r][s] * step[s];
+  for (int r = k - 1; r >= 0; --r) {
+    double v = a[r][k];
+    for (int s = r + 1; s < k; ++s) v -= a[r][s] * step[s];
     step[r] = v / a[r][r];
   }
-  return std::isfinite(step[0]) && std::isfinite(step[1]) && std::isfinite(step[2]);
+  for (int r = 0; r < k; ++r) {
+    if (!std::isfinite(step[r])) return false;
+  }
+  return true;
 }
 
 // y·log(y/mu) with 0·log(0) = 0.
@@ -84,8 +95,9 @@ double kl_term(double y, double mu) { return y > 0.0 ? y * std::log(y / mu) : 0.
 
 }  // namespace
 
-RatioStatistic likelihood_ratio(const DesignModel& model) {
+RatioStatistic likelihood_ratio(const DesignModel& model, RatioModel fitted) {
   RatioStatistic result;
+  const int k = terms_of(fitted);
   double cases[kMaxDesignCells];
   double ctl[kMaxDesignCells];
   const double norm1 = std::exp(model.a1);
@@ -96,15 +108,16 @@ RatioStatistic likelihood_ratio(const DesignModel& model) {
   // The start: the alternative's intercept (from its reference cell) and main effects.
   const int r = model.reference;
   double beta[3] = {std::log(cases[r] / ctl[r]), model.betag, model.betae};
-  Fit current = evaluate(model, cases, ctl, beta);
+  if (k == 2) beta[1] = model.betae;
+  Fit current = evaluate(model, fitted, cases, ctl, beta);
   if (!std::isfinite(current.loglik)) return result;
   for (int iteration = 1; iteration <= kMaxRatioFitIterations; ++iteration) {
     result.iterations = iteration;
     double step[3];
-    if (!solve3(current.info, current.score, step)) return result;
+    if (!solve(k, current.info, current.score, step)) return result;
     bool small = true;
-    for (int k = 0; k < 3; ++k) {
-      if (std::fabs(step[k]) > kRatioFitTolerance * std::fmax(1.0, std::fabs(beta[k]))) {
+    for (int t = 0; t < k; ++t) {
+      if (std::fabs(step[t]) > kRatioFitTolerance * std::fmax(1.0, std::fabs(beta[t]))) {
         small = false;
       }
     }
@@ -112,15 +125,15 @@ RatioStatistic likelihood_ratio(const DesignModel& model) {
     double trial[3];
     Fit next;
     for (int halving = 0;; ++halving) {
-      for (int k = 0; k < 3; ++k) trial[k] = beta[k] + scale * step[k];
-      next = evaluate(model, cases, ctl, trial);
+      for (int t = 0; t < k; ++t) trial[t] = beta[t] + scale * step[t];
+      next = evaluate(model, fitted, cases, ctl, trial);
       const bool uphill =
           next.loglik >= current.loglik - kLoglikSlack * (1.0 + std::fabs(current.loglik));
       if (std::isfinite(next.loglik) && (small || uphill)) break;
       if (halving == kMaxHalvings) return result;
       scale *= 0.5;
     }
-    for (int k = 0; k < 3; ++k) beta[k] = trial[k];
+    for (int t = 0; t < k; ++t) beta[t] = trial[t];
     current = next;
     if (small) break;
     if (iteration == kMaxRatioFitIterations) return result;
@@ -130,7 +143,8 @@ RatioStatistic likelihood_ratio(const DesignModel& model) {
   for (int m = 0; m < model.cells; ++m) {
     const double n = cases[m] + ctl[m];
     if (n == 0.0) continue;
-    const double eta = beta[0] + beta[1] * model.cell[m].x + beta[2] * model.cell[m].z;
+    const double eta = k == 3 ? beta[0] + beta[1] * model.cell[m].x + beta[2] * model.cell[m].z
+                              : beta[0] + beta[1] * model.cell[m].z;
     const double fitted_cases = n / (1.0 + std::exp(-eta));
     const double fitted_ctl = n / (1.0 + std::exp(eta));
     deviance += kl_term(cases[m], fitted_cases) + kl_term(ctl[m], fitted_ctl);
@@ -139,6 +153,9 @@ RatioStatistic likelihood_ratio(const DesignModel& model) {
   // Rounding can leave a statistic of a model without interaction a hair below 0.
   if (result.per_subject < 0.0) result.per_subject = 0.0;
   result.fitted = std::isfinite(result.per_subject);
+  result.beta[0] = beta[0];
+  result.beta[1] = k == 3 ? beta[1] : 0.0;
+  result.beta[2] = k == 3 ? beta[2] : beta[1];
   return result;
 }
 

@@ -174,9 +174,15 @@ def _count_text(value: Any) -> Optional[bytes]:
         return str(value).encode()
 
 
-def _designs(parameters: Dict[str, Any], two_sided: Any, simulate: Any, seed: Any) -> Columns:
-    two_sided = _flag("two_sided", two_sided)
-    simulate_text, seed_text = _count_text(simulate), _count_text(seed)
+def _settings(given: Dict[str, Any]) -> Dict[str, Any]:
+    """The settings' arguments as the planning tool takes them: a flag True or False, the
+    others as the text of their option, or None."""
+    return {argument["keyword"]: _flag(argument["keyword"], given[argument["keyword"]])
+            if argument["default"] is False else _count_text(given[argument["keyword"]])
+            for argument in _ARGUMENTS if argument["setting"]}
+
+
+def _designs(parameters: Dict[str, Any], settings: Dict[str, Any]) -> Columns:
     # Counted before anything is converted, in the planning tool's order of its options:
     # 10**8 numbers are refused at once, not after gigabytes of copies.
     arrays: Dict[str, np.ndarray] = {}
@@ -214,51 +220,51 @@ def _designs(parameters: Dict[str, Any], two_sided: Any, simulate: Any, seed: An
             names[keyword] = ([_utf8(str(n)) for n in distinct], flat)
         else:
             numbers[keyword] = flat
-    columns = _core.solve_designs(count, numbers, names, two_sided, simulate_text, seed_text)
+    columns = _core.solve_designs(count, numbers, names, settings)
     return {name: column.reshape(shape)[()] for name, column in columns.items()}
 
 
-_PARAMETERS_DOC = """
-    genotype : str or array of str, optional
-        ``"carrier"`` (the default: carriers and non-carriers, with ``probg``), or
-        ``"dominant"``, ``"recessive"`` or ``"additive"`` (three genotypes under
-        Hardy-Weinberg proportions, with ``maf``).
-    exposure : str or array of str, optional
-        ``"quantiles"`` (the default: ``k`` equally frequent levels), ``"binary"`` (with
-        ``exposure_prev``) or ``"normal"`` (N(0, 1) among controls).
-    k : array_like, optional
-        Number of exposure quantiles, a whole number from 2 to 100 (quantiles).
-    exposure_prev : array_like, optional
-        Prevalence of a binary exposure, 0 < exposure_prev < 1.
-    probg : array_like, optional
-        Carrier prevalence among controls, 0 < probg < 1 (carrier).
-    maf : array_like, optional
-        Minor (risk) allele frequency, 0 < maf < 1 (dominant, recessive, additive).
-    or_ge : array_like, optional
-        Odds ratio of the coded genotype with a binary exposure, or exp of the shift of a
-        normal exposure's mean per unit of the coding, > 0 (default 1: independent).
-    c : array_like
-        Controls per case, c > 0.
-    or_e : array_like
-        OR_(E|G=0): odds ratio of exposure at genotype coding 0, > 0.
-    or_g : array_like
-        OR_(G|E=0): odds ratio per unit of the genotype coding at the lowest exposure, > 0.
-    alpha : array_like, optional
-        Two-sided level, 0 < alpha < 1 (default 0.05): the critical value is the upper
-        alpha/2 quantile of the standard normal distribution.
-    test : str or array of str, optional
-        ``"wald-null"`` (the default, the calculator's), ``"wald"``, ``"lrt"`` or
-        ``"case-only"``.
-    tail : str or array of str, optional
-        ``"upper"`` (the default: detects ROR > 1), ``"lower"`` or ``"both"``.
-    two_sided : bool, optional
-        The same as ``tail="both"``: True or False, nothing else.
-    simulate : int, optional
-        Also simulate this many studies of each design, each analysed by its test
-        (``--simulate N``): columns ``sim_power``, ``sim_se`` and ``sim_failed``.
-    seed : int, optional
-        The seed of the simulation (``--seed S``), 0 to 2**64 - 1; default 1. Each
-        design draws from its own stream, from the seed and the design's values."""
+# The arguments of every solve come from the planner's table of parameters (_core), so
+# that the functions, their signatures and their documentation say what gxeplan-table
+# takes: a parameter added there is an argument here.
+_ARGUMENTS = _core.arguments()
+_SOLVES = {solve["name"]: solve for solve in _core.solves()}
+# The parameters in the planning tool's order of its rows, as its options are read.
+_GRID_ORDER = [keyword for keyword, _ in _core.parameters()]
+
+
+def _rest(doc: str) -> str:
+    """A doc of the table as reStructuredText: code between backquotes as a literal."""
+    return doc.replace("`", "``")
+
+
+def _wrapped(text: str, indent: str = "    ", width: int = 88) -> str:
+    import textwrap
+
+    return textwrap.fill(text, width, initial_indent=indent, subsequent_indent=indent,
+                         break_on_hyphens=False, break_long_words=False)
+
+
+def _entry(keyword: str, kind: str, optional: bool, doc: str) -> str:
+    return f"{keyword} : {kind}{', optional' if optional else ''}\n{_wrapped(_rest(doc))}"
+
+
+def _kind(argument: Dict[str, Any], grid: bool) -> str:
+    if argument["setting"]:
+        return "bool" if argument["default"] is False else "int"
+    if grid:
+        return "list or str"
+    return "str or array of str" if argument["named"] else "array_like"
+
+
+def _annotation(argument: Dict[str, Any], grid: bool) -> Any:
+    if argument["setting"]:
+        return bool if argument["default"] is False else Optional[int]
+    if grid:
+        return Optional[ListLike]
+    kind = Names if argument["named"] else ArrayLike
+    return kind if argument["required"] or argument["default"] is not None else Optional[kind]
+
 
 _RETURNS_DOC = """
     Returns
@@ -279,153 +285,76 @@ _RETURNS_DOC = """
 """
 
 
-def power(
-    *,
-    ncases: ArrayLike,
-    ror: ArrayLike,
-    c: ArrayLike,
-    or_e: ArrayLike,
-    or_g: ArrayLike,
-    probg: Optional[ArrayLike] = None,
-    maf: Optional[ArrayLike] = None,
-    k: Optional[ArrayLike] = None,
-    exposure_prev: Optional[ArrayLike] = None,
-    or_ge: Optional[ArrayLike] = None,
-    genotype: Optional[Names] = None,
-    exposure: Optional[Names] = None,
-    alpha: Optional[ArrayLike] = None,
-    test: Optional[Names] = None,
-    tail: Optional[Names] = None,
-    two_sided: bool = False,
-    simulate: Optional[int] = None,
-    seed: Optional[int] = None,
-) -> Columns:
-    """The power of the interaction test at each design, broadcasting the arguments.
+def _solve_function(name: str, summary: str, examples: str) -> Any:
+    """The broadcasting function of the solve name, its signature and documentation from
+    the planner's tables."""
+    import inspect
 
-    Parameters
-    ----------
-    ncases : array_like
-        Number of cases, a whole number from 2 to 2147483647.
-    ror : array_like
-        ROR_(E|G): the ratio of odds ratios, the interaction, > 0.
-    {parameters}
+    first, second = _SOLVES[name]["pair"]
+    first_doc, second_doc = _SOLVES[name]["docs"]
+    keyword_only = inspect.Parameter.KEYWORD_ONLY
+    parameters = [inspect.Parameter(first, keyword_only, annotation=ArrayLike),
+                  inspect.Parameter(second, keyword_only, annotation=ArrayLike)]
+    entries = [_entry(first, "array_like", False, first_doc),
+               _entry(second, "array_like", False, second_doc)]
+    for argument in _ARGUMENTS:
+        required = argument["required"]
+        default = inspect.Parameter.empty if required else argument["default"]
+        parameters.append(inspect.Parameter(argument["keyword"], keyword_only, default=default,
+                                            annotation=_annotation(argument, False)))
+        entries.append(_entry(argument["keyword"], _kind(argument, False), not required,
+                              argument["doc"]))
+    signature = inspect.Signature(parameters, return_annotation=Columns)
 
-    {returns}
+    def solve(**arguments: Any) -> Columns:
+        bound = signature.bind(**arguments)
+        bound.apply_defaults()
+        given = bound.arguments
+        settings = _settings(given)
+        return _designs({k: given[k] for k in _GRID_ORDER if k in given}, settings)
 
-    Examples
-    --------
-    >>> import numpy as np, gxeplan
+    solve.__name__ = solve.__qualname__ = name
+    solve.__signature__ = signature  # type: ignore[attr-defined]
+    solve.__doc__ = (summary + "\n\n    Parameters\n    ----------\n    " +
+                     "\n    ".join(e.replace("\n", "\n    ") for e in entries) + "\n\n    " +
+                     _RETURNS_DOC.strip() + "\n\n    Examples\n    --------\n" + examples)
+    return solve
+
+
+power = _solve_function(
+    "power",
+    "The power of the interaction test at each design, broadcasting the arguments.",
+    """    >>> import numpy as np, gxeplan
     >>> r = gxeplan.power(ncases=[200, 500], ror=2, k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["power"].round(5).tolist()
-    [0.23567, 0.49156]
-    """
-    return _designs(
-        dict(genotype=genotype, exposure=exposure, k=k, exposure_prev=exposure_prev,
-             probg=probg, maf=maf, or_ge=or_ge, c=c, or_e=or_e, or_g=or_g, ror=ror,
-             ncases=ncases, alpha=alpha, test=test, tail=tail),
-        two_sided, simulate, seed)
+    [0.22354, 0.47684]
+    """)
 
-
-def sample_size(
-    *,
-    power: ArrayLike,
-    ror: ArrayLike,
-    c: ArrayLike,
-    or_e: ArrayLike,
-    or_g: ArrayLike,
-    probg: Optional[ArrayLike] = None,
-    maf: Optional[ArrayLike] = None,
-    k: Optional[ArrayLike] = None,
-    exposure_prev: Optional[ArrayLike] = None,
-    or_ge: Optional[ArrayLike] = None,
-    genotype: Optional[Names] = None,
-    exposure: Optional[Names] = None,
-    alpha: Optional[ArrayLike] = None,
-    test: Optional[Names] = None,
-    tail: Optional[Names] = None,
-    two_sided: bool = False,
-    simulate: Optional[int] = None,
-    seed: Optional[int] = None,
-) -> Columns:
+sample_size = _solve_function(
+    "sample_size",
     """The numbers of cases and controls that reach the power at each design, broadcasting.
 
     The calculator's sample-size search: ``ncases``, ``ncontrols`` and ``total`` are the
-    counts found, ``power`` the power they reach and ``target`` the power asked for.
-
-    Parameters
-    ----------
-    power : array_like
-        Power to be achieved, 0 < power < 1.
-    ror : array_like
-        ROR_(E|G): the ratio of odds ratios, the interaction, > 0.
-    {parameters}
-
-    {returns}
-
-    Examples
-    --------
-    >>> import gxeplan
+    counts found, ``power`` the power they reach and ``target`` the power asked for.""",
+    """    >>> import gxeplan
     >>> r = gxeplan.sample_size(power=0.8, ror=[1.5, 2], k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["ncases"].tolist(), r["status"].tolist()
-    ([3066, 1057], ['ok', 'ok'])
-    """
-    return _designs(
-        dict(genotype=genotype, exposure=exposure, k=k, exposure_prev=exposure_prev,
-             probg=probg, maf=maf, or_ge=or_ge, c=c, or_e=or_e, or_g=or_g, ror=ror,
-             power=power, alpha=alpha, test=test, tail=tail),
-        two_sided, simulate, seed)
+    ([3091, 1080], ['ok', 'ok'])
+    """)
 
-
-def detectable_ror(
-    *,
-    ncases: ArrayLike,
-    power: ArrayLike,
-    c: ArrayLike,
-    or_e: ArrayLike,
-    or_g: ArrayLike,
-    probg: Optional[ArrayLike] = None,
-    maf: Optional[ArrayLike] = None,
-    k: Optional[ArrayLike] = None,
-    exposure_prev: Optional[ArrayLike] = None,
-    or_ge: Optional[ArrayLike] = None,
-    genotype: Optional[Names] = None,
-    exposure: Optional[Names] = None,
-    alpha: Optional[ArrayLike] = None,
-    test: Optional[Names] = None,
-    tail: Optional[Names] = None,
-    two_sided: bool = False,
-    simulate: Optional[int] = None,
-    seed: Optional[int] = None,
-) -> Columns:
+detectable_ror = _solve_function(
+    "detectable_ror",
     """The smallest interaction whose power reaches the target at each design, broadcasting.
 
     ``ror`` is the smallest ROR above 1 whose power at ``ncases`` reaches ``power`` (for
     the lower tail the largest below 1), searched up to 1e6 (down to 1e-6); ``power`` is
-    the power there and ``target`` the power asked for.
-
-    Parameters
-    ----------
-    ncases : array_like
-        Number of cases, a whole number from 2 to 2147483647.
-    power : array_like
-        Power to be achieved, 0 < power < 1.
-    {parameters}
-
-    {returns}
-
-    Examples
-    --------
-    >>> import gxeplan
+    the power there and ``target`` the power asked for.""",
+    """    >>> import gxeplan
     >>> r = gxeplan.detectable_ror(ncases=[500, 1000], power=0.8, k=4, probg=0.3, c=1,
     ...                            or_e=1.5, or_g=2)
     >>> r["ror"].round(4).tolist()
-    [2.7556, 2.0394]
-    """
-    return _designs(
-        dict(genotype=genotype, exposure=exposure, k=k, exposure_prev=exposure_prev,
-             probg=probg, maf=maf, or_ge=or_ge, c=c, or_e=or_e, or_g=or_g, ncases=ncases,
-             power=power, alpha=alpha, test=test, tail=tail),
-        two_sided, simulate, seed)
+    [2.826, 2.0568]
+    """)
 
 
 def _list_text(keyword: str, value: Any) -> bytes:
@@ -469,29 +398,47 @@ def _grid_texts(lists: Dict[str, Any]) -> Dict[str, bytes]:
     return {k: _list_text(k, v) for k, v in given.items()}
 
 
-def grid(
-    *,
-    c: Optional[ListLike] = None,
-    or_e: Optional[ListLike] = None,
-    or_g: Optional[ListLike] = None,
-    ror: Optional[ListLike] = None,
-    ncases: Optional[ListLike] = None,
-    power: Optional[ListLike] = None,
-    probg: Optional[ListLike] = None,
-    maf: Optional[ListLike] = None,
-    k: Optional[ListLike] = None,
-    exposure_prev: Optional[ListLike] = None,
-    or_ge: Optional[ListLike] = None,
-    genotype: Optional[ListLike] = None,
-    exposure: Optional[str] = None,
-    alpha: Optional[ListLike] = None,
-    test: Optional[ListLike] = None,
-    tail: Optional[ListLike] = None,
-    two_sided: bool = False,
-    simulate: Optional[int] = None,
-    seed: Optional[int] = None,
-) -> Any:
-    """A planning table: every combination of the lists, as ``gxeplan-table`` crosses them.
+def _grid_function() -> Any:
+    """grid(), its signature and documentation from the planner's tables."""
+    import inspect
+
+    keyword_only = inspect.Parameter.KEYWORD_ONLY
+    pairs = {keyword for solve in _SOLVES.values() for keyword in solve["pair"]}
+    parameters = [inspect.Parameter(k, keyword_only, default=None, annotation=Optional[ListLike])
+                  for k in _GRID_ORDER if k in pairs]
+    entries = []
+    for argument in _ARGUMENTS:
+        parameters.append(inspect.Parameter(argument["keyword"], keyword_only,
+                                            default=argument["default"],
+                                            annotation=_annotation(argument, True)))
+        entries.append(_entry(argument["keyword"], _kind(argument, True), True, argument["doc"]))
+    signature = inspect.Signature(parameters, return_annotation=Any)
+
+    def grid(**arguments: Any) -> Any:
+        bound = signature.bind(**arguments)
+        bound.apply_defaults()
+        given = bound.arguments
+        lists = {k: given[k] for k in _GRID_ORDER if k in given}
+        settings = _settings(given)
+        columns, notes = _core.solve_grid(_grid_texts(lists), settings)
+        if notes:
+            import warnings
+
+            for note in notes:
+                warnings.warn(note, UserWarning, stacklevel=2)
+        try:
+            import pandas
+        except ImportError:
+            return columns
+        return pandas.DataFrame(columns)
+
+    grid.__signature__ = signature  # type: ignore[attr-defined]
+    grid.__doc__ = _GRID_DOC.format(parameters="\n    ".join(
+        e.replace("\n", "\n    ") for e in entries))
+    return grid
+
+
+_GRID_DOC = """A planning table: every combination of the lists, as ``gxeplan-table`` crosses them.
 
     Each argument is an option of ``gxeplan-table``: a number, a sequence of numbers (or
     names), or the option's own text, such as ``"100:1000:100"`` or
@@ -524,28 +471,7 @@ def grid(
     >>> t = gxeplan.grid(ncases="200:600:200", ror=[1.5, 2], k=4, probg=0.3, c=1, or_e=1.5,
     ...                  or_g=2)
     >>> t["ncases"].tolist(), t["power"].round(5).tolist()
-    ([200, 400, 600, 200, 400, 600], [0.10862, 0.17387, 0.23802, 0.23567, 0.41217, 0.56372])
+    ([200, 400, 600, 200, 400, 600], [0.1089, 0.1709, 0.23359, 0.22354, 0.39732, 0.54965])
     """
-    lists = dict(genotype=genotype, exposure=exposure, k=k, exposure_prev=exposure_prev,
-                 probg=probg, maf=maf, or_ge=or_ge, c=c, or_e=or_e, or_g=or_g, ror=ror,
-                 ncases=ncases, power=power, alpha=alpha, test=test, tail=tail)
-    two_sided = _flag("two_sided", two_sided)
-    simulate_text, seed_text = _count_text(simulate), _count_text(seed)
-    columns, notes = _core.solve_grid(_grid_texts(lists), two_sided, simulate_text, seed_text)
-    if notes:
-        import warnings
 
-        for note in notes:
-            warnings.warn(note, UserWarning, stacklevel=2)
-    try:
-        import pandas
-    except ImportError:
-        return columns
-    return pandas.DataFrame(columns)
-
-
-for _function in (power, sample_size, detectable_ror, grid):
-    _function.__doc__ = _function.__doc__.format(
-        parameters=_PARAMETERS_DOC.strip(), returns=_RETURNS_DOC.strip()
-    )
-del _function
+grid = _grid_function()

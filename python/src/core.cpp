@@ -28,12 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/shown_text.h"
-#include "plan/design_rows.h"
-#include "plan/plan_options.h"
-#include "plan/plan_table.h"
-#include "solve/grid.h"
-#include "solve/value_list.h"
+#include "engine/shown_text.h"
+#include "plan/plan.h"
 
 namespace py = pybind11;
 
@@ -96,18 +92,10 @@ bool interrupted() {
   throw py::error_already_set();
 }
 
-// The keyword of a parameter: its option with '_' for '-' ("or-e" -> "or_e").
-std::string keyword_of(Param p) {
-  std::string name(option_name(p));
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
-
 Param param_of(const std::string& keyword) {
-  for (Param p : kParamOrder) {
-    if (keyword_of(p) == keyword) return p;
-  }
-  throw py::key_error("no parameter " + keyword);
+  Param p{};
+  if (!param_of_keyword(keyword, p)) throw py::key_error("no parameter " + keyword);
+  return p;
 }
 
 // One column of results gathered over chunks of rows, then made one NumPy array.
@@ -212,19 +200,37 @@ py::dict empty_dict(const std::vector<std::string_view>& names) {
   return out;
 }
 
+// The settings by their keywords (solve/parameters.h): a flag True or False, another the
+// text of its option or None.
+PlanOptions settings_of(const py::dict& given) {
+  PlanOptions options;
+  for (const SettingSpec& s : settings()) {
+    const py::str keyword(std::string(s.keyword));
+    if (!given.contains(keyword)) continue;
+    const py::object value = given[keyword];
+    if (s.flag) {
+      if (py::cast<bool>(value)) options.set(s.id, std::string());
+    } else if (!value.is_none()) {
+      options.set(s.id, py::cast<std::string>(value));
+    }
+  }
+  return options;
+}
+
 using Numbers = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using Indices = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
 
 // Designs one by one: numbers maps a keyword to its values (1 or count), names maps one to
 // its distinct names and the index of each design's name (1 or count).
 py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::dict& names,
-                         bool two_sided, std::optional<std::string> simulate,
-                         std::optional<std::string> seed) {
+                         const py::dict& settings) {
   DesignValues values;
   values.count = count;
-  values.two_sided = two_sided;
-  values.simulate = std::move(simulate);
-  values.seed = std::move(seed);
+  const PlanOptions given = settings_of(settings);
+  values.two_sided = given.two_sided;
+  values.simulate = given.simulate;
+  values.seed = given.seed;
+  values.simulate_size = given.simulate_size;
   // Kept alive, and contiguous doubles and indices, while the designs are solved. They are
   // the module's own arrays (gxeplan/__init__.py copies the caller's), so that no other
   // thread writes them while the GIL is released.
@@ -267,7 +273,7 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
   std::vector<Gathered> columns;
   {
     const py::gil_scoped_release released;
-    error = read_designs(values, designs);
+    error = read_designs(values, designs).message;
     stop_looks = StopLooks{};
     for (std::size_t first = 0; error.empty() && first < count; first += kDesignsPerChunk) {
       PlanResults chunk =
@@ -287,16 +293,17 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
 
 // A grid crossed as the planning tool crosses its lists: texts maps a keyword to the text
 // of its option. The columns, and the notes the planning tool writes before the table.
-std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts, bool two_sided,
-                                                           std::optional<std::string> simulate,
-                                                           std::optional<std::string> seed) {
+std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts,
+                                                           const py::dict& settings) {
   PlanOptions options;
   for (const auto& [key, value] : texts) {
     options.set(param_of(py::cast<std::string>(key)), py::cast<std::string>(value));
   }
-  options.two_sided = two_sided;
-  options.simulate = std::move(simulate);
-  options.seed = std::move(seed);
+  const PlanOptions given = settings_of(settings);
+  options.two_sided = given.two_sided;
+  options.simulate = given.simulate;
+  options.seed = given.seed;
+  options.simulate_size = given.simulate_size;
   Plan plan;
   std::string error;
   bool stopped = false;
@@ -304,7 +311,7 @@ std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts
   std::vector<std::string> notes;
   {
     const py::gil_scoped_release released;
-    error = read_plan(options, plan);
+    error = read_plan(options, plan).message;
     if (error.empty()) {
       stop_looks = StopLooks{};
       PlanResults results = solve_plan(plan, interrupted);
@@ -339,11 +346,69 @@ PYBIND11_MODULE(_core, m) {
       "parameters",
       [] {
         std::vector<std::pair<std::string, bool>> out;
-        for (Param p : kParamOrder) out.emplace_back(keyword_of(p), is_named(p));
+        for (const ParamSpec& p : parameters()) {
+          out.emplace_back(std::string(p.keyword), p.kind == ValueKind::names);
+        }
         return out;
       },
       "The keywords of the study parameters in the planning tool's order, each with whether "
       "it takes names.");
+  m.def(
+      "arguments",
+      [] {
+        // The arguments of every solve besides its pair, in the faces' order: each with its
+        // documentation (code between backquotes), its default (None for an option left
+        // out), and whether every design needs it.
+        std::vector<std::pair<int, py::dict>> ranked;
+        for (const ParamSpec& p : parameters()) {
+          if (p.argument_rank == 0) continue;
+          py::dict a;
+          a["keyword"] = std::string(p.keyword);
+          a["named"] = p.kind == ValueKind::names;
+          a["setting"] = false;
+          a["doc"] = doc_of(p);
+          a["required"] = p.need == Need::required && p.takes == nullptr;
+          if (!p.default_in_faces) {
+            a["default"] = py::none();
+          } else if (p.kind == ValueKind::names) {
+            a["default"] = std::string(name_of(p.id, p.fallback));
+          } else {
+            a["default"] = p.fallback;
+          }
+          ranked.emplace_back(p.argument_rank, std::move(a));
+        }
+        for (const SettingSpec& s : settings()) {
+          py::dict a;
+          a["keyword"] = std::string(s.keyword);
+          a["named"] = false;
+          a["setting"] = true;
+          a["doc"] = s.doc;
+          a["required"] = false;
+          a["default"] = s.flag ? py::object(py::bool_(false)) : py::object(py::none());
+          ranked.emplace_back(s.argument_rank, std::move(a));
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        py::list out;
+        for (auto& [rank, a] : ranked) out.append(std::move(a));
+        return out;
+      },
+      "The arguments of the solves besides their pairs, in order, as dicts.");
+  m.def(
+      "solves",
+      [] {
+        py::list out;
+        for (const SolveSpec& s : kSolves) {
+          py::dict one;
+          one["name"] = std::string(s.name);
+          one["pair"] = py::make_tuple(std::string(spec(s.first).keyword),
+                                       std::string(spec(s.second).keyword));
+          one["docs"] = py::make_tuple(doc_of(spec(s.first)), doc_of(spec(s.second)));
+          out.append(std::move(one));
+        }
+        return out;
+      },
+      "The solves, each with its function's name and its pair of parameters.");
   m.def(
       "option",
       [](const std::string& keyword) { return "--" + std::string(option_name(param_of(keyword))); },
@@ -362,8 +427,7 @@ PYBIND11_MODULE(_core, m) {
       "How many times solves have asked whether to stop: for tests, which see by it from "
       "another thread that a solve runs.");
   m.def("solve_designs", &designs_columns, py::arg("count"), py::arg("numbers"), py::arg("names"),
-        py::arg("two_sided"), py::arg("simulate"), py::arg("seed"),
-        "Designs one by one; a dict of flat columns.");
-  m.def("solve_grid", &grid_columns, py::arg("texts"), py::arg("two_sided"), py::arg("simulate"),
-        py::arg("seed"), "A grid of the planning tool; its columns and notes.");
+        py::arg("settings"), "Designs one by one; a dict of flat columns.");
+  m.def("solve_grid", &grid_columns, py::arg("texts"), py::arg("settings"),
+        "A grid of the planning tool; its columns and notes.");
 }

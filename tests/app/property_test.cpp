@@ -10,11 +10,11 @@
 #include <random>
 #include <string>
 
-#include "dialogue/console/fields.h"
 #include "dialogue/report.h"
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
 #include "engine/hand_over.h"
+#include "engine/number_fields.h"
 #include "engine/sample_size_search.h"
 #include "engine/sparse_cell_check.h"
 #include "tests/support/output_checks.h"

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/results.h"
 #include "solve/value_list.h"
 
 namespace gxeplan {
@@ -20,8 +21,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Designs of the dominant and additive models with a binary exposure, four tests and two
-// tails, their numbers varying design by design; the names are given per design too.
+// Designs of the dominant and additive models with a binary exposure, four tests, two
+// tails and both approximations, their numbers varying design by design; the names are
+// given per design too.
 // Design 5 has the names of design 0, so that it is read without read_plan; design 4 has
 // a subnormal ROR, which read_plan reads.
 struct Fixture {
@@ -33,9 +35,10 @@ struct Fixture {
   double c = 2.0;
   double ore = 1.5;
   double org = 1.2;
-  std::vector<std::uint32_t> genotype{0, 1, 1, 0, 1, 0};  // dominant, additive
-  std::vector<std::uint32_t> test{0, 1, 2, 3, 0, 0};      // wald, lrt, wald-null, case-only
-  std::vector<std::uint32_t> tail{0, 0, 1, 0, 0, 0};      // upper, lower
+  std::vector<std::uint32_t> genotype{0, 1, 1, 0, 1, 0};       // dominant, additive
+  std::vector<std::uint32_t> test{0, 1, 2, 3, 0, 0};           // wald, lrt, wald-null, case-only
+  std::vector<std::uint32_t> tail{0, 0, 1, 0, 0, 0};           // upper, lower
+  std::vector<std::uint32_t> approximation{0, 1, 1, 0, 1, 0};  // local, fixed
   std::uint32_t zero = 0;
 
   DesignValues values() const {
@@ -51,8 +54,9 @@ struct Fixture {
     v.set_numbers(Param::orgtb, {&org, 1});
     v.set_numbers(Param::orintb, ror);
     v.set_numbers(Param::ncases, ncases);
-    v.set_names(Param::test, {"wald", "lrt", "wald-null", "case-only"}, test);
+    v.set_names(Param::test, {"wald", "lrt", "wald-null", "case-only", "joint"}, test);
     v.set_names(Param::tail, {"upper", "lower"}, tail);
+    v.set_names(Param::approximation, {"local", "fixed"}, approximation);
     return v;
   }
 };
@@ -83,14 +87,14 @@ PlanOptions alone(const DesignValues& v, std::size_t i) {
 
 void expect_rows_of_tables_alone(const DesignValues& values) {
   Designs designs;
-  ASSERT_EQ(read_designs(values, designs), "");
+  ASSERT_EQ(read_designs(values, designs).message, "");
   // In two calls, so that a second call starts where the first stopped.
   const PlanResults head = solve_designs(designs, 0, 2);
   const PlanResults tail = solve_designs(designs, 2, values.count - 2);
   ASSERT_EQ(head.rows + tail.rows, values.count);
   for (std::size_t i = 0; i < values.count; ++i) {
     Plan plan;
-    ASSERT_EQ(read_plan(alone(values, i), plan), "") << "design " << i;
+    ASSERT_EQ(read_plan(alone(values, i), plan).message, "") << "design " << i;
     const PlanResults expected = solve_plan(plan);
     const PlanResults& got = i < 2 ? head : tail;
     const std::size_t row = i < 2 ? i : i - 2;
@@ -141,22 +145,15 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
        },
        "--ncases: 2.5 is not a valid value (ncases a whole number from 2 to 2147483647)"},
       {"a name that is none",
-       [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "score"; },
-       "--test: 'score' is not one of wald-null, wald, lrt, case-only"},
+       [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "bayes"; },
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
       {"a list for a name",
        [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
        "--tail takes one value for each design"},
-      {"case-only with the additive model in one design",
-       [](Fixture& f, DesignValues&) { f.genotype[3] = 1; },
-       "--test case-only needs a two-level genotype coding (carrier, dominant or recessive), "
-       "not additive"},
-      {"case-only with or-ge other than 1 in a design whose names an earlier one has",
-       [](Fixture& f, DesignValues&) {
-         f.test[5] = 3;
-         f.orge[5] = 2.0;
-       },
-       "--test case-only rests on genotype-exposure independence among controls and cannot "
-       "be used with --or-ge other than 1"},
+      {"the joint test with one tail in every design",
+       [](Fixture& f, DesignValues&) { f.test.assign(6, 4); },
+       "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
+       "together) and takes --tail both (--two-sided) only"},
       {"a simulation of no study", [](Fixture&, DesignValues& v) { v.simulate = "0"; },
        "--simulate: 0 is not a valid value (a whole number from 1 to 2147483647)"},
       {"a parameter the design does not take",
@@ -172,8 +169,26 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
     changed.names = values.names;
     changed.simulate = values.simulate;
     Designs designs;
-    EXPECT_EQ(read_designs(changed, designs), c.message) << c.what;
+    EXPECT_EQ(read_designs(changed, designs).message, c.message) << c.what;
   }
+}
+
+// A design its test cannot take, for a reason of the design, is a row whose status says why,
+// as in a table of it alone; the others are solved.
+TEST(DesignRows, ADesignItsTestCannotTakeIsARowThatSaysWhy) {
+  Fixture f;
+  f.test[3] = 4;  // joint, with the upper tail
+  f.test[5] = 3;  // case-only, with or-ge other than 1 where design 0 has the same names
+  f.orge[5] = 2.0;
+  const DesignValues values = f.values();
+  Designs designs;
+  ASSERT_EQ(read_designs(values, designs).message, "");
+  const PlanResults got = solve_designs(designs, 0, values.count);
+  const ResultColumn& status = got.columns.back();
+  ASSERT_EQ(status.name, "status");
+  EXPECT_EQ(status.texts[3], "joint is two-sided");
+  EXPECT_EQ(status.texts[5], "case-only needs or-ge 1");
+  EXPECT_EQ(status.texts[0], "ok");
 }
 
 TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
@@ -187,14 +202,152 @@ TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
     if (index.size() != 1) index = {};
   }
   Designs designs;
-  ASSERT_EQ(read_designs(values, designs), "");
+  ASSERT_EQ(read_designs(values, designs).message, "");
   Plan plan;
-  ASSERT_EQ(read_plan(alone(f.values(), 0), plan), "");
+  ASSERT_EQ(read_plan(alone(f.values(), 0), plan).message, "");
   EXPECT_EQ(designs.column_names, result_column_names(plan));
   EXPECT_EQ(solve_designs(designs, 0, 0).rows, 0u);
 
   values.seed = "3";
-  EXPECT_EQ(read_designs(values, designs), "--seed is the seed of --simulate and needs it");
+  EXPECT_EQ(read_designs(values, designs).message, "--seed is the seed of --simulate and needs it");
+}
+
+// Random designs against tables of each design alone: the structure that read_designs
+// caches its plans by must decide every refusal and every figure that read_plan would.
+// The pools hold values that break a rule, names that are none and values that change how
+// a plan is read (or-ge 1 or not), in every combination of options given.
+TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
+  std::mt19937_64 rng(20261225);
+  const auto pick = [&](auto const& pool) { return pool[rng() % pool.size()]; };
+  const std::vector<std::string> genotypes{"carrier",  "dominant",  "recessive", "additive",
+                                           "dominant", "recessive", "additive",  "codominant"};
+  const std::vector<std::string> exposures{"quantiles", "binary", "normal", "binary"};
+  // The case-only test, the one whose refusal depends on a number, most often.
+  const std::vector<std::string> test_names{"wald-null", "wald",      "lrt",
+                                            "case-only", "case-only", "case-only"};
+  const std::vector<std::string> tails{"upper", "lower", "both"};
+  struct Pool {
+    std::vector<double> good;
+    std::vector<double> bad;  // each broken rule, a subnormal and a NaN among them
+  };
+  const Pool shares{{0.1, 0.3, 0.5}, {0.0, 1.0, kNaN}};
+  const Pool ratios{{0.7, 1.0, 1.5, 2.0}, {0.0, 1e-320, -1.0}};
+  const Pool counts{{2, 3, 4}, {101, 2.5}};
+  const Pool cases{{150, 400, 900}, {1, 2.5}};
+  const Pool powers{{0.5, 0.8}, {1.0}};
+  // Independence among controls or not: the case-only test takes only the first.
+  const Pool associations{{1.0, 1.0, 1.5}, {0.0}};
+  // One value in about thirty is bad, so that most designs are read and some refused.
+  const auto value_from = [&](const Pool& pool) {
+    return rng() % 30 == 0 ? pick(pool.bad) : pick(pool.good);
+  };
+  int refused = 0;
+  int solved = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const std::size_t count = 1 + rng() % 6;
+    // Every list of numbers and indices lives as long as the values that see it.
+    std::vector<std::vector<double>> numbers;
+    std::vector<std::vector<std::uint32_t>> indices;
+    numbers.reserve(kParamCount);
+    indices.reserve(kParamCount);
+    DesignValues values;
+    values.count = count;
+    const auto numbers_for = [&](Param p, const Pool& pool) {
+      numbers.emplace_back();
+      const std::size_t n = rng() % 2 == 0 ? 1 : count;
+      for (std::size_t i = 0; i < n; ++i) numbers.back().push_back(value_from(pool));
+      values.set_numbers(p, numbers.back());
+    };
+    const auto names_for = [&](Param p, const std::vector<std::string>& pool) {
+      std::vector<std::string> list;
+      const std::size_t distinct = 1 + rng() % 2;
+      for (std::size_t i = 0; i < distinct; ++i) list.push_back(pick(pool));
+      indices.emplace_back();
+      const std::size_t n = rng() % 2 == 0 ? 1 : count;
+      for (std::size_t i = 0; i < n; ++i) {
+        indices.back().push_back(static_cast<std::uint32_t>(rng() % distinct));
+      }
+      values.set_names(p, std::move(list), indices.back());
+    };
+    if (rng() % 2 == 0) names_for(Param::genotype, genotypes);
+    if (rng() % 2 == 0) names_for(Param::exposure, exposures);
+    const GenotypeModel g0 = values.given[index_of(Param::genotype)] &&
+                                     values.names[index_of(Param::genotype)][0] != "carrier"
+                                 ? GenotypeModel::additive
+                                 : GenotypeModel::carrier;
+    // Mostly the parameters the first design takes, sometimes one it does not.
+    if (g0 == GenotypeModel::carrier || rng() % 5 == 0) numbers_for(Param::probg, shares);
+    if (g0 != GenotypeModel::carrier || rng() % 5 == 0) numbers_for(Param::maf, shares);
+    const std::string e0 = values.given[index_of(Param::exposure)]
+                               ? values.names[index_of(Param::exposure)][0]
+                               : "quantiles";
+    if (e0 == "quantiles" || rng() % 5 == 0) numbers_for(Param::k, counts);
+    if (e0 == "binary" || rng() % 5 == 0) numbers_for(Param::exposure_prev, shares);
+    if (rng() % 2 == 0) numbers_for(Param::orge, associations);
+    numbers_for(Param::c, ratios);
+    numbers_for(Param::oretb, ratios);
+    numbers_for(Param::orgtb, ratios);
+    switch (rng() % 3) {
+      case 0:
+        numbers_for(Param::ncases, cases);
+        numbers_for(Param::orintb, ratios);
+        break;
+      case 1:
+        numbers_for(Param::power0, powers);
+        numbers_for(Param::orintb, ratios);
+        break;
+      default:
+        numbers_for(Param::ncases, cases);
+        numbers_for(Param::power0, powers);
+        break;
+    }
+    if (rng() % 4 != 0) names_for(Param::test, test_names);
+    if (rng() % 2 == 0) names_for(Param::tail, tails);
+
+    // The first design refused alone refuses them all; so does the first that its test
+    // cannot take, when no design's test can take it; the others are rows.
+    std::string first_refusal;
+    std::string first_inapplicable;
+    bool some_applies = false;
+    std::vector<PlanResults> alone_results;
+    for (std::size_t i = 0; i < count && first_refusal.empty(); ++i) {
+      Plan plan;
+      const PlanReading reading = read_plan(alone(values, i), plan);
+      if (reading.status == PlanReading::Status::refused) {
+        first_refusal = reading.message;
+        break;
+      }
+      if (reading.read()) some_applies = true;
+      if (!reading.read() && first_inapplicable.empty()) first_inapplicable = reading.message;
+      alone_results.push_back(solve_plan(plan));
+    }
+    if (first_refusal.empty() && !some_applies) first_refusal = first_inapplicable;
+    Designs designs;
+    const std::string message = read_designs(values, designs).message;
+    ASSERT_EQ(message, first_refusal) << "trial " << trial;
+    if (!message.empty()) {
+      ++refused;
+      continue;
+    }
+    ++solved;
+    const PlanResults got = solve_designs(designs, 0, count);
+    ASSERT_EQ(got.rows, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlanResults& expected = alone_results[i];
+      ASSERT_EQ(got.columns.size(), expected.columns.size()) << "trial " << trial;
+      for (std::size_t n = 0; n < got.columns.size(); ++n) {
+        const ResultColumn& g = got.columns[n];
+        const ResultColumn& e = expected.columns[n];
+        ASSERT_EQ(g.name, e.name);
+        EXPECT_EQ(g.present[i], e.present[0]) << e.name << " trial " << trial << " design " << i;
+        EXPECT_EQ(g.values[i], e.values[0]) << e.name << " trial " << trial << " design " << i;
+        EXPECT_EQ(g.texts[i], e.texts[0]) << e.name << " trial " << trial << " design " << i;
+      }
+    }
+  }
+  // Both outcomes were met often enough for the comparison to mean something.
+  EXPECT_GT(refused, 200);
+  EXPECT_GT(solved, 200);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "plot/chart.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "plot/chart_file.h"
 #include "plot/curves.h"
 #include "tests/support/chart_files.h"
 #include "tests/support/scratch_dir.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 
 namespace gxeplan::plot {
 namespace {

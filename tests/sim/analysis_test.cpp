@@ -1,20 +1,24 @@
 // The analyses of a simulated study, each checked on expected counts, where the fits must
 // give back what the engine computes by its own route: the Wald statistic is betaint over
-// the alternative's standard error, the likelihood-ratio statistic is the engine's
-// expected lambda, the case-only slope is betaint with the engine's case-only variance,
-// and the score test's information is the inverse's (4,4) element.
+// the alternative's standard error, the likelihood-ratio statistics are the engine's
+// expected deviances, the case-only slope is betaint with the engine's case-only variance,
+// and the score test's information is the inverse's (4,4) element; and on counts moved
+// cell by cell the analyses' statistics move as the engine's derivatives say.
 
 #include "sim/analysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/design/case_only.h"
 #include "engine/design/design_power.h"
+#include "engine/design/fixed_alternative.h"
 #include "engine/design/likelihood_ratio.h"
+#include "tests/sim/analyses.h"
 
 namespace gxeplan {
 namespace {
@@ -25,11 +29,12 @@ struct Expected {
   PowerValues values;
   std::vector<double> x, z, cases, controls;
   FitRecords records() const {
-    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), true};
+    return {x.size(), x.data(), z.data(), cases.data(), controls.data(), true, model->continuous};
   }
 };
 
-// The alternative's expected counts of the design at ntot, as a grouped table.
+// The alternative's expected counts of the design at ntot, as a grouped table; a normal
+// exposure's lattice as records of measured values, weighted by their counts.
 Expected expected(const DesignInput& design, double ntot) {
   Expected e;
   EXPECT_EQ(build_design_model(design, *e.model), DesignStatus::built);
@@ -85,13 +90,129 @@ TEST(Analysis, OnExpectedCountsTheStatisticsAreTheEnginesOwn) {
       ASSERT_TRUE(ratio.fitted);
       EXPECT_NEAR(lrt.statistic * lrt.statistic / (ratio.per_subject * ntot), 1.0, kAgreement);
 
-      if (genotype != GenotypeModel::additive) {
-        const AnalysisOutcome co =
-            analyse_study(records, TestKind::case_only, Tail::upper, kZalpha);
-        ASSERT_TRUE(co.analysed);
-        EXPECT_NEAR(co.estimate, beta, kAgreement);
-        const double variance = case_only_variance(*e.model, e.counts->case1);
-        EXPECT_NEAR(co.statistic, beta / std::sqrt(variance), kAgreement);
+      const AnalysisOutcome joint = analyse_study(records, TestKind::joint, Tail::both, kZalpha);
+      ASSERT_TRUE(joint.analysed);
+      const RatioStatistic joint_ratio = likelihood_ratio(*e.model, RatioModel::exposure_only);
+      ASSERT_TRUE(joint_ratio.fitted);
+      EXPECT_NEAR(joint.statistic / (joint_ratio.per_subject * ntot), 1.0, kAgreement);
+      EXPECT_TRUE(joint.rejected);
+
+      const AnalysisOutcome co = analyse_study(records, TestKind::case_only, Tail::upper, kZalpha);
+      ASSERT_TRUE(co.analysed);
+      EXPECT_NEAR(co.estimate, beta, kAgreement);
+      double variance = case_only_variance(*e.model, e.counts->case1);
+      // Least squares divides the residual sum of squares by n - 2, the engine by n.
+      if (e.model->continuous) {
+        double n = 0.0;
+        for (double c : e.cases) n += c;
+        variance *= n / (n - 2.0);
+      }
+      EXPECT_NEAR(co.statistic, beta / std::sqrt(variance), kAgreement);
+    }
+  }
+}
+
+// The engine's derivatives of each statistic in the cases and the controls of each cell
+// (engine/design/fixed_alternative.h), formed analytically, against central differences
+// of the analyses themselves on expected counts: the statistic at N·(y, c) is sqrt(N)·t(y,
+// c), so [T(Y + d) - T(Y - d)]/(2·d)·sqrt(N) is dt/dy. Only the derivatives less their
+// mean over the cases (the controls) enter the spread, and the case-only statistic's
+// extension off the shares differs from the analysis' by such a constant: both are
+// compared centred. A relative step of 1e-5 leaves a truncation error near 1e-10 and a
+// rounding error near 1e-9 of the largest derivative, at cells holding at least 1e-4 of
+// the cases or the controls (a normal exposure's lattice reaches far into empty tails). A
+// total of 1e8 makes the least squares' divisor n - 2 as good as the engine's n.
+constexpr double kDifferenceStep = 1e-5;
+constexpr double kDifferenceTolerance = 1e-6;
+constexpr double kSmallestShare = 1e-4;
+
+struct Differenced {
+  TestKind test;
+  bool (*influence)(const DesignModel& model, StatisticInfluence& out);
+  double (*statistic)(const AnalysisOutcome& outcome);
+};
+
+double standardised(const AnalysisOutcome& o) { return o.statistic; }
+double deviance_root(const AnalysisOutcome& o) { return std::sqrt(o.statistic); }
+
+void expect_centred_near(const std::vector<double>& shares, const std::vector<double>& engine,
+                         const std::vector<double>& differenced, double scale) {
+  double total = 0.0, mean_engine = 0.0, mean_differenced = 0.0;
+  for (std::size_t m = 0; m < shares.size(); ++m) {
+    if (shares[m] < kSmallestShare) continue;
+    total += shares[m];
+    mean_engine += shares[m] * engine[m];
+    mean_differenced += shares[m] * differenced[m];
+  }
+  for (std::size_t m = 0; m < shares.size(); ++m) {
+    if (shares[m] < kSmallestShare) continue;
+    EXPECT_NEAR(engine[m] - mean_engine / total, differenced[m] - mean_differenced / total,
+                kDifferenceTolerance * scale)
+        << "cell " << m;
+  }
+}
+
+TEST(Analysis, TheEnginesDerivativesOfEachStatisticAreTheAnalysesOwn) {
+  const Differenced tests[] = {
+      {TestKind::wald, wald_influence, standardised},
+      {TestKind::score,
+       [](const DesignModel& m, StatisticInfluence& out) {
+         return score_influence(m, likelihood_ratio(m), out);
+       },
+       standardised},
+      {TestKind::lrt,
+       [](const DesignModel& m, StatisticInfluence& out) {
+         return root_influence(m, likelihood_ratio(m), 1.0, out);
+       },
+       standardised},
+      {TestKind::joint,
+       [](const DesignModel& m, StatisticInfluence& out) {
+         return root_influence(m, likelihood_ratio(m, RatioModel::exposure_only), 1.0, out);
+       },
+       deviance_root},
+      {TestKind::case_only, case_only_influence, standardised},
+  };
+  const double ntot = 1e8;
+  for (const DesignInput& d : {design(GenotypeModel::additive, ExposureKind::quantiles, 1.8),
+                               design(GenotypeModel::carrier, ExposureKind::binary, 2.5),
+                               design(GenotypeModel::dominant, ExposureKind::normal, 1.6)}) {
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(d.genotype) << " " << static_cast<int>(d.exposure));
+    Expected e = expected(d, ntot);
+    const double fcase = e.model->fcase;
+    std::vector<double> case_shares, control_shares;
+    for (std::size_t m = 0; m < e.cases.size(); ++m) {
+      case_shares.push_back(e.cases[m] / (ntot * fcase));
+      control_shares.push_back(e.controls[m] / (ntot * (1.0 - fcase)));
+    }
+    for (const Differenced& t : tests) {
+      SCOPED_TRACE(test_name(t.test));
+      StatisticInfluence influence;
+      ASSERT_TRUE(t.influence(*e.model, influence));
+      double scale = 0.0;
+      for (std::size_t m = 0; m < e.cases.size(); ++m) {
+        scale = std::max({scale, std::fabs(influence.cases[m]), std::fabs(influence.controls[m])});
+      }
+      std::vector<double> by_case(e.cases.size()), by_control(e.cases.size());
+      for (std::vector<double>* counts : {&e.cases, &e.controls}) {
+        std::vector<double>& differenced = counts == &e.cases ? by_case : by_control;
+        const std::vector<double>& shares = counts == &e.cases ? case_shares : control_shares;
+        for (std::size_t m = 0; m < counts->size(); ++m) {
+          if (shares[m] < kSmallestShare) continue;
+          const double kept = (*counts)[m];
+          const double step = kDifferenceStep * kept;
+          (*counts)[m] = kept + step;
+          const AnalysisOutcome up = analyse_study(e.records(), t.test, Tail::upper, kZalpha);
+          (*counts)[m] = kept - step;
+          const AnalysisOutcome down = analyse_study(e.records(), t.test, Tail::upper, kZalpha);
+          (*counts)[m] = kept;
+          ASSERT_TRUE(up.analysed && down.analysed);
+          differenced[m] = (t.statistic(up) - t.statistic(down)) / (2.0 * step) * std::sqrt(ntot);
+        }
+      }
+      expect_centred_near(case_shares, influence.cases, by_case, scale);
+      if (t.test != TestKind::case_only) {
+        expect_centred_near(control_shares, influence.controls, by_control, scale);
       }
     }
   }
@@ -150,7 +271,8 @@ TEST(Analysis, TheScoreTestIsTheScoreOverTheInformationLeftToTheInteraction) {
 
 TEST(Analysis, WithoutInteractionEveryStatisticIsZeroOnExpectedCounts) {
   const Expected e = expected(design(GenotypeModel::dominant, ExposureKind::binary, 1.0), 1500);
-  for (TestKind test : {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only}) {
+  for (TestKind test :
+       {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only, TestKind::score}) {
     const AnalysisOutcome outcome = analyse_study(e.records(), test, Tail::both, kZalpha);
     ASSERT_TRUE(outcome.analysed) << test_name(test);
     EXPECT_NEAR(outcome.statistic, 0.0, 1e-6) << test_name(test);

@@ -14,6 +14,7 @@
 #include "engine/design/design_power.h"
 #include "engine/test_power.h"
 #include "sim/simulate_power.h"
+#include "tests/sim/analyses.h"
 
 namespace gxeplan {
 namespace {
@@ -94,8 +95,9 @@ TEST(DesignSimulation, PowerAndVarianceAgreeWithTheNormalApproximation) {
     EXPECT_FALSE(design_sparse_check(*model, *counts));
     std::mt19937_64 rng(c.seed);
     // The Wald test, whose power and estimates the alternative's variance describes.
-    const SimulationSummary s = simulate_power(*model, StudyDesign{c.ncases, c.ncontrols}, kStudies,
-                                               rng, {TestKind::wald, Tail::upper, kZalpha});
+    const SimulationSummary s =
+        simulate_power(*model, StudyDesign{c.ncases, c.ncontrols}, kStudies, rng,
+                       analysis_of(TestKind::wald, Tail::upper, kZalpha));
     ASSERT_EQ(s.status, SimulationStatus::completed);
     EXPECT_EQ(s.studies, kStudies);
     EXPECT_GE(s.estimated, kStudies - 2);

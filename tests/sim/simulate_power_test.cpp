@@ -11,6 +11,7 @@
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
 #include "engine/test_power.h"
+#include "tests/sim/analyses.h"
 #include "tests/support/study_builder.h"
 
 namespace gxeplan {
@@ -65,8 +66,8 @@ TEST(SimulatePower, AgreesWithTheNormalApproximation) {
         model, kZalpha, static_cast<double>(design.ncases + design.ncontrols), counts, values));
 
     std::mt19937_64 rng(d.seed);
-    const SimulationSummary s =
-        simulate_power(model, design, kStudies, rng, {TestKind::wald, Tail::upper, kZalpha});
+    const SimulationSummary s = simulate_power(model, design, kStudies, rng,
+                                               analysis_of(TestKind::wald, Tail::upper, kZalpha));
     SCOPED_TRACE(testing::Message() << "k = " << d.k << ", " << design.ncases << " cases, "
                                     << design.ncontrols << " controls");
     ASSERT_EQ(s.status, SimulationStatus::completed);
@@ -85,7 +86,7 @@ TEST(SimulatePower, CountsEveryStudyOnce) {
   std::mt19937_64 rng(5);
   const SimulationSummary s =
       simulate_power(make_model({d.k, d.probg, d.c, d.oretb, d.orgtb, d.orintb}), {60, 40}, 400,
-                     rng, {TestKind::lrt, Tail::both, kZalpha});
+                     rng, analysis_of(TestKind::lrt, Tail::both, kZalpha));
   ASSERT_EQ(s.status, SimulationStatus::completed);
   EXPECT_EQ(s.studies, 400);
   EXPECT_EQ(s.estimated + s.failed, s.studies);
@@ -99,7 +100,7 @@ TEST(SimulatePower, StudiesWhoseFitFailsCountAsNotRejecting) {
   const CellModel model = make_model({4, 0.05, 1.0, 0.2, 1.0, 5.0});
   std::mt19937_64 rng(9);
   const SimulationSummary s =
-      simulate_power(model, {40, 40}, 500, rng, {TestKind::wald, Tail::upper, kZalpha});
+      simulate_power(model, {40, 40}, 500, rng, analysis_of(TestKind::wald, Tail::upper, kZalpha));
   ASSERT_EQ(s.status, SimulationStatus::completed);
   EXPECT_GT(s.failed, 0);
   EXPECT_EQ(s.estimated + s.failed, s.studies);
@@ -115,7 +116,8 @@ TEST(SimulatePower, GivesTheSameSummaryForTheSameSeedFromAnyThread) {
   const StudyDesign design = design_of(d);
   auto run = [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
-    return simulate_power(model, design, 300, rng, {TestKind::wald, Tail::both, kZalpha});
+    return simulate_power(model, design, 300, rng,
+                          analysis_of(TestKind::wald, Tail::both, kZalpha));
   };
   const SimulationSummary first = run(1);
   const SimulationSummary second = run(2);
@@ -160,8 +162,9 @@ TEST(SimulatePower, RefusesWhatItCannotSimulate) {
   // clang-format on
   for (const Case& t : cases) {
     std::mt19937_64 rng(1);
-    const SimulationSummary s = simulate_power(*t.model, t.design, t.studies, rng,
-                                               {TestKind::wald_null, Tail::upper, t.zalpha});
+    const SimulationSummary s =
+        simulate_power(*t.model, t.design, t.studies, rng,
+                       analysis_of(TestKind::wald_null, Tail::upper, t.zalpha));
     EXPECT_EQ(s.status, t.expected) << t.what;
     EXPECT_EQ(s.rejections, 0) << t.what;
     EXPECT_EQ(s.power, 0.0) << t.what;
@@ -173,10 +176,11 @@ TEST(SimulatePower, RefusesWhatItCannotSimulate) {
 // not a number.
 TEST(SimulatePower, AnInteractionBeyondAnyDataFailsEveryAnalysis) {
   const CellModel overflowing = make_model({2, 0.3, 1.0, 1.0, 1.0, 1e300});
-  for (TestKind test : {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only}) {
+  for (TestKind test :
+       {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only, TestKind::joint}) {
     std::mt19937_64 rng(1);
     const SimulationSummary s =
-        simulate_power(overflowing, {100, 100}, 10, rng, {test, Tail::both, kZalpha});
+        simulate_power(overflowing, {100, 100}, 10, rng, analysis_of(test, Tail::both, kZalpha));
     ASSERT_EQ(s.status, SimulationStatus::completed) << test_name(test);
     EXPECT_EQ(s.studies, 10);
     EXPECT_EQ(s.failed, 10);

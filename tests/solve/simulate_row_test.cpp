@@ -16,6 +16,7 @@
 #include "engine/state/study_input.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {
@@ -44,7 +45,9 @@ SimulationSummary direct(const DesignRow& row, Solve solve, double orintb, Study
   auto model = std::make_unique<DesignModel>();
   EXPECT_EQ(build_design_model(input, *model), DesignStatus::built);
   std::mt19937_64 rng(design_stream_seed(kSeed, row, solve));
-  return simulate_power(*model, design, studies, rng, {row.test, row.tail, zalpha_of(row)});
+  return simulate_power(
+      *model, design, studies, rng,
+      {test_spec(row.test).analysis, test_spec(row.test).estimates, row.tail, zalpha_of(row)});
 }
 
 // 2500 studies are two whole chunks and a half one; each solve's result is given by
@@ -216,6 +219,22 @@ TEST(DesignStreamSeed, ComesFromEveryValueOfTheRowAndTheSolveAndFromNothingElse)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), other), 0) << seen.size();
     seen.push_back(other);
   }
+}
+
+// The approximation changes how a row's power is computed, not a study it draws: a power
+// row draws the same studies under either. The new tests draw from streams of their own.
+TEST(DesignStreamSeed, TheApproximationDrawsTheSameStudiesAndTheNewTestsTheirOwn) {
+  DesignRow row = design_row();
+  const std::uint64_t seed = design_stream_seed(kSeed, row, Solve::power);
+  row.approximation = Approximation::fixed;
+  EXPECT_EQ(design_stream_seed(kSeed, row, Solve::power), seed);
+  row.test = TestKind::score;
+  const std::uint64_t score = design_stream_seed(kSeed, row, Solve::power);
+  row.test = TestKind::joint;
+  const std::uint64_t joint = design_stream_seed(kSeed, row, Solve::power);
+  EXPECT_NE(score, seed);
+  EXPECT_NE(joint, seed);
+  EXPECT_NE(joint, score);
 }
 
 // Wilson's interval for 40 rejections in 50 studies (0.8): centre (0.8 + 1.92/50)/(1 +

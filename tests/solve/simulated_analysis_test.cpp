@@ -14,6 +14,7 @@
 
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
+#include "solve/tests.h"
 
 namespace gxeplan {
 namespace {
@@ -89,11 +90,10 @@ struct AgreementCase {
 std::vector<AgreementCase> agreement_cases() {
   std::vector<AgreementCase> cases;
   for (const Agreement& a : kAgreements) {
-    const bool two_levels = a.design.genotype != G::additive && a.design.orge == 1.0;
-    for (TestKind test :
-         {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only}) {
+    for (TestKind test : {TestKind::wald_null, TestKind::wald, TestKind::lrt, TestKind::case_only,
+                          TestKind::score, TestKind::joint}) {
       if (test == TestKind::wald_null && !a.score_test) continue;
-      if (test == TestKind::case_only && !two_levels) continue;
+      if (test == TestKind::case_only && a.design.orge != 1.0) continue;
       cases.push_back({&a, test});
     }
   }
@@ -102,12 +102,16 @@ std::vector<AgreementCase> agreement_cases() {
 
 class SimulatedAnalysis : public testing::TestWithParam<AgreementCase> {};
 
+// At the fixed alternative's accuracy (wald-null is the calculator's formula under
+// either); the joint test has no tail but both.
 TEST_P(SimulatedAnalysis, AgreesWithTheAsymptoticPowerForOneTailAndBoth) {
   const AgreementCase& c = GetParam();
   for (Tail tail : {Tail::upper, Tail::both}) {
+    if (c.test == TestKind::joint && tail != Tail::both) continue;
     DesignRow row = c.agreement->design;
     row.test = c.test;
     row.tail = tail;
+    row.approximation = Approximation::fixed;
     if (tail == Tail::both) row.orintb = 1.0 / row.orintb;
     row.power0 = kTargetPower;
     SCOPED_TRACE(name_of(row));
@@ -178,21 +182,22 @@ TEST(WaldNullPower, IsNotTheScoreTestsWhereTheFitWithoutInteractionMovesTheMainE
   }
 }
 
-// The case-only test at 90 cases of a normal exposure: its size is right (20,000 studies
-// without interaction rejected 2.3 % of the time in the upper tail, 4.7 % in both, for
-// 2.5 % and 5 %), but at ROR 1.8 it rejects in 75 % of the studies where its asymptotic
-// power says 72 %: at a few dozen cases the slope's estimate is not yet normal with the
-// variance the planner's power uses. Shown, not hidden in a wider tolerance.
-TEST(CaseOnlyPower, AsymptoticPowerIsLowAtAFewDozenCasesOfANormalExposure) {
+// The case-only test at 90 cases of a normal exposure: the linear regression of the
+// exposure on the coding, whose statistic is nearly a t statistic, holds its fixed
+// alternative's power (0.777) within half a point of its analysis' (100,000 studies:
+// 0.7737 ± 0.0013). The logistic regression of the coding on the exposure, which the
+// planner took before, gave 0.716 where its own analysis rejected 75 % of the studies.
+TEST(CaseOnlyPower, TheLinearRegressionHoldsItsPowerAtAFewDozenCasesOfANormalExposure) {
   DesignRow row = design(G::carrier, 0.3, E::normal, 0, 1, 1, 1.2, 1.2, 1.8);
   row.test = TestKind::case_only;
+  row.approximation = Approximation::fixed;
   row.ncases = 90;
-  const Shown shown{row, 90, 5000, 0.71629, std::nan("")};
+  const Shown shown{row, 90, 20000, 0.77650, std::nan("")};
   RowResult result;
   const RowSimulation s = simulate_power_row(shown, result);
   ASSERT_TRUE(s.done);
   EXPECT_EQ(s.failed, 0);
-  EXPECT_GT(s.power - result.power, kStandardErrors * standard_error(result.power, shown.studies));
+  EXPECT_NEAR(s.power, result.power, 0.005 + 2.0 * s.power_se);
 }
 
 // A strong protective interaction (ROR 1/6) at a rare exposure: in 12 % of the studies so

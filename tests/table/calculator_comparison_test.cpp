@@ -88,7 +88,8 @@ std::map<std::string, std::string> table_row(const std::vector<std::string>& opt
   return by_name;
 }
 
-TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesigns) {
+// The calculator's test, named: the planning tool's default is the two-sided Wald test.
+TEST(CalculatorComparison, TheCalculatorsTestShowsTheCalculatorsDigitsOnRandomDesigns) {
   testing::DesignDrawer drawer(1959963984);
   int ok_power = 0;
   int ok_sample = 0;
@@ -96,9 +97,10 @@ TEST(CalculatorComparison, TheDefaultTableShowsTheCalculatorsDigitsOnRandomDesig
   int failed = 0;
   for (int n = 0; n < 300; ++n) {
     const testing::RandomDesign d = drawer.draw();
-    const std::vector<std::string> common = {"--k",    d.k,     "--probg", d.probg,
-                                             "--c",    d.c,     "--or-e",  d.oretb,
-                                             "--or-g", d.orgtb, "--ror",   d.orintb};
+    const std::vector<std::string> common = {
+        "--k",    d.k,      "--probg",         d.probg, "--c",    d.c,      "--or-e",
+        d.oretb,  "--or-g", d.orgtb,           "--ror", d.orintb, "--test", "wald-null",
+        "--tail", "upper",  "--approximation", "local"};
     const std::string description = "k=" + d.k + " probg=" + d.probg + " c=" + d.c +
                                     " or-e=" + d.oretb + " or-g=" + d.orgtb + " ror=" + d.orintb;
 

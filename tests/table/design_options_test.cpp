@@ -109,7 +109,7 @@ TEST(DesignOptions, ADesignsColumnsAreThoseOfTheOptionsGiven) {
   std::getline(lines, second);
   EXPECT_EQ(header,
             "genotype,exposure,exposure_prev,maf,or_ge,c,or_e,or_g,ror,ncases,ncontrols,total,"
-            "power,sparse,test,tail,alpha,size,status");
+            "power,sparse,test,approximation,tail,alpha,size,status");
   EXPECT_EQ(first.substr(0, 39), "dominant,binary,0.3,0.2,1.5,1,2,1.3,1.8");
   EXPECT_EQ(second.substr(0, 39), "additive,binary,0.3,0.2,1.5,1,2,1.3,1.8");
 

@@ -21,15 +21,15 @@ namespace {
 // The columns every CSV, TSV and JSON table of the power has, in their order, and those
 // --simulate adds after sparse; the text table states a test that does not vary above its
 // header instead of its four columns.
-constexpr std::size_t kColumnCount = 16;
+constexpr std::size_t kColumnCount = 17;
 constexpr std::array<std::string_view, kColumnCount> kColumns = {
-    "k",     "probg", "c",      "or_e", "or_g", "ror",   "ncases", "ncontrols",
-    "total", "power", "sparse", "test", "tail", "alpha", "size",   "status"};
+    "k",     "probg",  "c",    "or_e",          "or_g", "ror",   "ncases", "ncontrols", "total",
+    "power", "sparse", "test", "approximation", "tail", "alpha", "size",   "status"};
 constexpr std::size_t kSparseColumn = 10;
 constexpr std::array<std::string_view, 3> kSimulationColumns = {"sim_power", "sim_se",
                                                                 "sim_failed"};
 constexpr std::string_view kTestLine =
-    "Test: upper-tail Wald test, null variance; alpha 0.05, size 0.025\n";
+    "Test: two-sided Wald test (fixed alternative); alpha 0.05, size 0.05\n";
 
 // Expected texts: the calculator's rule, five decimals rounded half up on the exact value,
 // no digit before the point below 1. 0.015625 = 1/64 and 0.046875 = 3/64 are exact ties.
@@ -120,10 +120,10 @@ TEST(TableWriter, CsvAndTsvReadBackToTheSameDoubles) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, format == Format::csv
-                        ? "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,tail,"
-                          "alpha,size,status"
+                        ? "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,test,"
+                          "approximation,tail,alpha,size,status"
                         : "k\tprobg\tc\tor_e\tor_g\tror\tncases\tncontrols\ttotal\tpower\tsparse"
-                          "\ttest\ttail\talpha\tsize\tstatus");
+                          "\ttest\tapproximation\ttail\talpha\tsize\tstatus");
     std::vector<std::vector<std::string>> rows;
     while (std::getline(in, line)) rows.push_back(split(line, sep));
     ASSERT_EQ(rows.size(), 2u);
@@ -134,14 +134,15 @@ TEST(TableWriter, CsvAndTsvReadBackToTheSameDoubles) {
     EXPECT_EQ(number(rows[0][8]), 127.5);
     EXPECT_EQ(number(rows[0][9]), 1.0 / 3.0);
     EXPECT_EQ(rows[0][10], "yes");
-    EXPECT_EQ(rows[0][11], "wald-null");
-    EXPECT_EQ(rows[0][12], "upper");
-    EXPECT_EQ(number(rows[0][13]), 0.05);
-    EXPECT_EQ(number(rows[0][14]), 0.025);
-    EXPECT_EQ(rows[0][15], "ok");
+    EXPECT_EQ(rows[0][11], "wald");
+    EXPECT_EQ(rows[0][12], "fixed");
+    EXPECT_EQ(rows[0][13], "both");
+    EXPECT_EQ(number(rows[0][14]), 0.05);
+    EXPECT_EQ(number(rows[0][15]), 0.05);
+    EXPECT_EQ(rows[0][16], "ok");
     EXPECT_EQ(rows[1][9], "");
     EXPECT_EQ(rows[1][10], "");
-    EXPECT_EQ(rows[1][15], "not computable");
+    EXPECT_EQ(rows[1][16], "not computable");
   }
 }
 
@@ -186,11 +187,11 @@ TEST(TableWriter, ASearchThatFailsLeavesItsCountsOutAndOneThatConvergesWritesInt
   EXPECT_TRUE(doc[1]["ncases"].is_null());
   // The target stays on the row that could not reach it.
   EXPECT_EQ(written(f, Format::csv, Solve::sample_size),
-            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,tail,"
-            "alpha,size,status\n"
-            "4,0.3,1.5,1.5,2,2,869,1303,2172,0.8,0.8000000000000004,yes,wald-null,upper,0.05,"
-            "0.025,ok\n"
-            "4,0.3,1.5,1.5,2,0.5,,,,0.8,,,wald-null,upper,0.05,0.025,unreachable\n");
+            "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,target,power,sparse,test,"
+            "approximation,tail,alpha,size,status\n"
+            "4,0.3,1.5,1.5,2,2,869,1303,2172,0.8,0.8000000000000004,yes,wald,fixed,both,0.05,"
+            "0.05,ok\n"
+            "4,0.3,1.5,1.5,2,0.5,,,,0.8,,,wald,fixed,both,0.05,0.05,unreachable\n");
 }
 
 // c = 1e300 with 2^31 - 1 cases: the controls and the total overflow.
@@ -203,7 +204,7 @@ TEST(TableWriter, AnOverflowingCountIsLeftOutAndNeverWrittenAsInf) {
     EXPECT_EQ(out.find("inf"), std::string::npos) << out;
   }
   EXPECT_NE(written(f, Format::csv, Solve::power)
-                .find("0.30000000000000004,51,,,,,wald-null,upper,0.05,0.025,not computable"),
+                .find("0.30000000000000004,51,,,,,wald,fixed,both,0.05,0.05,not computable"),
             std::string::npos);
   const nlohmann::json doc = nlohmann::json::parse(written(f, Format::json, Solve::power));
   EXPECT_TRUE(doc[1]["ncontrols"].is_null());
@@ -238,10 +239,10 @@ TEST(TableWriter, SimulatedColumnsStandBeforeTheStatusAndAreEmptyWithoutASimulat
   EXPECT_EQ(
       written_simulated(f, Format::csv),
       "k,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,sim_power,sim_se,sim_failed,"
-      "test,tail,alpha,size,status\n"
+      "test,approximation,tail,alpha,size,status\n"
       "4,0.3,1.5,1.5,2,2,51,76.5,127.5,0.8000000000000004,yes,0.8125,0.005208333333333333,17,"
-      "wald-null,upper,0.05,0.025,ok\n"
-      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,,wald-null,upper,0.05,0.025,not "
+      "wald,fixed,both,0.05,0.05,ok\n"
+      "4,0.3,1.5,1.5,2,0.30000000000000004,51,76.5,127.5,,,,,,wald,fixed,both,0.05,0.05,not "
       "computable\n");
   const nlohmann::ordered_json doc =
       nlohmann::ordered_json::parse(written_simulated(f, Format::json));

@@ -20,18 +20,20 @@ CommandLine read(std::vector<std::string> args) {
   return read_command_line(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(ReadCommandLine, DefaultsToTheCalculatorsOneSidedTestAsTextOnStandardOutput) {
+TEST(ReadCommandLine, DefaultsToTheTwoSidedWaldTestAtTheFixedAlternativeAsTextOnStandardOutput) {
   const CommandLine command = read({"--ror", "2", "--ncases", "500"});
   ASSERT_EQ(command.action, CommandLine::Action::run) << command.text;
   const TablePlan& plan = command.plan;
   EXPECT_EQ(plan.settings.solve, Solve::power);
-  // The level, the test and the tail are the grid's defaults: 0.05, wald-null, upper.
+  // The level, the test, the tail and the approximation are the grid's defaults: 0.05,
+  // the Wald test, both tails, the fixed alternative: the test an analyst runs.
   EXPECT_FALSE(plan.grid.has(Param::alpha));
   EXPECT_FALSE(plan.grid.has(Param::test));
   EXPECT_FALSE(plan.grid.has(Param::tail));
   EXPECT_EQ(zalpha_of(plan.grid.row(0)), kZalpha);
-  EXPECT_EQ(plan.grid.row(0).test, TestKind::wald_null);
-  EXPECT_EQ(plan.grid.row(0).tail, Tail::upper);
+  EXPECT_EQ(plan.grid.row(0).test, TestKind::wald);
+  EXPECT_EQ(plan.grid.row(0).tail, Tail::both);
+  EXPECT_EQ(plan.grid.row(0).approximation, Approximation::fixed);
   EXPECT_EQ(plan.format, Format::text);
   EXPECT_FALSE(plan.output);
   EXPECT_FALSE(plan.plot);
@@ -52,11 +54,14 @@ TEST(ReadCommandLine, OnePowerBesideCasesAndRorIsTheChartsTargetAndNoPartOfTheGr
   EXPECT_EQ(plan.settings.solve, Solve::power);
   EXPECT_FALSE(plan.grid.has(Param::power0));
   EXPECT_EQ(plan.grid.rows(), 6u);
-  EXPECT_EQ(plan.test.target, 0.8);
-  EXPECT_EQ(plan.test.description, "two-sided Wald test, null variance; size 0.01");
+  EXPECT_EQ(plan.target, 0.8);
   ASSERT_TRUE(plan.chart);
-  EXPECT_EQ(plan.chart->x, Param::ncases);
-  EXPECT_EQ(plan.chart->curves, Param::orintb);
+  const Chart& chart = plan.chart->chart();
+  EXPECT_EQ(chart.target, 0.8);
+  EXPECT_TRUE(chart.subtitle.ends_with("two-sided Wald test (fixed alternative); size 0.01"))
+      << chart.subtitle;
+  EXPECT_EQ(chart.x_label, "Number of cases");
+  EXPECT_EQ(chart.legend_title, "ROR_{E|G}");
   EXPECT_EQ(plan.plot, "chart.svg");
 }
 

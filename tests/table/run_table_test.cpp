@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "plot/chart.h"
+#include "plot/chart_file.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/table/in_process_table.h"
 
@@ -194,7 +194,8 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
-  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail; at most"), std::string::npos);
+  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail, approximation; at most"),
+            std::string::npos);
   for (const std::string line :
        {"--two-sided", "--alpha LIST", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
         "--seed S", "--threads T", "-o, --output FILE", "sim_power sim_se"}) {

@@ -92,11 +92,37 @@ TEST(SimulationProgram, OneDesignGivesTheSameSimulatedFiguresInAnyTableOrderAndT
   ASSERT_EQ(one.size(), 1u);
   ASSERT_EQ(many.size(), 8u);
   const auto& [design, figures] = *one.begin();
-  EXPECT_EQ(design, "2 300 lrt upper 0.05");
+  EXPECT_EQ(design, "2 300 lrt both 0.05");
   ASSERT_EQ(many.count(design), 1u) << large.out;
   EXPECT_EQ(many.at(design), figures);
   // Another design of the table draws other studies.
-  EXPECT_NE(many.at("2 600 lrt upper 0.05"), figures);
+  EXPECT_NE(many.at("2 600 lrt both 0.05"), figures);
+}
+
+// The size of a row's test is the share of studies of its design at ROR 1 that its
+// analysis rejects: the same studies as a row of that design at ROR 1 simulates, for every
+// solve; without --simulate there are no studies to take.
+TEST(SimulationProgram, TheSimulatedSizeIsTheSimulatedPowerOfTheDesignAtRorOne) {
+  const Outcome with_size =
+      run(with(kDesign, {"--ror", "2", "--ncases", "120", "--test", "score,lrt", "--simulate",
+                         "300", "--simulate-size", "--format", "csv"}));
+  ASSERT_EQ(with_size.status, 0) << with_size.err;
+  const Outcome at_one = run(with(kDesign, {"--ror", "1", "--ncases", "120", "--test", "score,lrt",
+                                            "--simulate", "300", "--format", "csv"}));
+  ASSERT_EQ(at_one.status, 0) << at_one.err;
+  const auto sized = csv_rows(with_size.out);
+  const auto nulls = csv_rows(at_one.out);
+  ASSERT_EQ(sized.size(), 2u);
+  ASSERT_EQ(nulls.size(), 2u);
+  for (std::size_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(sized[n].at("sim_size"), nulls[n].at("sim_power")) << n;
+    EXPECT_EQ(sized[n].at("sim_size_se"), nulls[n].at("sim_se")) << n;
+    EXPECT_NE(sized[n].at("sim_power"), sized[n].at("sim_size")) << n;
+  }
+  const Outcome alone = run(with(kDesign, {"--ror", "2", "--ncases", "120", "--simulate-size"}));
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err,
+            "gxeplan-table: --simulate-size simulates the studies of --simulate and needs it\n");
 }
 
 TEST(SimulationProgram, OneThreadAndEightWriteTheSameBytes) {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "table/options.h"
 #include "table/run_table.h"
 #include "tests/support/scratch_dir.h"
@@ -61,6 +61,20 @@ void operator delete(void* pointer) noexcept { counted_release(pointer); }
 void operator delete[](void* pointer) noexcept { counted_release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { counted_release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { counted_release(pointer); }
+// The library's own buffers (std::stable_sort's) come from the nothrow forms: they must be
+// this program's too, or their blocks, freed above, would lack the header.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted_allocation(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { counted_release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { counted_release(pointer); }
 
 namespace gxeplan::table {
 namespace {
@@ -187,9 +201,10 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
        "cannot write 'missing/a\\nb.csv': No such file or directory"},
       // Names are values too: a test, a tail, a genotype model, an exposure kind.
       {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
-       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only"},
+       "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, "
+       "joint"},
       {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
-       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only"},
+       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint"},
       {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
        "--tail: 'up\\rper' is not one of upper, lower, both"},
       {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",

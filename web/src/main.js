@@ -250,6 +250,7 @@ function receive(message) {
     if (message.names.join(',') !== kStudyOrder.join(',') || kQueryOrder.some((name) => !kFields.find((f) => f.name === name))) {
       console.error(`The page's fields are not the planner's options: ${message.names.join(', ')}`);
     }
+    jsonFrame = message.json;
     return;
   }
   if (message.type === 'failed') {
@@ -434,34 +435,13 @@ function csvText() {
   return [`${run.plan.columns.join(',')}\n`, ...run.parts.map((part) => part.csv)];
 }
 
-// JSON as gxeplan-table writes it: one array, an object per row on its own line; a real
-// keeps ".0" when whole, as there, so that a reader sees a real.
+// JSON as gxeplan-table writes it: the rows' objects as the shared C++ writer wrote them
+// (the Worker's rows carry them), in the frame the module gives.
+let jsonFrame = null;
 function jsonText() {
-  const keys = run.plan.columns.map((name) => `${JSON.stringify(name)}:`);
-  const lines = [];
-  for (const part of run.parts) {
-    const csv = part.csv.split('\n');
-    const kinds = part.kinds.split('\n');
-    for (let i = 0; i < part.count; i += 1) {
-      const values = csv[i].split(',');
-      const cells = values.map((value, n) => {
-        switch (kinds[i][n]) {
-          case 'i':
-            return value;
-          case 'r':
-            return /[.e]/.test(value) ? value : `${value}.0`;
-          case 'b':
-            return value === 'yes' ? 'true' : 'false';
-          case 't':
-            return JSON.stringify(value);
-          default:
-            return 'null';
-        }
-      });
-      lines.push(`{${cells.map((cell, n) => keys[n] + cell).join(',')}}`);
-    }
-  }
-  return lines.length ? [`[\n${lines.join(',\n')}\n]\n`] : ['[\n]\n'];
+  const objects = run.parts.filter((part) => part.json).map((part) => part.json.slice(0, -1).split('\n').join(jsonFrame.between));
+  if (!objects.length) return [jsonFrame.start + jsonFrame.emptyEnd];
+  return [jsonFrame.start, objects.join(jsonFrame.between), jsonFrame.end];
 }
 
 function download(name, type, parts) {

@@ -64,8 +64,15 @@ onmessage = async (event) => {
   const { id, options, check } = event.data;
   const module = await planner;
   if (check) {
-    // The study options of the shared plan, for the page to check its fields against.
-    postMessage({ type: 'check', id, names: module.optionNames() });
+    // The study options of the shared plan, for the page to check its fields against, and
+    // how the planning tool's JSON holds the rows' objects, for the page's download.
+    const json = {
+      start: module.jsonStart,
+      between: module.jsonBetween,
+      end: module.jsonEnd,
+      emptyEnd: module.jsonEmptyEnd,
+    };
+    postMessage({ type: 'check', id, names: module.optionNames(), json });
     return;
   }
   run(module, id, options);

@@ -1,7 +1,7 @@
 // The chart: the one gxeplan-table --plot draws, as SVG with real text: one curve per value
 // of the parameter that tells them apart, with its name; the axes' labels; the target
 // power, the line at ROR 1 and sparse points; the refusals of --plot as a note. The test
-// also takes the README's picture of the page.
+// also takes the picture of the page in docs/web.md.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
@@ -54,7 +54,7 @@ test('a power chart: one curve per ROR, the target power, hollow sparse points',
   assert.equal(chart.title, 'Power of the test for gene-environment interaction');
   assert.equal(
     chart.subtitle,
-    'exposure quantiles = 4, carrier prevalence = 0.1, controls per case = 1, ORE|G=0 = 1.5, ORG|E=0 = 2; upper-tail Wald test, null variance; size 0.025',
+    'exposure quantiles = 4, carrier prevalence = 0.1, controls per case = 1, ORE|G=0 = 1.5, ORG|E=0 = 2; two-sided Wald test (fixed alternative); size 0.05',
   );
   assert.deepEqual(chart.curves, ['2', '2.5', '3'].map((name) => ({ name, drawn: true })));
   assert.equal(chart.x, 'Number of cases');
@@ -66,7 +66,7 @@ test('a power chart: one curve per ROR, the target power, hollow sparse points',
   assert.equal(chart.label, 'chart-title chart-desc');
   assert.match(chart.description, /one curve for each ROR E\|G: 2, 2\.5, 3/);
 
-  // The README's picture: the page with this chart, at a desktop width.
+  // The picture of docs/web.md: the page with this chart, at a desktop width.
   const file = resolve(process.env.GXEPLAN_SCREENSHOT ?? `${dirname(new URL(import.meta.url).pathname)}/../../build/web/web-page.png`);
   mkdirSync(dirname(file), { recursive: true });
   // The chart is drawn again for the new width, once the resizing has settled.

@@ -51,14 +51,14 @@ const kCases = [
   { options: { ...calc, ror: '2', power: '1' }, field: 'power' },
   { options: { ...power, alpha: '1' }, field: 'alpha' },
   { options: { ...power, ror: '1:2:0.5', ncases: '1:10000000:1' }, field: null },
-  { options: { ...power, test: 'score' }, field: 'test' },
+  { options: { ...power, test: 'efficient-score' }, field: 'test' },
   { options: { ...power, tail: 'sideways' }, field: 'tail' },
   // A name is shown escaped and cut, as any value is.
   { options: { ...power, test: 'w'.repeat(100000) }, field: 'test' },
   { options: { ...power, genotype: 'dominant,rec\x1b[31m' }, field: 'genotype' },
   { options: { ...power, tail: 'both', 'two-sided': true }, field: 'two-sided' },
   {
-    options: { ...power, probg: undefined, genotype: 'additive', maf: '0.2', test: 'case-only' },
+    options: { ...power, probg: undefined, genotype: 'additive', maf: '0.2', test: 'joint', tail: 'upper' },
     field: 'test',
   },
   {

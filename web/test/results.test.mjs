@@ -103,15 +103,16 @@ test('the CSV download is gxeplan-table --format csv byte for byte', async () =>
   }
 });
 
-test('the JSON download reads back as gxeplan-table --format json, its whole reals kept real', async () => {
-  const options = kGrids['fractional and huge controls: reals in fixed and scientific notation'];
-  const page = await openPage(browser, queryOf(options));
+test('the JSON download is gxeplan-table --format json byte for byte, its whole reals kept real', async () => {
+  for (const options of [kGrids['fractional and huge controls: reals in fixed and scientific notation'], kGrids['rows without a result: not computable, too large, unreachable']]) {
+    const page = await openPage(browser, queryOf(options));
+    const text = await downloaded(page, '#download-json');
+    assert.equal(text, table(options, '--format', 'json'));
+    await closePage(page);
+  }
+  // c = 1 as 1.0, a million controls as 1000000.0 (not 1e+06).
+  const page = await openPage(browser, queryOf(kGrids['fractional and huge controls: reals in fixed and scientific notation']));
   const text = await downloaded(page, '#download-json');
-  const cli = table(options, '--format', 'json');
-  assert.deepEqual(JSON.parse(text), JSON.parse(cli));
-  // One object per line, as gxeplan-table writes them; c = 1 as 1.0.
-  assert.equal(text.split('\n').length, cli.split('\n').length);
-  assert.match(text, /"c":0\.3,/);
   assert.match(text, /"or_g":2\.0,/);
   await closePage(page);
 });

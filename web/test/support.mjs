@@ -168,7 +168,7 @@ export function argsOf(options) {
 // glibc picks variants of exp, log and pow that use fused multiply-adds where the processor
 // has them, and these round the last bit of some results otherwise than the page's
 // WebAssembly, which has no fused multiply-add: the figures are compared with a native run
-// that uses the plain variants, as README.md says.
+// that uses the plain variants, as docs/developing.md says.
 export const kPlainMaths = {
   ...process.env,
   GLIBC_TUNABLES: [process.env.GLIBC_TUNABLES, 'glibc.cpu.hwcaps=-AVX2,-FMA'].filter(Boolean).join(':'),

@@ -1,38 +1,8 @@
-# The three solves of the planning tool gxeplan-table as R functions: each argument is a
-# vector of the values of one parameter, every combination of them is a row (the first
-# parameter varying slowest, in the tool's order), and the engine's figures come back in a
-# data frame with the tool's columns.
-
-gxe_power <- function(ncases, ror, or_e = NULL, or_g = NULL, c = NULL, probg = NULL,
-                      maf = NULL, k = NULL, exposure_prev = NULL, or_ge = NULL,
-                      genotype = NULL, exposure = NULL, test = "wald-null", tail = NULL,
-                      two_sided = FALSE, alpha = 0.05, simulate = NULL, seed = NULL) {
-  given <- given_parameters(environment(), base::c("ncases", "ror"))
-  solve_plan(given, two_sided, simulate, seed, sys.call())
-}
-
-gxe_sample_size <- function(power, ror, or_e = NULL, or_g = NULL, c = NULL, probg = NULL,
-                            maf = NULL, k = NULL, exposure_prev = NULL, or_ge = NULL,
-                            genotype = NULL, exposure = NULL, test = "wald-null",
-                            tail = NULL, two_sided = FALSE, alpha = 0.05, simulate = NULL,
-                            seed = NULL) {
-  given <- given_parameters(environment(), base::c("power", "ror"))
-  solve_plan(given, two_sided, simulate, seed, sys.call())
-}
-
-gxe_detectable_ror <- function(ncases, power, or_e = NULL, or_g = NULL, c = NULL,
-                               probg = NULL, maf = NULL, k = NULL, exposure_prev = NULL,
-                               or_ge = NULL, genotype = NULL, exposure = NULL,
-                               test = "wald-null", tail = NULL, two_sided = FALSE,
-                               alpha = 0.05, simulate = NULL, seed = NULL) {
-  given <- given_parameters(environment(), base::c("ncases", "power"))
-  solve_plan(given, two_sided, simulate, seed, sys.call())
-}
-
-# The parameters of every solve besides its pair; those whose values are names.
-design_parameters <- c("genotype", "exposure", "k", "exposure_prev", "probg", "maf", "or_ge",
-                       "c", "or_e", "or_g", "alpha", "test", "tail")
-named_parameters <- c("genotype", "exposure", "test", "tail")
+# What the three solves of the planning tool gxeplan-table share as R functions (the
+# functions themselves, R/solves.R, are written from the planner's tables of parameters by
+# tools/r-package): each argument is a vector of the values of one parameter, every
+# combination of them is a row (the first parameter varying slowest, in the tool's order),
+# and the engine's figures come back in a data frame with the tool's columns.
 
 # An error of the package: the planning tool's message, or why an argument cannot be read.
 gxeplan_error <- function(message, call) {
@@ -98,11 +68,19 @@ flag_of <- function(value, name, call) {
   value
 }
 
-solve_plan <- function(given, two_sided, simulate, seed, call) {
-  two_sided <- flag_of(two_sided, "two_sided", call)
-  if (!is.null(simulate)) simulate <- numbers_of(simulate, "simulate", call)
-  if (!is.null(seed) && !is.character(seed)) seed <- numbers_of(seed, "seed", call)
-  solved <- .gxe_plan(given, two_sided, simulate, seed)
+# settings: the settings' arguments by name (R/solves.R lists them): a flag TRUE or FALSE,
+# another NULL or numbers (a seed also a string, for seeds beyond 2^53).
+solve_plan <- function(given, settings, call) {
+  for (name in names(settings)) {
+    value <- settings[[name]]
+    if (name %in% flag_settings) {
+      settings[[name]] <- flag_of(value, name, call)
+    } else if (!is.null(value) && !(name == "seed" && is.character(value))) {
+      settings[[name]] <- numbers_of(value, name, call)
+    }
+  }
+  two_sided <- settings$two_sided
+  solved <- .gxe_plan(given, settings)
   if (!is.null(solved$error)) stop(gxeplan_error(solved$error, call))
   for (note in solved$notes) {
     warning(structure(class = c("gxeplan_warning", "warning", "condition"),

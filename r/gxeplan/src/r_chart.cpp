@@ -5,11 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "plan/plan_chart.h"
-#include "plan/plan_options.h"
-#include "plan/test_text.h"
+#include "plan/plan.h"
 #include "r_options.h"
-#include "solve/solve.h"
 
 namespace {
 
@@ -37,28 +34,28 @@ double figure_at(SEXP figures, R_xlen_t i) {
 Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures,
                      Rcpp::LogicalVector row_sparse, Rcpp::LogicalVector row_ok) {
   using namespace gxeplan;
-  PlanOptions options = r::options_of(given, two_sided, R_NilValue, R_NilValue);
+  const Rcpp::List tails = Rcpp::List::create(Rcpp::Named("two_sided") = two_sided);
+  PlanOptions options = r::options_of(given, tails);
   options.chart = true;
   if (!Rf_isNull(target)) {
     Rcpp::List with_target = Rcpp::clone(given);
     with_target["power"] = target;
-    options = r::options_of(with_target, two_sided, R_NilValue, R_NilValue);
+    options = r::options_of(with_target, tails);
     options.chart = true;
   }
   Plan plan;
-  if (std::string error = read_study(options, plan); !error.empty()) {
-    return Rcpp::List::create(Rcpp::Named("error") = error);
+  if (const PlanReading reading = read_study(options, plan); !reading.read()) {
+    return Rcpp::List::create(Rcpp::Named("error") = reading.message);
   }
-  const ChartPlan layout = plan_chart(plan.grid, plan.settings.solve);
-  if (!layout.error.empty()) return Rcpp::List::create(Rcpp::Named("error") = layout.error);
+  PlanChart planned = chart_of(plan);
+  if (!planned.chart) return Rcpp::List::create(Rcpp::Named("error") = planned.error);
   const auto rows = static_cast<R_xlen_t>(plan.grid.rows());
   const bool figures_read = TYPEOF(figures) == REALSXP || TYPEOF(figures) == INTSXP;
   if (!figures_read || Rf_xlength(figures) != rows || row_sparse.size() != rows ||
       row_ok.size() != rows) {
     return Rcpp::List::create(Rcpp::Named("lost") = true);
   }
-  const ChartTest test{describe_test(constant_test(plan.grid), false), plan.target};
-  TableChart drawn(plan.grid, plan.settings.solve, layout.layout, test);
+  TableChart& drawn = *planned.chart;
   for (R_xlen_t i = 0; i < rows; ++i) {
     RowResult result;
     result.status = row_ok[i] == TRUE ? RowStatus::ok : RowStatus::not_computable;

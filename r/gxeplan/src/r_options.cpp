@@ -2,23 +2,15 @@
 
 #include "r_options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
-#include "solve/grid.h"
-#include "solve/value_list.h"
+#include "plan/plan.h"
 
 namespace gxeplan::r {
 namespace {
-
-std::string r_name(Param p) {
-  std::string name(option_name(p));
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
 
 // Shortest round-trips, so the tool reads back the very doubles R holds. R's missing value
 // is written NA and a NaN of either sign nan, texts the tool refuses as it refuses them on
@@ -109,18 +101,25 @@ std::string seed_text(SEXP seed) {
 
 }  // namespace
 
-PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, SEXP seed) {
+PlanOptions options_of(const Rcpp::List& given, const Rcpp::List& settings) {
   PlanOptions options;
   const Rcpp::CharacterVector names = given.names();
   for (R_xlen_t i = 0; i < given.size(); ++i) {
     const std::string name(names[i]);
-    for (Param p : kParamOrder) {
-      if (name == r_name(p)) options.set(p, option_text(given[i]));
+    Param p{};
+    if (param_of_keyword(name, p)) options.set(p, option_text(given[i]));
+  }
+  for (const SettingSpec& s : gxeplan::settings()) {
+    const std::string keyword(s.keyword);
+    if (!settings.containsElementNamed(keyword.c_str())) continue;
+    const SEXP value = settings[keyword];
+    if (s.flag) {
+      // R's side has made it TRUE or FALSE.
+      if (Rf_asLogical(value) == TRUE) options.set(s.id, std::string());
+    } else if (!Rf_isNull(value)) {
+      options.set(s.id, s.id == Setting::seed ? seed_text(value) : option_text(value));
     }
   }
-  options.two_sided = two_sided;
-  if (!Rf_isNull(simulate)) options.simulate = option_text(simulate);
-  if (!Rf_isNull(seed)) options.seed = seed_text(seed);
   return options;
 }
 

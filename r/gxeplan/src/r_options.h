@@ -5,13 +5,14 @@
 
 #include <Rcpp.h>
 
-#include "plan/plan_options.h"
+#include "plan/plan.h"
 
 namespace gxeplan::r {
 
 // given: a named list, one element per parameter given, named as the option with
 // underscores (or_e for --or-e); numbers as doubles, names as character vectors.
-// simulate and seed: NULL when not given; seed a double or a character string.
-PlanOptions options_of(const Rcpp::List& given, bool two_sided, SEXP simulate, SEXP seed);
+// settings: a named list of the settings (solve/parameters.h) by their keywords, a flag as
+// TRUE or FALSE, another as NULL when not given (a seed a double or a character string).
+PlanOptions options_of(const Rcpp::List& given, const Rcpp::List& settings);
 
 }  // namespace gxeplan::r

@@ -11,10 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plan/plan_options.h"
-#include "plan/plan_table.h"
+#include "plan/plan.h"
 #include "r_options.h"
-#include "solve/solve.h"
 
 namespace gxeplan::r {
 namespace {
@@ -143,14 +141,14 @@ std::string solve_name(Solve solve) {
 // gxe_detectable_ror(): list(error) with the planning tool's message when it refuses them,
 // otherwise list(columns, rows, notes, solve).
 // [[Rcpp::export(name = ".gxe_plan", rng = false)]]
-Rcpp::List gxe_plan(Rcpp::List given, bool two_sided, SEXP simulate, SEXP seed) {
+Rcpp::List gxe_plan(Rcpp::List given, Rcpp::List settings) {
   using namespace gxeplan;
   r::interrupt_at = r::armed_look;
   r::armed_look = 0;
-  const PlanOptions options = r::options_of(given, two_sided, simulate, seed);
+  const PlanOptions options = r::options_of(given, settings);
   Plan plan;
-  if (std::string error = read_plan(options, plan); !error.empty()) {
-    return Rcpp::List::create(Rcpp::Named("error") = error);
+  if (const PlanReading reading = read_plan(options, plan); !reading.read()) {
+    return Rcpp::List::create(Rcpp::Named("error") = reading.message);
   }
   r::last_check = std::chrono::steady_clock::now();
   r::stopped = false;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "solve/value_list.h"
 
 // What the R functions' own checks take from the engine, so that their messages and

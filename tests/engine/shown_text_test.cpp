@@ -1,6 +1,6 @@
 // Text from the command line as messages show it: escaped, and cut with "...".
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 
 #include <gtest/gtest.h>
 

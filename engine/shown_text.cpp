@@ -1,6 +1,6 @@
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 
 #include <vector>
 

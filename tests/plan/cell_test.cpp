@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "table/json_cell.h"
+#include "plan/json_rows.h"
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 struct Case {
@@ -53,4 +53,4 @@ TEST(Cell, EachFormatWritesTheSameCellByItsOwnRules) {
 }
 
 }  // namespace
-}  // namespace gxeplan::table
+}  // namespace gxeplan

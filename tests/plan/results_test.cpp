@@ -1,6 +1,6 @@
 // The rows of a plan as the faces receive them: the planning tool's rows in its order,
 // with its columns, and its messages for values it refuses.
-#include "plan/plan_table.h"
+#include "plan/results.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(PlanTable, RowsInTheGridsOrderWithEachColumnsKind) {
   options.set(Param::orintb, "1.5,2");
   options.set(Param::ncases, "100:300:100");
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   const PlanResults results = solve_plan(plan);
   ASSERT_EQ(results.rows, 6u);
   EXPECT_FALSE(results.stopped);
@@ -63,7 +63,7 @@ TEST(PlanTable, ResultsARowDoesNotHaveAreAbsent) {
   options.set(Param::orintb, "1.0001");
   options.set(Param::power0, "0.99");
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   const PlanResults results = solve_plan(plan);
   for (const ResultColumn& c : results.columns) {
     if (c.name == "ncases" || c.name == "power") {
@@ -92,8 +92,8 @@ TEST(PlanTable, RefusedInThePlanningToolsWords) {
     options.set(Param::ncases, "100");
     options.set(c.p, c.text);
     Plan plan;
-    EXPECT_EQ(read_plan(options, plan).rfind(c.message, 0), 0u)
-        << c.text << ": " << read_plan(options, plan);
+    EXPECT_EQ(read_plan(options, plan).message.rfind(c.message, 0), 0u)
+        << c.text << ": " << read_plan(options, plan).message;
   }
 }
 
@@ -102,7 +102,7 @@ TEST(PlanTable, StopEndsBeforeTheNextRow) {
   options.set(Param::orintb, "2");
   options.set(Param::ncases, "100:1000:100");
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   const PlanResults results = solve_plan(plan, [] { return true; });
   EXPECT_TRUE(results.stopped);
   EXPECT_EQ(results.rows, 0u);
@@ -116,7 +116,7 @@ TEST(PlanTable, ColumnsTakeRoomAsTheRowsCome) {
   options.set(Param::orintb, "2");
   options.set(Param::ncases, "2:10000001:1");
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   ASSERT_EQ(plan.grid.rows(), 10'000'000u);
   const PlanResults results = solve_plan(plan, [] { return true; });
   EXPECT_TRUE(results.stopped);
@@ -136,7 +136,7 @@ TEST(PlanTable, AStopSeenOnceInASimulationEndsThePlan) {
   options.set(Param::ncases, "100:1000:100");
   options.simulate = "5000";
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   static int asked;
   asked = 0;
   // False before the first row, true at the first look inside its simulation, then false.

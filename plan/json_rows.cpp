@@ -1,9 +1,12 @@
-#include "table/json_cell.h"
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include "plan/json_rows.h"
 
 #include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
-namespace gxeplan::table {
+namespace gxeplan {
 namespace {
 
 void append_integer(std::int64_t n, std::string& line) {
@@ -36,4 +39,22 @@ void append_json(const Cell& cell, std::string& line) {
   }
 }
 
-}  // namespace gxeplan::table
+std::vector<std::string> json_keys(const std::vector<const Column*>& columns) {
+  std::vector<std::string> keys;
+  for (const Column* column : columns) keys.push_back(nlohmann::json(column->name).dump() + ':');
+  return keys;
+}
+
+void append_json_object(const std::vector<const Column*>& columns,
+                        const std::vector<std::string>& keys, const RowView& view,
+                        std::string& line) {
+  line.push_back('{');
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    if (n > 0) line.push_back(',');
+    line += keys[n];
+    append_json(columns[n]->cell(view), line);
+  }
+  line.push_back('}');
+}
+
+}  // namespace gxeplan

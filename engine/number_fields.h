@@ -1,5 +1,6 @@
 #pragma once
-// Fixed-width number fields of the report.
+// Fixed-width number fields, as the calculator's report writes them, and the planning
+// tool's text table writes its powers.
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,10 @@
-# Boost.Math's headers for the WebAssembly build of the planner page. Emscripten's toolchain
+# Boost.Math's and nlohmann-json's headers for the WebAssembly build of the planner page
+# (both header libraries of the host's Debian packages). Emscripten's toolchain
 # looks for packages inside its own system root only, and handing em++ the whole of
 # /usr/include would put the host's C library headers before its own; so a folder in the
-# build tree that holds nothing but a link to the host's boost/ stands in, and
-# find_package(Boost) in solve/ is redirected to it, with the version the headers state.
+# build tree that holds nothing but links to the host's boost/ and nlohmann/ stands in,
+# and find_package(Boost) in solve/ and find_package(nlohmann_json) in plan/ are
+# redirected to it, with the versions the headers state.
 set(GXEPLAN_BOOST_INCLUDE /usr/include CACHE PATH "The folder that holds the host's boost/")
 if(NOT EXISTS ${GXEPLAN_BOOST_INCLUDE}/boost/math/distributions/normal.hpp)
   message(FATAL_ERROR "Boost.Math not found under ${GXEPLAN_BOOST_INCLUDE} (libboost-math-dev)")
@@ -31,5 +33,18 @@ if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)
   set(PACKAGE_VERSION_COMPATIBLE FALSE)
 else()
   set(PACKAGE_VERSION_COMPATIBLE TRUE)
+endif()
+")
+
+set(GXEPLAN_NLOHMANN_INCLUDE /usr/include CACHE PATH "The folder that holds the host's nlohmann/")
+if(NOT EXISTS ${GXEPLAN_NLOHMANN_INCLUDE}/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann-json not found under ${GXEPLAN_NLOHMANN_INCLUDE} (nlohmann-json3-dev)")
+endif()
+file(CREATE_LINK ${GXEPLAN_NLOHMANN_INCLUDE}/nlohmann ${gxeplan_boost_dir}/nlohmann SYMBOLIC)
+file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config.cmake "\
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${gxeplan_boost_dir})
 endif()
 ")

@@ -1,6 +1,6 @@
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
-#include "dialogue/console/fields.h"
+#include "engine/number_fields.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "dialogue/console/fields.h"
+#include "engine/number_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,773 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include "solve/parameters.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "engine/shown_text.h"
+#include "engine/state/study_input.h"
+#include "engine/state/tables.h"
+#include "sim/samplers.h"
+#include "solve/critical_value.h"
+#include "solve/simulate_row.h"
+#include "solve/tests.h"
+
+namespace gxeplan {
+namespace {
+
+// One past the largest number of cases, exact in a double.
+constexpr double kCasesBound = static_cast<double>(kMaxCount) + 1.0;
+
+bool whole(double v) { return v - std::trunc(v) == 0.0; }
+
+// Written as "not x > bound" where the calculator writes it so, which also refuses a value
+// that does not compare.
+bool share(double v) { return v < 1.0 && v > 0.0; }
+bool positive(double v) { return v > 0.0; }
+bool levels(double v) { return v > 1.0 && whole(v) && v <= static_cast<double>(kMaxLevels); }
+bool cases(double v) { return v > 1.0 && whole(v) && v < kCasesBound; }
+bool level(double v) {
+  double z = 0.0;
+  return critical_value(v, z);
+}
+
+// Inside (0, 1) the quantile fails only where alpha/2 underflows to 0.
+std::string level_rule(double v) {
+  return v > 0.0 && v < 1.0 ? "alpha too small for a finite critical value" : "0 < alpha < 1";
+}
+
+template <typename Enum>
+Enum as(double v) {
+  return static_cast<Enum>(static_cast<int>(v));
+}
+
+int chosen(const NameChoice& names, Param p) { return names[index_of(p)].front(); }
+bool carrier(const NameChoice& n) {
+  return chosen(n, Param::genotype) == static_cast<int>(GenotypeModel::carrier);
+}
+bool allele_models(const NameChoice& n) { return !carrier(n); }
+bool quantiles(const NameChoice& n) {
+  return chosen(n, Param::exposure) == static_cast<int>(ExposureKind::quantiles);
+}
+bool binary(const NameChoice& n) {
+  return chosen(n, Param::exposure) == static_cast<int>(ExposureKind::binary);
+}
+bool not_quantiles(const NameChoice& n) { return !quantiles(n); }
+
+// The models are names by now, but a list of thousands of them is cut as any value is.
+std::string genotype_phrase(const std::string& text, int code) {
+  if (code == static_cast<int>(GenotypeModel::carrier)) return "the carrier genotype";
+  return "--genotype " + shown(text);
+}
+
+std::string exposure_phrase(const std::string&, int code) {
+  return "--exposure " + std::string(name_of(Param::exposure, code));
+}
+
+// The carrier genotype takes --probg, the others --maf: one plan cannot mix them.
+std::string genotype_list_refusal(const std::vector<int>& codes) {
+  const auto carrier_code = static_cast<int>(GenotypeModel::carrier);
+  for (int code : codes) {
+    if (code == carrier_code && codes.size() > 1) {
+      return "--genotype: carrier takes --probg and cannot be listed with the models of an "
+             "allele frequency (dominant, recessive, additive)";
+    }
+  }
+  return "";
+}
+
+std::vector<std::string_view> test_names() {
+  std::vector<std::string_view> names;
+  for (const TestSpec& t : tests()) names.push_back(t.name);
+  return names;
+}
+
+// The rows. Texts of the help keep their lines as the help shows them; "{rule}" stands for
+// the rule's words in every text.
+std::vector<ParamSpec> make_parameters() {
+  std::vector<ParamSpec> p;
+  p.push_back({
+      .id = Param::genotype,
+      .option = "genotype",
+      .keyword = "genotype",
+      .kind = ValueKind::names,
+      .names = {"carrier", "dominant", "recessive", "additive"},
+      .design_phrase = genotype_phrase,
+      .list_refusal = genotype_list_refusal,
+      .fallback = static_cast<double>(GenotypeModel::carrier),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.genotype); },
+      .set = [](DesignRow& r, double v) { r.genotype = as<GenotypeModel>(v); },
+      .need = Need::optional,
+      .column_rank = 10,
+      .chart = {"genotype model", "Genotype model", "Genotype model"},
+      .group = ParamGroup::genotype,
+      .shown_rank = 10,
+      .argument_rank = 90,
+      .hint = "carrier (the default), or dominant, recessive, additive: a comma list of these "
+              "three",
+      .help = "  --genotype M    carrier (the default), or dominant, recessive or additive (a\n"
+              "                  list of these three is allowed): three genotypes under\n"
+              "                  Hardy-Weinberg proportions, coded 1{g>=1}, 1{g=2} or g\n",
+      .manual = ".BI \\-\\-genotype \" MODELS\"\n"
+                ".B carrier\n"
+                "(the default): carriers and non-carriers, the carriers' prevalence given by\n"
+                ".BR \\-\\-probg .\n"
+                ".BR dominant ,\n"
+                ".B recessive\n"
+                "or\n"
+                ".B additive\n"
+                "(a comma list of these three is allowed): three genotypes g = 0, 1, 2 copies "
+                "of the risk\n"
+                "allele under Hardy-Weinberg proportions from\n"
+                ".BR \\-\\-maf ,\n"
+                "coded x = 1{g \\(>= 1}, 1{g = 2} or g.\n",
+      .doc = "`\"carrier\"` (the default: carriers and non-carriers, with `probg`), or "
+             "`\"dominant\"`, `\"recessive\"` or `\"additive\"` (three genotypes under "
+             "Hardy-Weinberg proportions, with `maf`, coded as carrying at least one risk "
+             "allele, two, or their number).",
+      .usage = "the genotype, [--genotype carrier] --probg LIST or\n"
+               "--genotype MODELS --maf LIST",
+      .manual_usage = "is the genotype,\n"
+                      ".RB [ \"\\-\\-genotype carrier\" ]\n"
+                      ".B \\-\\-probg\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".B \\-\\-genotype\n"
+                      ".I MODELS\n"
+                      ".B \\-\\-maf\n"
+                      ".IR LIST ,",
+  });
+  p.push_back({
+      .id = Param::exposure,
+      .option = "exposure",
+      .keyword = "exposure",
+      .kind = ValueKind::names,
+      .names = {"quantiles", "binary", "normal"},
+      .single = true,
+      .design_phrase = exposure_phrase,
+      .fallback = static_cast<double>(ExposureKind::quantiles),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.exposure); },
+      .set = [](DesignRow& r, double v) { r.exposure = as<ExposureKind>(v); },
+      .need = Need::optional,
+      .column_rank = 20,
+      .chart = {"exposure", "Exposure", "Exposure"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 40,
+      .argument_rank = 100,
+      .hint = "quantiles (the default), binary or normal: one of them",
+      .help = "  --exposure E    quantiles (the default), binary or normal (N(0, 1))\n",
+      .manual = ".BI \\-\\-exposure \" KIND\"\n"
+                ".B quantiles\n"
+                "(the default):\n"
+                ".I k\n"
+                "equally frequent levels scored 0 to k \\- 1;\n"
+                ".BR binary :\n"
+                "exposed or not, with the prevalence of\n"
+                ".BR \\-\\-exposure\\-prev ;\n"
+                ".BR normal :\n"
+                "N(0, 1) among controls with coding 0.\n",
+      .doc = "`\"quantiles\"` (the default: `k` equally frequent levels), `\"binary\"` (with "
+             "its prevalence among controls) or `\"normal\"` (N(0, 1) among controls).",
+      .usage = "and the exposure, [--exposure quantiles]\n"
+               "--k LIST or --exposure binary --exposure-prev LIST or --exposure\n"
+               "normal; with a binary or normal exposure also [--or-ge LIST]",
+      .manual_usage = "and the exposure,\n"
+                      ".RB [ \"\\-\\-exposure quantiles\" ]\n"
+                      ".B \\-\\-k\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".B \"\\-\\-exposure binary \\-\\-exposure\\-prev\"\n"
+                      ".I LIST\n"
+                      "or\n"
+                      ".BR \"\\-\\-exposure normal\" ,\n"
+                      "with\n"
+                      ".RB [ \\-\\-or\\-ge\n"
+                      ".IR LIST ]\n"
+                      "for a binary or normal exposure.",
+  });
+  p.push_back({
+      .id = Param::k,
+      .option = "k",
+      .keyword = "k",
+      .kind = ValueKind::whole,
+      .valid = levels,
+      .rule = "a whole number from 2 to " + std::to_string(kMaxLevels),
+      .rule_subject = "k",
+      .get = [](const DesignRow& r) { return r.k; },
+      .set = [](DesignRow& r, double v) { r.k = v; },
+      .takes = quantiles,
+      .family = Param::exposure,
+      .what = "number of quantiles",
+      .column_rank = 30,
+      .chart = {"exposure quantiles", "Exposure quantiles", "Number of exposure quantiles"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 50,
+      .argument_rank = 70,
+      .hint = "{condition}, quantiles only",
+      .help = "  --k LIST        number of exposure quantiles, {condition}\n",
+      .manual = ".BI \\-\\-k \" LIST\"\n"
+                "number of exposure quantiles, equally frequent among controls; {condition}.\n",
+      .doc = "Number of equally frequent exposure quantiles, {condition} (quantiles).",
+  });
+  p.push_back({
+      .id = Param::exposure_prev,
+      .option = "exposure-prev",
+      .keyword = "exposure_prev",
+      .valid = share,
+      .rule = "0 < exposure-prev < 1",
+      .get = [](const DesignRow& r) { return r.exposure_prev; },
+      .set = [](DesignRow& r, double v) { r.exposure_prev = v; },
+      .takes = binary,
+      .family = Param::exposure,
+      .what = "exposure prevalence",
+      .column_rank = 40,
+      .chart = {"exposure prevalence", "Exposure prevalence", "Exposure prevalence among controls"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 60,
+      .argument_rank = 80,
+      .hint = "{rule}, binary only",
+      .help = "  --exposure-prev LIST  prevalence of a binary exposure, {rule}\n",
+      .manual = ".BI \\-\\-exposure\\-prev \" LIST\"\n"
+                "prevalence of a binary exposure among all controls, {rule}.\n",
+      .doc = "Prevalence of a binary exposure among all controls, {rule} (binary).",
+  });
+  p.push_back({
+      .id = Param::probg,
+      .option = "probg",
+      .keyword = "probg",
+      .valid = share,
+      .rule = "0 < probg < 1",
+      .get = [](const DesignRow& r) { return r.probg; },
+      .set = [](DesignRow& r, double v) { r.probg = v; },
+      .takes = carrier,
+      .family = Param::genotype,
+      .what = "carrier prevalence",
+      .column_rank = 50,
+      .chart = {"carrier prevalence", "Carrier prevalence", "Carrier prevalence among controls"},
+      .group = ParamGroup::genotype,
+      .shown_rank = 20,
+      .argument_rank = 50,
+      .hint = "{rule}, carrier only",
+      .help = "  --probg LIST    carrier prevalence, {rule} (carrier)\n",
+      .manual = ".BI \\-\\-probg \" LIST\"\n"
+                "carrier prevalence, {rule}; the carrier genotype only.\n",
+      .doc = "Carrier prevalence among controls, {rule} (carrier).",
+  });
+  p.push_back({
+      .id = Param::maf,
+      .option = "maf",
+      .keyword = "maf",
+      .valid = share,
+      .rule = "0 < maf < 1",
+      .get = [](const DesignRow& r) { return r.maf; },
+      .set = [](DesignRow& r, double v) { r.maf = v; },
+      .takes = allele_models,
+      .family = Param::genotype,
+      .what = "allele frequency",
+      .column_rank = 60,
+      .chart = {"minor allele frequency", "Minor allele frequency",
+                "Minor allele frequency among controls"},
+      .group = ParamGroup::genotype,
+      .shown_rank = 30,
+      .argument_rank = 60,
+      .hint = "{rule}, dominant, recessive and additive only",
+      .help = "  --maf LIST      minor (risk) allele frequency, {rule} (the other models)\n",
+      .manual = ".BI \\-\\-maf \" LIST\"\n"
+                "minor (risk) allele frequency, {rule}; the three models of an allele "
+                "frequency only.\n",
+      .doc = "Minor (risk) allele frequency among controls, {rule} (dominant, recessive, "
+             "additive).",
+  });
+  p.push_back({
+      .id = Param::orge,
+      .option = "or-ge",
+      .keyword = "or_ge",
+      .fallback = 1.0,
+      .valid = positive,
+      .rule = "or-ge > 0",
+      .get = [](const DesignRow& r) { return r.orge; },
+      .set = [](DesignRow& r, double v) { r.orge = v; },
+      .takes = not_quantiles,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "equally frequent quantiles leave the exposure independent of the genotype "
+              "among controls",
+      .structure = [](double v) { return v == 1.0 ? 1 : 0; },
+      .checked_late = true,
+      .column_rank = 70,
+      .chart = {"OR_{GE}", "OR_{GE}", "Genotype-exposure odds ratio among controls OR_{GE}"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 70,
+      .argument_rank = 85,
+      .hint = "> 0, binary and normal only; 1 when empty",
+      .help = "  --or-ge LIST    odds ratio of the coded genotype with a binary exposure, or\n"
+              "                  exp of the shift of a normal exposure's mean per unit of the\n"
+              "                  coding, > 0 (default 1: independent)\n",
+      .manual = ".BI \\-\\-or\\-ge \" LIST\"\n"
+                "the association of the coded genotype with the exposure among controls, > 0, "
+                "default 1\n"
+                "(independent); refused with quantiles. Binary: the exposure odds of controls with "
+                "coding\n"
+                "x are those of coding 0 times or\\-ge^x (the prevalence of coding 0 is solved so "
+                "that all\n"
+                "controls keep\n"
+                ".BR \\-\\-exposure\\-prev );\n"
+                "normal: the exposure's mean among controls with coding x is log(or\\-ge)\\(mux.\n",
+      .doc = "Odds ratio of the coded genotype with a binary exposure, or exp of the shift of "
+             "a normal exposure's mean per unit of the coding, > 0 (default 1: independent; "
+             "binary and normal).",
+  });
+  p.push_back({
+      .id = Param::c,
+      .option = "c",
+      .keyword = "c",
+      .valid = positive,
+      .rule = "c > 0",
+      .get = [](const DesignRow& r) { return r.c; },
+      .set = [](DesignRow& r, double v) { r.c = v; },
+      .column_rank = 80,
+      .chart = {"controls per case", "Controls per case", "Controls per case"},
+      .group = ParamGroup::sample,
+      .shown_rank = 80,
+      .argument_rank = 40,
+      .hint = "> 0",
+      .help = "  --c LIST        controls per case, {rule}\n",
+      .manual = ".BI \\-\\-c \" LIST\"\n"
+                "controls per case, {rule}.\n",
+      .doc = "Controls per case, {rule}.",
+  });
+  p.push_back({
+      .id = Param::oretb,
+      .option = "or-e",
+      .keyword = "or_e",
+      .valid = positive,
+      .rule = "or-e > 0",
+      .get = [](const DesignRow& r) { return r.oretb; },
+      .set = [](DesignRow& r, double v) { r.oretb = v; },
+      .column_rank = 90,
+      .chart = {"OR_{E|G=0}", "OR_{E|G=0}", "Odds ratio of exposure OR_{E|G=0}"},
+      .group = ParamGroup::effects,
+      .shown_rank = 90,
+      .argument_rank = 20,
+      .hint = "> 0",
+      .help = "  --or-e LIST     OR_(E|G=0): odds ratio of exposure at coding 0, > 0: highest\n"
+              "                  against lowest quantile, exposed against not, or per SD\n",
+      .manual = ".BI \\-\\-or\\-e \" LIST\"\n"
+                "OR_(E|G=0), the odds ratio of exposure at genotype coding 0, > 0: the highest "
+                "against the\n"
+                "lowest quantile, exposed against unexposed, or per standard deviation of a "
+                "normal\n"
+                "exposure.\n",
+      .doc = "OR_(E|G=0): odds ratio of exposure at genotype coding 0, > 0: highest against "
+             "lowest quantile, exposed against not, or per standard deviation.",
+  });
+  p.push_back({
+      .id = Param::orgtb,
+      .option = "or-g",
+      .keyword = "or_g",
+      .valid = positive,
+      .rule = "or-g > 0",
+      .get = [](const DesignRow& r) { return r.orgtb; },
+      .set = [](DesignRow& r, double v) { r.orgtb = v; },
+      .column_rank = 100,
+      .chart = {"OR_{G|E=0}", "OR_{G|E=0}", "Odds ratio of the genotype OR_{G|E=0}"},
+      .group = ParamGroup::effects,
+      .shown_rank = 100,
+      .argument_rank = 30,
+      .hint = "> 0",
+      .help = "  --or-g LIST     OR_(G|E=0): odds ratio per unit of the genotype coding at the\n"
+              "                  lowest exposure (unexposed, or the controls' mean), > 0\n",
+      .manual = ".BI \\-\\-or\\-g \" LIST\"\n"
+                "OR_(G|E=0), the odds ratio per unit of the genotype coding (per allele for "
+                "additive) at\n"
+                "the lowest exposure (unexposed; the controls' mean of a normal exposure), > 0.\n",
+      .doc = "OR_(G|E=0): odds ratio per unit of the genotype coding at the lowest exposure, "
+             "> 0.",
+  });
+  p.push_back({
+      .id = Param::orintb,
+      .option = "ror",
+      .keyword = "ror",
+      .valid = positive,
+      .rule = "ror > 0",
+      .get = [](const DesignRow& r) { return r.orintb; },
+      .set = [](DesignRow& r, double v) { r.orintb = v; },
+      .need = Need::solve,
+      .chart = {"ROR_{E|G}", "ROR_{E|G}", "Ratio of odds ratios ROR_{E|G}"},
+      .group = ParamGroup::effects,
+      .shown_rank = 110,
+      .label = "Ratio of odds ratios ROR_{E|G}, the interaction",
+      .hint = "> 0",
+      .help = "  --ror LIST      ROR_(E|G): ratio of odds ratios, the interaction, > 0, per\n"
+              "                  unit of the coding and over the exposure as --or-e\n",
+      .manual = ".BI \\-\\-ror \" LIST\"\n"
+                "ROR_(E|G), the ratio of odds ratios, the interaction, > 0: per unit of the "
+                "coding, over\n"
+                "the whole exposure range of quantiles, for exposure against none, or per "
+                "standard\n"
+                "deviation.\n",
+      .doc = "ROR_(E|G): the ratio of odds ratios, the interaction, {rule}, per unit of the "
+             "genotype coding and over the exposure as `or_e`.",
+  });
+  p.push_back({
+      .id = Param::ncases,
+      .option = "ncases",
+      .keyword = "ncases",
+      .kind = ValueKind::whole,
+      .integer_held = true,
+      .valid = cases,
+      .rule = "a whole number from 2 to " + std::to_string(kMaxCount),
+      .rule_subject = "ncases",
+      .get = [](const DesignRow& r) { return static_cast<double>(r.ncases); },
+      .set = [](DesignRow& r, double v) { r.ncases = static_cast<std::int32_t>(v); },
+      .need = Need::solve,
+      .chart = {"cases", "Cases", "Number of cases"},
+      .group = ParamGroup::sample,
+      .shown_rank = 120,
+      .hint = "{condition}",
+      .help = "  --ncases LIST   number of cases, {condition}\n",
+      .manual = ".BI \\-\\-ncases \" LIST\"\n"
+                "number of cases, {condition}.\n",
+      .doc = "Number of cases, {condition}.",
+  });
+  p.push_back({
+      .id = Param::power0,
+      .option = "power",
+      .keyword = "power",
+      .valid = share,
+      .rule = "0 < power < 1",
+      .get = [](const DesignRow& r) { return r.power0; },
+      .set = [](DesignRow& r, double v) { r.power0 = v; },
+      .need = Need::solve,
+      .chart = {"target power", "Target power", "Target power"},
+      .group = ParamGroup::sample,
+      .shown_rank = 130,
+      .label = "Power to be achieved",
+      .hint = "{rule}",
+      .help = "  --power LIST    power to be achieved, {rule}\n",
+      .manual = ".BI \\-\\-power \" LIST\"\n"
+                "power to be achieved, {rule}.\n",
+      .doc = "Power to be achieved, {rule}.",
+  });
+  p.push_back({
+      .id = Param::alpha,
+      .option = "alpha",
+      .keyword = "alpha",
+      .fallback = kDefaultAlpha,
+      .valid = level,
+      .rule = "0 < alpha < 1",
+      .rule_for = level_rule,
+      .get = [](const DesignRow& r) { return r.alpha; },
+      .set = [](DesignRow& r, double v) { r.alpha = v; },
+      .need = Need::optional,
+      .column_rank = 230,
+      .chart = {"alpha", "Level alpha", "Two-sided level alpha"},
+      .group = ParamGroup::test,
+      .shown_rank = 170,
+      .argument_rank = 140,
+      .default_in_faces = true,
+      .hint = "{rule}, 0.05 when empty",
+      .help = "  --alpha LIST    two-sided level, {rule} (default 0.05): the critical\n"
+              "                  value is the upper alpha/2 quantile of the standard normal\n"
+              "                  distribution, so the size of the test is alpha/2 for one tail\n"
+              "                  and alpha for both\n",
+      .doc = "Two-sided level, {rule} (default 0.05): the critical value is the upper alpha/2 "
+             "quantile of the standard normal distribution, so the size of the test is "
+             "alpha/2 for one tail and alpha for both.",
+  });
+  p.push_back({
+      .id = Param::test,
+      .option = "test",
+      .keyword = "test",
+      .kind = ValueKind::names,
+      .names = test_names(),
+      .fallback = static_cast<double>(TestKind::wald),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.test); },
+      .set = [](DesignRow& r, double v) { r.test = as<TestKind>(v); },
+      .need = Need::optional,
+      .column_rank = 210,
+      .chart = {"test", "Test", "Test"},
+      .group = ParamGroup::test,
+      .shown_rank = 140,
+      .argument_rank = 110,
+      .default_in_faces = true,
+  });
+  p.push_back({
+      .id = Param::tail,
+      .option = "tail",
+      .keyword = "tail",
+      .kind = ValueKind::names,
+      .names = {"upper", "lower", "both"},
+      .fallback = static_cast<double>(Tail::both),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.tail); },
+      .set = [](DesignRow& r, double v) { r.tail = as<Tail>(v); },
+      .need = Need::optional,
+      .column_rank = 220,
+      .chart = {"tail", "Tail", "Tail of the test"},
+      .group = ParamGroup::test,
+      .shown_rank = 150,
+      .argument_rank = 120,
+      .label = "Tail",
+      .hint = "upper, lower, both (the default): a comma list",
+      .help = "  --tail T        both (the default: two-sided, either direction), upper\n"
+              "                  (detects ROR > 1; the calculator's) or lower (detects\n"
+              "                  ROR < 1): a one-sided test only for a study that will report\n"
+              "                  one direction alone\n",
+      .doc = "`\"both\"` (the default: two-sided, either direction), `\"upper\"` (detects ROR "
+             "> 1; the calculator's) or `\"lower\"` (detects ROR < 1).",
+  });
+  p.push_back({
+      .id = Param::approximation,
+      .option = "approximation",
+      .keyword = "approximation",
+      .kind = ValueKind::names,
+      .names = {"fixed", "local"},
+      .fallback = static_cast<double>(Approximation::fixed),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.approximation); },
+      .set = [](DesignRow& r, double v) { r.approximation = as<Approximation>(v); },
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .seeded = false,
+      .column_rank = 215,
+      .column_when_given = false,
+      .chart = {"approximation", "Approximation", "Approximation of the power"},
+      .group = ParamGroup::test,
+      .shown_rank = 145,
+      .argument_rank = 115,
+      .hint = "fixed (the default) or local: a comma list",
+      .help = "  --approximation A  fixed (the default: the statistic's own standard\n"
+              "                  deviation at the alternative, by the delta method: the power\n"
+              "                  of the analysis run) or local (a standard deviation of 1,\n"
+              "                  the textbook figure other tools print); a comma list.\n"
+              "                  wald-null is the calculator's formula under either\n",
+      .doc = "`\"fixed\"` (the default: each test's statistic with its own first-order "
+             "standard deviation at the alternative, the power of the analysis run) or "
+             "`\"local\"` (a standard deviation of 1, the textbook figure); `\"wald-null\"` is "
+             "the calculator's formula under either.",
+  });
+  return p;
+}
+
+const std::vector<ParamSpec>& table() {
+  static const std::vector<ParamSpec> rows = [] {
+    std::vector<ParamSpec> made = make_parameters();
+    // The enumeration's order is the table's: a row out of place is a broken table.
+    assert(made.size() == kParamCount);
+    for (std::size_t n = 0; n < made.size(); ++n) assert(made[n].id == static_cast<Param>(n));
+    return made;
+  }();
+  return rows;
+}
+
+std::vector<SettingSpec> make_settings() {
+  const std::string kSeeds = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  std::vector<SettingSpec> s;
+  s.push_back({
+      .id = Setting::two_sided,
+      .option = "two-sided",
+      .keyword = "two_sided",
+      .flag = true,
+      .group = ParamGroup::test,
+      .shown_rank = 160,
+      .argument_rank = 130,
+      .label = "Two-sided test (the same as tail both)",
+      .help = "  --two-sided     the same as --tail both, the default\n",
+      .doc = "The same as `tail = \"both\"`; give one of them.",
+  });
+  s.push_back({
+      .id = Setting::simulate,
+      .option = "simulate",
+      .keyword = "simulate",
+      .group = ParamGroup::simulation,
+      .shown_rank = 180,
+      .argument_rank = 150,
+      .label = "Simulated studies per row",
+      .hint = "a whole number from 1 to " + std::to_string(kMaxCount) +
+              ", none when empty: studies of each row, analysed by its test",
+      // One paragraph, wrapped by the help, "{analyses}" the analysis of each test.
+      .help = "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share of N "
+              "simulated studies of the row's design that the analysis of its test rejects in "
+              "its tail ({analyses}), its Monte Carlo standard error, and the studies whose "
+              "analysis failed, which count as no rejection; N from 1 to " +
+              std::to_string(kMaxCount) +
+              ". Power rows are simulated at ncases cases and the integer part of c*ncases "
+              "controls, sample-size rows at the numbers found, detectable-ROR rows at the ROR "
+              "found. Empty (null in JSON) for a row that is not ok, has no control or more "
+              "than " +
+              std::to_string(kMaxBinomialTrials) + ", or has a normal exposure of more than " +
+              std::to_string(kMaxDrawnSubjects) + " subjects (drawn one by one).",
+      .doc = "A number of studies from 1 to " + std::to_string(kMaxCount) +
+             " to simulate for each design, each "
+             "analysed by its test (`--simulate N`): adds the columns `sim_power`, `sim_se` "
+             "and `sim_failed`.",
+  });
+  s.push_back({
+      .id = Setting::seed,
+      .option = "seed",
+      .keyword = "seed",
+      .group = ParamGroup::simulation,
+      .shown_rank = 190,
+      .argument_rank = 160,
+      .label = "Seed of the simulation",
+      .hint = "a whole number from 0 to " + kSeeds + ", 1 when empty",
+      .help = "  --seed S        seed of the simulation, 0 to " + kSeeds +
+              "\n"
+              "                  (default 1); each row draws from its own stream, derived\n"
+              "                  from S and the row's design, test, tail, level and solve, so\n"
+              "                  one design gives the same figures in any table\n",
+      .doc = "The seed of the simulation (`--seed S`), a whole number from 0 to " + kSeeds +
+             " (1 when not given); each design draws from its own "
+             "stream, from the seed and the design's values. Needs `simulate`.",
+  });
+  s.push_back({
+      .id = Setting::simulate_size,
+      .option = "simulate-size",
+      .keyword = "simulate_size",
+      .flag = true,
+      .group = ParamGroup::simulation,
+      .shown_rank = 185,
+      .argument_rank = 155,
+      .label = "Simulate the size too (the same studies at ROR 1)",
+      .help = "  --simulate-size  also simulate each row's design at ROR 1, as --simulate\n"
+              "                  does (the same number of studies, the same rule of seeds):\n"
+              "                  the columns sim_size and sim_size_se, the share of studies\n"
+              "                  of the row's size without interaction that its analysis\n"
+              "                  rejects, the test's real size beside its nominal one\n",
+      .doc = "`TRUE` also simulates each design at ROR 1 (`--simulate-size`), with the "
+             "studies of `simulate`: adds the columns `sim_size` and `sim_size_se`, the "
+             "simulated size of the test beside its nominal one. Needs `simulate`.",
+  });
+  return s;
+}
+
+}  // namespace
+
+std::span<const SettingSpec> settings() {
+  static const std::vector<SettingSpec> rows = make_settings();
+  return rows;
+}
+
+const SettingSpec& setting_spec(Setting s) { return settings()[static_cast<std::size_t>(s)]; }
+
+std::span<const ParamSpec> parameters() { return table(); }
+
+const ParamSpec& spec(Param p) { return table()[index_of(p)]; }
+
+std::string rule_words(const ParamSpec& spec) {
+  return spec.rule_subject.empty() ? spec.rule : std::string(spec.rule_subject) + " " + spec.rule;
+}
+
+std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff) {
+  const auto escaped = [groff](std::string words) {
+    if (!groff) return words;
+    for (std::size_t at = words.find('-'); at != std::string::npos; at = words.find('-', at + 2)) {
+      words.insert(at, 1, '\\');
+    }
+    return words;
+  };
+  std::string out(text);
+  for (const auto& [mark, words] :
+       {std::pair<std::string_view, std::string>{"{rule}", escaped(rule_words(spec))},
+        {"{condition}", escaped(spec.rule)}}) {
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
+      out.replace(at, mark.size(), words);
+      at += words.size();
+    }
+  }
+  return out;
+}
+
+std::string doc_of(const ParamSpec& p) {
+  if (p.id != Param::test) return with_rule(p, p.doc);
+  std::string doc;
+  const std::span<const TestSpec> all = tests();
+  for (std::size_t n = 0; n < all.size(); ++n) {
+    if (n > 0) doc += n + 1 == all.size() ? " or " : ", ";
+    doc += all[n].doc;
+  }
+  return doc + ".";
+}
+
+std::string_view option_name(Param p) { return spec(p).option; }
+
+bool param_of_keyword(std::string_view keyword, Param& p) {
+  for (const ParamSpec& s : parameters()) {
+    if (s.keyword == keyword) {
+      p = s.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_named(Param p) { return spec(p).kind == ValueKind::names; }
+
+std::string_view name_of(Param p, double value) {
+  const std::vector<std::string_view>& names = spec(p).names;
+  const int code = static_cast<int>(value);
+  if (code < 0 || static_cast<std::size_t>(code) >= names.size()) return "";
+  return names[static_cast<std::size_t>(code)];
+}
+
+int code_of(Param p, std::string_view name) {
+  const std::vector<std::string_view>& names = spec(p).names;
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    if (names[n] == name) return static_cast<int>(n);
+  }
+  return -1;
+}
+
+std::string names_listed(Param p) {
+  std::string listed;
+  for (std::string_view name : spec(p).names) {
+    if (!listed.empty()) listed += ", ";
+    listed += name;
+  }
+  return listed;
+}
+
+std::string_view genotype_name(GenotypeModel model) {
+  return name_of(Param::genotype, static_cast<double>(model));
+}
+
+std::string_view exposure_name(ExposureKind kind) {
+  return name_of(Param::exposure, static_cast<double>(kind));
+}
+
+bool genotype_of(std::string_view name, GenotypeModel& model) {
+  const int code = code_of(Param::genotype, name);
+  if (code < 0) return false;
+  model = static_cast<GenotypeModel>(code);
+  return true;
+}
+
+bool exposure_of(std::string_view name, ExposureKind& kind) {
+  const int code = code_of(Param::exposure, name);
+  if (code < 0) return false;
+  kind = static_cast<ExposureKind>(code);
+  return true;
+}
+
+std::string_view tail_name(Tail tail) { return name_of(Param::tail, static_cast<double>(tail)); }
+
+bool tail_of(std::string_view name, Tail& tail) {
+  const int code = code_of(Param::tail, name);
+  if (code < 0) return false;
+  tail = static_cast<Tail>(code);
+  return true;
+}
+
+std::string value_rule(Param p, double v) {
+  const ParamSpec& s = spec(p);
+  if (s.valid == nullptr || s.valid(v)) return "";
+  return "(" + (s.rule_for != nullptr ? s.rule_for(v) : rule_words(s)) + ")";
+}
+
+double value_of(const DesignRow& row, Param p) { return spec(p).get(row); }
+
+}  // namespace gxeplan

@@ -1,0 +1,250 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
+#include "solve/tests.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "engine/design/case_only.h"
+#include "solve/joint_power.h"
+
+namespace gxeplan {
+namespace {
+
+// The null model's variance in the critical value and the alternative's spread; its upper
+// tail is the power the evaluation forms itself, the calculator's.
+bool null_variance_power(const TestEvaluation& e, double& power) {
+  const PowerValues& v = e.values;
+  power = e.tail == Tail::upper ? v.power
+                                : tail_power(e.tail, std::sqrt(v.varint0) * e.zalpha,
+                                             e.model.betaint, std::sqrt(v.varint1));
+  return true;
+}
+
+// Whether the statistic takes its own spread at the alternative (fixed) or 1 (local).
+bool fixed(const TestEvaluation& e) { return e.approximation == Approximation::fixed; }
+
+// Local: today's point (s·zalpha - betaint)/s at unit spread; fixed: the statistic
+// betaint/s with its own spread.
+bool wald_power(const TestEvaluation& e, double& power) {
+  const double s = std::sqrt(e.values.varint1);
+  power = fixed(e) ? tail_power(e.tail, e.zalpha, e.model.betaint / s, e.spread.sd)
+                   : tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
+  return std::isfinite(power);
+}
+
+// The signed root of the statistic is normal with mean sign(betaint)·sqrt(lambda).
+bool likelihood_ratio_power(const TestEvaluation& e, double& power) {
+  const double lambda = e.ratio.per_subject * e.ntot;
+  const double root = std::sqrt(lambda);
+  power = tail_power(e.tail, e.zalpha, e.model.betaint < 0.0 ? -root : root,
+                     fixed(e) ? e.spread.sd : 1.0);
+  return std::isfinite(power);
+}
+
+bool case_only_power(const TestEvaluation& e, double& power) {
+  const double variance = case_only_variance(e.model, e.counts.case1);
+  if (!(std::isfinite(variance) && variance > 0.0)) return false;
+  const double s = std::sqrt(variance);
+  power = fixed(e) ? tail_power(e.tail, e.zalpha, e.model.betaint / s, e.spread.sd)
+                   : tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
+  return std::isfinite(power);
+}
+
+// U/sqrt(V̂) at the null model's fit has mean sqrt(ntot) times its value per subject.
+bool score_power(const TestEvaluation& e, double& power) {
+  if (!e.spread.computed) return false;
+  power =
+      tail_power(e.tail, e.zalpha, std::sqrt(e.ntot) * e.spread.mean, fixed(e) ? e.spread.sd : 1.0);
+  return std::isfinite(power);
+}
+
+bool joint_power(const TestEvaluation& e, double& power) {
+  double critical = 0.0;
+  if (!joint_critical_value(e.alpha, critical)) return false;
+  const double lambda = e.ratio.per_subject * e.ntot;
+  power = fixed(e) ? joint_fixed_power(std::sqrt(lambda), e.spread.sd, critical)
+                   : joint_local_power(lambda, critical);
+  return std::isfinite(power);
+}
+
+// The case-only test rests on genotype-exposure independence among controls.
+// The case-only test rests on genotype-exposure independence among controls.
+bool case_only_applies(const DesignRow& row) { return row.orge == 1.0; }
+
+// A 2-df test has no direction.
+bool joint_applies(const DesignRow& row) { return row.tail == Tail::both; }
+
+const std::vector<TestSpec>& table() {
+  static const std::vector<TestSpec> rows = [] {
+    std::vector<TestSpec> t;
+    t.push_back({
+        .id = TestKind::wald_null,
+        .name = "wald-null",
+        .words = "Wald test (the calculator's formula, null variance)",
+        .help = "wald-null (the calculator's formula: the null model's variance sets the "
+                "critical value, the alternative's the spread)",
+        .manual = ".B wald\\-null\n"
+                  "(the calculator's formula, whatever\n"
+                  ".B \\-\\-approximation\n"
+                  "says): the null model's variance\n"
+                  ".I varint0\n"
+                  "sets the critical value and the alternative's\n"
+                  ".I varint1\n"
+                  "the spread: the upper tail is P(Z > "
+                  "(\\(sr\\fIvarint0\\fR\\(muz \\- \\fIbetaint\\fR)/\\(sr\\fIvarint1\\fR).\n",
+        .doc = "`\"wald-null\"` (the calculator's formula: the null model's variance sets "
+               "the critical value)",
+        .power = null_variance_power,
+        .analysis = score_analysis,
+        .simulated = "the score test",
+        .estimates = false,
+    });
+    t.push_back({
+        .id = TestKind::wald,
+        .name = "wald",
+        .words = "Wald test",
+        .help = "wald (the default: the alternative's variance in both)",
+        .manual = ".B wald\n"
+                  "(the default) the Wald test, the alternative's variance in both: P(Z > z \\- "
+                  "\\fIbetaint\\fR/\\(sr\\fIvarint1\\fR).\n",
+        .doc = "`\"wald\"` (the default: the Wald test, the alternative's variance in both)",
+        .spread = [](const DesignModel& model,
+                     const RatioStatistic&) { return wald_spread(model); },
+        .power = wald_power,
+        .analysis = wald_analysis,
+        .simulated = "the Wald test with the fit's standard error",
+    });
+    t.push_back({
+        .id = TestKind::lrt,
+        .name = "lrt",
+        .words = "likelihood-ratio test",
+        .help = "lrt (the expected likelihood-ratio test)",
+        .manual = ".B lrt\n"
+                  "the expected likelihood-ratio test: the model without the interaction is "
+                  "fitted by\n"
+                  "maximum likelihood to the alternative's expected counts, \\(*l is the "
+                  "deviance between\n"
+                  "that fit and the alternative, and the upper tail is P(Z > z \\- "
+                  "sign(\\fIbetaint\\fR)\\(sr\\(*l).\n",
+        .doc = "`\"lrt\"` (the expected likelihood-ratio test)",
+        .needs_null_fit = true,
+        .spread = ratio_spread,
+        .power = likelihood_ratio_power,
+        .analysis = likelihood_ratio_analysis,
+        .simulated = "the likelihood-ratio test",
+    });
+    t.push_back({
+        .id = TestKind::case_only,
+        .name = "case-only",
+        .words = "case-only test",
+        .help = "case-only (the exposure regressed on the coding among the cases alone; "
+                "--or-ge 1 only)",
+        .manual = ".B case\\-only\n"
+                  "the cases alone: the exposure regressed on the coded genotype, logistic for "
+                  "a binary\n"
+                  "exposure, the linear-by-linear model of the levels' scores for quantiles, "
+                  "linear for a\n"
+                  "normal one, the slope over its standard error from the cases' information. "
+                  "It rests on\n"
+                  "the independence of genotype and exposure among controls: refused with\n"
+                  ".B \\-\\-or\\-ge\n"
+                  "other than 1.\n",
+        .doc = "`\"case-only\"` (the exposure regressed on the coding among the cases alone; "
+               "`or_ge` 1 only)",
+        .spread = [](const DesignModel& model,
+                     const RatioStatistic&) { return case_only_spread(model); },
+        .power = case_only_power,
+        .applies = case_only_applies,
+        .inapplicable = "case-only needs or-ge 1",
+        .refusal = "--test case-only rests on genotype-exposure independence among controls "
+                   "and cannot be used with --or-ge other than 1",
+        .analysis = case_only_analysis,
+        .simulated = "the case-only regression",
+    });
+    t.push_back({
+        .id = TestKind::score,
+        .name = "score",
+        .words = "score test",
+        .help = "score (the score test, the main effects refitted without the interaction)",
+        .manual = ".B score\n"
+                  "the score test: the model without the interaction fitted to the study, and "
+                  "U/\\(srV\n"
+                  "referred to the standard normal, U the score of the interaction and V the "
+                  "information\n"
+                  "left to it. Its mean is that of the limit of the fit under the alternative "
+                  "(the fit to\n"
+                  "the alternative's expected counts), with the score's variance over the cases "
+                  "and the\n"
+                  "controls (Self and Mauritsen 1988; Brown, Lovato and Russell 1999).\n",
+        .doc = "`\"score\"` (the score test, the main effects refitted without the "
+               "interaction)",
+        .needs_null_fit = true,
+        .spread = score_spread,
+        .mean_from_spread = true,
+        .power = score_power,
+        .analysis = score_analysis,
+        .simulated = "the score test",
+        .estimates = false,
+    });
+    t.push_back({
+        .id = TestKind::joint,
+        .name = "joint",
+        .words = "joint 2-df test",
+        .help = "joint (the 2-df test of the genotype's main effect and the interaction "
+                "together; --tail both only)",
+        .manual = ".B joint\n"
+                  "the 2-df likelihood-ratio test of the genotype's main effect and the "
+                  "interaction together\n"
+                  "(Kraft et al. 2007): the model of the intercept and the exposure alone is "
+                  "fitted to the\n"
+                  "alternative's expected counts, \\(*l is the deviance between that fit and "
+                  "the\n"
+                  "alternative, and the power is that of a non-central chi-square with 2 "
+                  "degrees of freedom\n"
+                  "and non-centrality \\(*l beyond the upper alpha quantile of the central one; "
+                  "two-sided by\n"
+                  "nature, refused with\n"
+                  ".B \\-\\-tail\n"
+                  "other than both.\n",
+        .doc = "`\"joint\"` (the 2-df test of the genotype's main effect and the interaction "
+               "together; two-sided only)",
+        .needs_null_fit = true,
+        .null_model = RatioModel::exposure_only,
+        .spread = joint_spread,
+        .power = joint_power,
+        .applies = joint_applies,
+        .inapplicable = "joint is two-sided",
+        .refusal = "--test joint is two-sided by nature (a 2-df test of the genotype and the "
+                   "interaction together) and takes --tail both (--two-sided) only",
+        .analysis = joint_analysis,
+        .simulated = "the 2-df likelihood-ratio test",
+    });
+    // The enumeration's order is the table's: a row out of place is a broken table.
+    for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));
+    return t;
+  }();
+  return rows;
+}
+
+}  // namespace
+
+std::span<const TestSpec> tests() { return table(); }
+
+const TestSpec& test_spec(TestKind test) { return table()[static_cast<std::size_t>(test)]; }
+
+std::string_view test_name(TestKind test) { return test_spec(test).name; }
+
+bool test_of(std::string_view name, TestKind& test) {
+  for (const TestSpec& t : tests()) {
+    if (t.name == name) {
+      test = t.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace gxeplan

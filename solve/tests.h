@@ -1,0 +1,84 @@
+#pragma once
+// The tests of the interaction, defined once: one row of kTests (tests.cpp) per test holds
+// its name and words, the designs and tails it takes, its asymptotic power from one
+// evaluation of the design, and the analysis that the simulation runs on every study. The
+// options, the help, the manual, the text table, the charts, the simulation and the faces
+// read it, so that a test added to the planner is one row here and its mathematics.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/design/design_model.h"
+#include "engine/design/design_power.h"
+#include "engine/design/fixed_alternative.h"
+#include "engine/design/likelihood_ratio.h"
+#include "engine/test_power.h"
+#include "sim/analysis.h"
+#include "solve/design_row.h"
+
+namespace gxeplan {
+
+// What the power of a test is formed from: one evaluation of the design's cells at a
+// total sample size ntot, the fit of the test's null model when it needs one, and its
+// statistic's mean and spread at the alternative when the approximation (or its mean)
+// takes them.
+struct TestEvaluation {
+  const DesignModel& model;
+  const DesignCounts& counts;
+  const PowerValues& values;
+  const RatioStatistic& ratio;
+  double zalpha;
+  Tail tail;
+  double ntot;
+  const StatisticSpread& spread;
+  double alpha;  // the level, for a test whose critical value is not zalpha
+  Approximation approximation;
+};
+
+struct TestSpec {
+  TestKind id = {};
+  std::string_view name = {};  // as --test takes it: "wald-null"
+  std::string_view words =
+      {};  // as the text table and the charts state it: "Wald test, null variance"
+  // The phrase of the help's --test entry ("wald (the alternative's variance in both)"),
+  // the manual's entry (after the name), and the faces' documentation of the name.
+  std::string_view help = {};
+  std::string_view manual = {};
+  std::string_view doc = {};
+  // Whether the fit of its null model (the model without interaction, or without the
+  // genotype too) to the alternative's expected counts (engine/design/likelihood_ratio.h)
+  // is part of the test's power.
+  bool needs_null_fit = false;
+  RatioModel null_model = RatioModel::no_interaction;
+  // The statistic's mean per subject and first-order spread at the alternative
+  // (engine/design/fixed_alternative.h), formed once per design where the fixed
+  // approximation takes it, or always when the mean is its (the score test's); nullptr
+  // for a test whose power takes neither.
+  StatisticSpread (*spread)(const DesignModel& model, const RatioStatistic& null_fit) = nullptr;
+  bool mean_from_spread = false;
+  // The power for the evaluation's tail; false when it cannot be trusted.
+  bool (*power)(const TestEvaluation& evaluation, double& power) = nullptr;
+  // Empty when every row of the grid may take the test; otherwise why not.
+  // Whether a row's design takes the test (nullptr: every row's does); the status of a row
+  // that does not ("case-only needs or-ge 1"), and the message that refuses a plan none of
+  // whose rows does.
+  bool (*applies)(const DesignRow& row) = nullptr;
+  std::string_view inapplicable = {};
+  std::string_view refusal = {};
+  // The analysis of one simulated study (sim/analysis.h), its words ("the score test"),
+  // and whether it estimates the interaction (the score test fits no interaction).
+  StudyAnalysisFunction analysis = nullptr;
+  std::string_view simulated = {};
+  bool estimates = true;
+};
+
+// Every test, in the order of the enumeration.
+std::span<const TestSpec> tests();
+const TestSpec& test_spec(TestKind test);
+
+// "wald-null", "wald", "lrt", "case-only", "score", "joint".
+std::string_view test_name(TestKind test);
+bool test_of(std::string_view name, TestKind& test);
+
+}  // namespace gxeplan
