@@ -109,8 +109,10 @@ def test_grid_reads_the_planning_tools_own_texts(table):
 
 
 def test_grid_warns_with_the_planning_tools_note(table):
-    lists = dict(k=[4], probg=[0.3], c=[1], or_e=[1.5], or_g=[2], ror=[0.5], ncases=[100])
+    lists = dict(k=[4], probg=[0.3], c=[1], or_e=[1.5], or_g=[2], ror=[0.5], ncases=[100],
+                 tail=["upper"])
     note = table.run(cli_args(lists)).stderr
+    assert note
     with pytest.warns(UserWarning) as caught:
         gxeplan.grid(**lists)
     assert [f"gxeplan-table: {w.message}\n" for w in caught] == [note]

@@ -139,9 +139,10 @@ test('a message goes when its fault is mended', async () => {
 });
 
 test("gxeplan-table's note on a tail pointing away from the ROR is shown above the results", async () => {
-  const options = { ...calc, ror: '0.5', ncases: '500' };
+  const options = { ...calc, ror: '0.5', ncases: '500', tail: 'upper' };
   const run = spawnSync(kTable, argsOf(options), { encoding: 'utf8', env: kPlainMaths });
   assert.equal(run.status, 0);
+  assert.notEqual(run.stderr, '');
   await submit(page, options);
   const notes = await page.$$eval('#notes li', (items) => items.map((item) => item.textContent));
   assert.deepEqual(notes, [run.stderr.trim().replace(/^gxeplan-table: /, '')]);
