@@ -360,11 +360,12 @@ PlanReading read_plan(const PlanOptions& g, Plan& plan) {
 }
 
 // A one-sided test pointing away from the interaction given has almost no power: said once,
-// with the option that fits; the run goes on.
+// with the option that fits; the run goes on. A grid without --tail has the default tail,
+// both, which points either way.
 std::vector<std::string> direction_notes(const Grid& grid) {
   std::vector<std::string> notes;
-  const std::vector<double> upper_only{static_cast<double>(Tail::upper)};
-  const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : upper_only;
+  const std::vector<double> fallback{spec(Param::tail).fallback};
+  const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : fallback;
   for (double tail : tails) {
     const Tail t = static_cast<Tail>(static_cast<int>(tail));
     for (double ror : grid.values(Param::orintb)) {

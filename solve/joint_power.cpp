@@ -25,6 +25,11 @@ namespace {
 
 constexpr int kNodes = 30;
 
+// Boost.Math computes a double's distribution in long double by default: 80 bits natively,
+// IEEE quadruple precision in WebAssembly, whose results can round to doubles an ulp apart.
+// In double both builds run the same operations, and the page gives the native figures.
+using InDouble = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
 // The normal tails by the complementary error function, accurate to a few ulps in
 // relative terms far into the tails, where the level of a genome-wide test lies.
 double upper_normal(double z) { return 0.5 * std::erfc(z / std::numbers::sqrt2); }
@@ -35,7 +40,8 @@ double lower_normal(double z) { return 0.5 * std::erfc(-z / std::numbers::sqrt2)
 bool joint_critical_value(double alpha, double& critical) {
   if (!(alpha > 0.0 && alpha < 1.0)) return false;
   try {
-    critical = boost::math::quantile(boost::math::complement(boost::math::chi_squared(2.0), alpha));
+    critical = boost::math::quantile(boost::math::complement(
+        boost::math::chi_squared_distribution<double, InDouble>(2.0), alpha));
   } catch (const std::exception&) {
     return false;
   }
@@ -45,8 +51,9 @@ bool joint_critical_value(double alpha, double& critical) {
 double joint_local_power(double lambda, double critical) {
   if (!(lambda > 0.0)) return std::exp(-critical / 2.0);  // the central chi-square(2)
   try {
-    return boost::math::cdf(
-        boost::math::complement(boost::math::non_central_chi_squared(2.0, lambda), critical));
+    return boost::math::cdf(boost::math::complement(
+        boost::math::non_central_chi_squared_distribution<double, InDouble>(2.0, lambda),
+        critical));
   } catch (const std::exception&) {
     return std::nan("");
   }

@@ -638,9 +638,10 @@ std::vector<SettingSpec> make_settings() {
               "                  the columns sim_size and sim_size_se, the share of studies\n"
               "                  of the row's size without interaction that its analysis\n"
               "                  rejects, the test's real size beside its nominal one\n",
-      .doc = "`TRUE` also simulates each design at ROR 1 (`--simulate-size`), with the "
+      .doc = "When true, also simulates each design at ROR 1 (`--simulate-size`), with the "
              "studies of `simulate`: adds the columns `sim_size` and `sim_size_se`, the "
-             "simulated size of the test beside its nominal one. Needs `simulate`.",
+             "simulated size of the test beside its nominal one (for `\"joint\"`, its size "
+             "only where `or_g` is 1). Needs `simulate`.",
   });
   return s;
 }

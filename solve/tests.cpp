@@ -71,7 +71,6 @@ bool joint_power(const TestEvaluation& e, double& power) {
 }
 
 // The case-only test rests on genotype-exposure independence among controls.
-// The case-only test rests on genotype-exposure independence among controls.
 bool case_only_applies(const DesignRow& row) { return row.orge == 1.0; }
 
 // A 2-df test has no direction.
@@ -107,9 +106,13 @@ const std::vector<TestSpec>& table() {
         .name = "wald",
         .words = "Wald test",
         .help = "wald (the default: the alternative's variance in both)",
-        .manual = ".B wald\n"
-                  "(the default) the Wald test, the alternative's variance in both: P(Z > z \\- "
-                  "\\fIbetaint\\fR/\\(sr\\fIvarint1\\fR).\n",
+        .manual =
+            ".B wald\n"
+            "(the default) the Wald test: the fitted interaction over its standard error from\n"
+            "the fitted model's information, whose mean is \\fIbetaint\\fR/\\(sr\\fIvarint1\\fR.\n"
+            "Under\n"
+            ".B \\-\\-approximation local\n"
+            "the upper tail is P(Z > z \\- \\fIbetaint\\fR/\\(sr\\fIvarint1\\fR).\n",
         .doc = "`\"wald\"` (the default: the Wald test, the alternative's variance in both)",
         .spread = [](const DesignModel& model,
                      const RatioStatistic&) { return wald_spread(model); },
@@ -123,12 +126,13 @@ const std::vector<TestSpec>& table() {
         .words = "likelihood-ratio test",
         .help = "lrt (the expected likelihood-ratio test)",
         .manual = ".B lrt\n"
-                  "the expected likelihood-ratio test: the model without the interaction is "
-                  "fitted by\n"
-                  "maximum likelihood to the alternative's expected counts, \\(*l is the "
-                  "deviance between\n"
-                  "that fit and the alternative, and the upper tail is P(Z > z \\- "
-                  "sign(\\fIbetaint\\fR)\\(sr\\(*l).\n",
+                  "the likelihood-ratio test: the model without the interaction is fitted by\n"
+                  "maximum likelihood to the alternative's expected counts, \\(*l is the deviance\n"
+                  "between that fit and the alternative, and the signed root of the deviance has\n"
+                  "mean sign(\\fIbetaint\\fR)\\(sr\\(*l.\n"
+                  "Under\n"
+                  ".B \\-\\-approximation local\n"
+                  "the upper tail is P(Z > z \\- sign(\\fIbetaint\\fR)\\(sr\\(*l).\n",
         .doc = "`\"lrt\"` (the expected likelihood-ratio test)",
         .needs_null_fit = true,
         .spread = ratio_spread,
@@ -142,16 +146,17 @@ const std::vector<TestSpec>& table() {
         .words = "case-only test",
         .help = "case-only (the exposure regressed on the coding among the cases alone; "
                 "--or-ge 1 only)",
-        .manual = ".B case\\-only\n"
-                  "the cases alone: the exposure regressed on the coded genotype, logistic for "
-                  "a binary\n"
-                  "exposure, the linear-by-linear model of the levels' scores for quantiles, "
-                  "linear for a\n"
-                  "normal one, the slope over its standard error from the cases' information. "
-                  "It rests on\n"
-                  "the independence of genotype and exposure among controls: refused with\n"
-                  ".B \\-\\-or\\-ge\n"
-                  "other than 1.\n",
+        .manual =
+            ".B case\\-only\n"
+            "the cases alone: the exposure regressed on the coded genotype, logistic for a\n"
+            "binary exposure, linear for a normal one, the linear-by-linear model of the\n"
+            "levels' scores for quantiles; the slope over its standard error from the cases'\n"
+            "information, for every coding.\n"
+            "It uses no control, so its power does not depend on c.\n"
+            "It rests on the independence of genotype and exposure among controls: a row with\n"
+            ".B \\-\\-or\\-ge\n"
+            "other than 1 has the status\n"
+            ".BR \"case\\-only needs or\\-ge 1\" .\n",
         .doc = "`\"case-only\"` (the exposure regressed on the coding among the cases alone; "
                "`or_ge` 1 only)",
         .spread = [](const DesignModel& model,
@@ -169,16 +174,18 @@ const std::vector<TestSpec>& table() {
         .name = "score",
         .words = "score test",
         .help = "score (the score test, the main effects refitted without the interaction)",
-        .manual = ".B score\n"
-                  "the score test: the model without the interaction fitted to the study, and "
-                  "U/\\(srV\n"
-                  "referred to the standard normal, U the score of the interaction and V the "
-                  "information\n"
-                  "left to it. Its mean is that of the limit of the fit under the alternative "
-                  "(the fit to\n"
-                  "the alternative's expected counts), with the score's variance over the cases "
-                  "and the\n"
-                  "controls (Self and Mauritsen 1988; Brown, Lovato and Russell 1999).\n",
+        .manual =
+            ".B score\n"
+            "the score test: the model without the interaction fitted to the study, and\n"
+            "U/\\(srV referred to the standard normal, U the score of the interaction and V\n"
+            "the information left to it.\n"
+            "Its mean is that of the limit of the fit under the alternative (the fit to the\n"
+            "alternative's expected counts).\n"
+            "Under\n"
+            ".B \\-\\-approximation fixed\n"
+            "its spread is the score's variance over the cases and the controls (Self and\n"
+            "Mauritsen 1988; Brown, Lovato and Russell 1999) with that of V, which the study\n"
+            "estimates too.\n",
         .doc = "`\"score\"` (the score test, the main effects refitted without the "
                "interaction)",
         .needs_null_fit = true,
@@ -195,20 +202,23 @@ const std::vector<TestSpec>& table() {
         .words = "joint 2-df test",
         .help = "joint (the 2-df test of the genotype's main effect and the interaction "
                 "together; --tail both only)",
-        .manual = ".B joint\n"
-                  "the 2-df likelihood-ratio test of the genotype's main effect and the "
-                  "interaction together\n"
-                  "(Kraft et al. 2007): the model of the intercept and the exposure alone is "
-                  "fitted to the\n"
-                  "alternative's expected counts, \\(*l is the deviance between that fit and "
-                  "the\n"
-                  "alternative, and the power is that of a non-central chi-square with 2 "
-                  "degrees of freedom\n"
-                  "and non-centrality \\(*l beyond the upper alpha quantile of the central one; "
-                  "two-sided by\n"
-                  "nature, refused with\n"
-                  ".B \\-\\-tail\n"
-                  "other than both.\n",
+        .manual =
+            ".B joint\n"
+            "the 2-df likelihood-ratio test of the genotype's main effect and the interaction\n"
+            "together (Kraft et al. 2007): the model of the intercept and the exposure alone\n"
+            "is fitted to the alternative's expected counts, and \\(*l is the deviance between\n"
+            "that fit and the alternative.\n"
+            "Under\n"
+            ".B \\-\\-approximation local\n"
+            "the power is that of a non-central chi-square with 2 degrees of freedom and\n"
+            "non-centrality \\(*l beyond the upper alpha quantile of the central one; under\n"
+            "fixed the deviance's root moves along the alternative with its own spread.\n"
+            "It tests the genotype's main effect too, and has power without any interaction\n"
+            "where OR_(G|E=0) is not 1.\n"
+            "Two-sided by nature: a row with\n"
+            ".B \\-\\-tail\n"
+            "upper or lower has the status\n"
+            ".BR \"joint is two\\-sided\" .\n",
         .doc = "`\"joint\"` (the 2-df test of the genotype's main effect and the interaction "
                "together; two-sided only)",
         .needs_null_fit = true,

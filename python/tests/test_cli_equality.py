@@ -16,10 +16,13 @@ import pytest
 import gxeplan
 from planning_tool import OPTIONS, cli_args
 
-ALL_TESTS = ["wald-null", "wald", "lrt", "case-only"]
+ALL_TESTS = ["wald-null", "wald", "lrt", "case-only", "score", "joint"]
 ALL_TAILS = ["upper", "lower", "both"]
+APPROXIMATIONS = ["local", "fixed"]
 
-# Grids across the solves, the designs, the tests, the tails and the levels: 3,900 rows.
+# Grids across the solves, the designs, the tests, the approximations, the tails and the
+# levels, with rows a test cannot take (joint with one tail, case-only with or_ge other
+# than 1) among them: 5,540 rows.
 GRIDS = {
     "power of the calculator's design, every test and tail": dict(
         k=[2, 4, 6], probg=[0.1, 0.3], c=[1, 2.5], or_e=[1.5], or_g=[1.2, 2],
@@ -27,17 +30,25 @@ GRIDS = {
     "sample size, every test, two levels": dict(
         k=[4], probg=[0.1, 0.3], c=[1, 2.5], or_e=[1.5], or_g=[2], ror=[0.5, 1.5, 3],
         power=[0.5, 0.9], alpha=[0.05, 5e-8], test=ALL_TESTS, tail=["upper", "both"]),
-    "detectable ROR, every test and tail": dict(
+    "detectable ROR, every test, approximation and tail": dict(
         k=[3], probg=[0.2], c=[1], or_e=[1.2], or_g=[1.5], ncases=[100, 1000, 10000],
-        power=[0.8], test=ALL_TESTS, tail=ALL_TAILS),
+        power=[0.8], test=ALL_TESTS, approximation=APPROXIMATIONS, tail=ALL_TAILS),
     "power of three-genotype models with a binary exposure": dict(
         genotype=["dominant", "recessive", "additive"], maf=[0.1, 0.3],
         exposure=["binary"], exposure_prev=[0.2, 0.5], or_ge=[1, 1.5], c=[1],
         or_e=[1.5], or_g=[1.3], ror=[0.7, 2], ncases=[300, 3000],
         test=["wald-null", "wald", "lrt"], tail=["upper", "both"]),
-    "sample size with a normal exposure": dict(
+    "sample size with a normal exposure, both approximations": dict(
         genotype=["carrier"], probg=[0.2], exposure=["normal"], or_ge=[1], c=[2],
-        or_e=[1.3], or_g=[1.4], ror=[1.2, 1.5], power=[0.8], test=ALL_TESTS),
+        or_e=[1.3], or_g=[1.4], ror=[1.2, 1.5], power=[0.8], test=ALL_TESTS,
+        approximation=APPROXIMATIONS),
+    "the calculator's test named: wald-null, the upper tail, local": dict(
+        k=[2, 4], probg=[0.1, 0.3], c=[1, 2], or_e=[1.5], or_g=[1.2, 2], ror=[1.5, 2],
+        power=[0.8, 0.9], test=["wald-null"], tail=["upper"], approximation=["local"]),
+    "rows a test cannot take: case-only with or_ge 2, joint with one tail": dict(
+        genotype=["additive", "recessive"], maf=[0.2], exposure=["binary"],
+        exposure_prev=[0.3], or_ge=[1, 2], c=[1], or_e=[1.5], or_g=[1, 1.2], ror=[0.6, 1.5],
+        ncases=[300, 900], test=["case-only", "joint", "score"], tail=["upper", "both"]),
     "detectable ROR of the dominant model with a normal exposure": dict(
         genotype=["dominant"], maf=[0.05, 0.2], exposure=["normal"], c=[1, 4], or_e=[1.2],
         or_g=[1.1], ncases=[500, 2000], power=[0.8, 0.95], test=["wald-null", "lrt"],
@@ -84,7 +95,7 @@ def designs_of(lists: dict, header: list[str], rows: list[dict]) -> dict:
     for keyword in lists:
         column = "target" if keyword == "power" else keyword
         texts = [row[column] for row in rows]
-        named = keyword in ("genotype", "exposure", "test", "tail")
+        named = keyword in ("genotype", "exposure", "test", "approximation", "tail")
         arguments[keyword] = np.array(texts) if named else np.array([float(t) for t in texts])
     return arguments
 
@@ -109,8 +120,10 @@ def test_grid_reads_the_planning_tools_own_texts(table):
 
 
 def test_grid_warns_with_the_planning_tools_note(table):
-    lists = dict(k=[4], probg=[0.3], c=[1], or_e=[1.5], or_g=[2], ror=[0.5], ncases=[100])
+    lists = dict(k=[4], probg=[0.3], c=[1], or_e=[1.5], or_g=[2], ror=[0.5], ncases=[100],
+                 tail=["upper"])
     note = table.run(cli_args(lists)).stderr
+    assert note
     with pytest.warns(UserWarning) as caught:
         gxeplan.grid(**lists)
     assert [f"gxeplan-table: {w.message}\n" for w in caught] == [note]
@@ -124,6 +137,21 @@ def test_a_simulated_grid_is_the_planning_tools(table):
     header, rows = table.rows(cli_args(SIMULATED) + ["--simulate", "300", "--seed", "11"])
     assert "sim_power" in header
     assert_columns_are_csv(header, rows, gxeplan.grid(**SIMULATED, simulate=300, seed=11))
+
+
+SIMULATED_SIZE = dict(k=[4], probg=[0.3], c=[1], or_e=[1.5], or_g=[1.2], ror=[1, 2],
+                      ncases=[50, 200], test=["wald", "score", "lrt", "joint", "case-only"])
+
+
+def test_a_simulated_grid_with_its_size_is_the_planning_tools(table):
+    header, rows = table.rows(cli_args(SIMULATED_SIZE) + ["--simulate", "200", "--seed", "5",
+                                                          "--simulate-size"])
+    assert "sim_size" in header and "sim_size_se" in header
+    assert_columns_are_csv(header, rows, gxeplan.grid(**SIMULATED_SIZE, simulate=200, seed=5,
+                                                      simulate_size=True))
+    # Each design by itself, broadcast: the same rows of its own table.
+    assert_columns_are_csv(header, rows, gxeplan.power(
+        **designs_of(SIMULATED_SIZE, header, rows), simulate=200, seed=5, simulate_size=True))
 
 
 def test_each_simulated_design_is_the_planning_tools_table_of_it_alone(table):

@@ -34,7 +34,7 @@ async function violations(page) {
 }
 
 test('no violation with results, a chart and notes', async () => {
-  const page = await openPage(browser, queryOf({ ...calc, probg: '0.1', ror: '0.8,2,3', ncases: '50:1000:50' }));
+  const page = await openPage(browser, queryOf({ ...calc, probg: '0.1', ror: '0.8,2,3', ncases: '50:1000:50', tail: 'upper' }));
   assert.equal(await page.locator('#chart svg').count(), 1);
   assert.equal(await page.locator('#notes li').count(), 1);
   assert.deepEqual(await violations(page), []);

@@ -53,6 +53,7 @@ const kCases = [
   { options: { ...power, ror: '1:2:0.5', ncases: '1:10000000:1' }, field: null },
   { options: { ...power, test: 'efficient-score' }, field: 'test' },
   { options: { ...power, tail: 'sideways' }, field: 'tail' },
+  { options: { ...power, approximation: 'exact' }, field: 'approximation' },
   // A name is shown escaped and cut, as any value is.
   { options: { ...power, test: 'w'.repeat(100000) }, field: 'test' },
   { options: { ...power, genotype: 'dominant,rec\x1b[31m' }, field: 'genotype' },
@@ -68,6 +69,7 @@ const kCases = [
   { options: { ...power, simulate: '0' }, field: 'simulate' },
   { options: { ...power, simulate: '10,20' }, field: 'simulate' },
   { options: { ...power, seed: '7' }, field: 'seed' },
+  { options: { ...power, 'simulate-size': true }, field: 'simulate-size' },
   { options: { ...power, simulate: '100', seed: '-1' }, field: 'seed' },
   { options: { ...power, simulate: '100', seed: '18446744073709551616' }, field: 'seed' },
   { options: { ...power, power: '0.8,0.9' }, field: 'power', more: kChart },
@@ -139,9 +141,10 @@ test('a message goes when its fault is mended', async () => {
 });
 
 test("gxeplan-table's note on a tail pointing away from the ROR is shown above the results", async () => {
-  const options = { ...calc, ror: '0.5', ncases: '500' };
+  const options = { ...calc, ror: '0.5', ncases: '500', tail: 'upper' };
   const run = spawnSync(kTable, argsOf(options), { encoding: 'utf8', env: kPlainMaths });
   assert.equal(run.status, 0);
+  assert.notEqual(run.stderr, '');
   await submit(page, options);
   const notes = await page.$$eval('#notes li', (items) => items.map((item) => item.textContent));
   assert.deepEqual(notes, [run.stderr.trim().replace(/^gxeplan-table: /, '')]);

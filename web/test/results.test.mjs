@@ -1,6 +1,7 @@
 // The page's figures against gxeplan-table's CSV, bit for bit: the data-value of every
-// cell is the very text the CSV holds, over grids of the three solves, every design, test
-// and tail, rows without a result, and numbers written in both notations. The downloads
+// cell is the very text the CSV holds, over grids of the three solves, every design, test,
+// approximation and tail, the defaults and the calculator's test named, rows without a
+// result and rows a test cannot take, and numbers written in both notations. The downloads
 // are the CSV itself and the JSON read back. gxeplan-table runs with glibc's plain maths
 // (support.mjs says why); at a GWAS level the critical value itself differs (see the last
 // test).
@@ -18,8 +19,45 @@ const kGrids = {
     ...calc,
     ror: '0.5,2',
     ncases: '300',
-    test: 'wald-null,wald,lrt,case-only',
+    test: 'wald-null,wald,lrt,case-only,score,joint',
     tail: 'upper,lower,both',
+  },
+  'the score and joint tests under both approximations': {
+    ...calc,
+    'or-g': '1,2',
+    ror: '0.7,2',
+    ncases: '300,3000',
+    test: 'score,joint',
+    approximation: 'local,fixed',
+  },
+  "the calculator's test named: wald-null, the upper tail, local": {
+    ...calc,
+    ror: '1.5,2',
+    power: '0.8,0.9',
+    test: 'wald-null',
+    tail: 'upper',
+    approximation: 'local',
+  },
+  'detectable ROR of the score, joint and case-only tests': {
+    ...calc,
+    ncases: '300,1000',
+    power: '0.8',
+    test: 'score,joint,case-only',
+    approximation: 'local,fixed',
+  },
+  'rows a test cannot take: case-only with or-ge 2, joint with one tail': {
+    genotype: 'additive',
+    maf: '0.2',
+    exposure: 'binary',
+    'exposure-prev': '0.3',
+    'or-ge': '1,2',
+    c: '1',
+    'or-e': '1.5',
+    'or-g': '1.2',
+    ror: '1.5',
+    ncases: '400',
+    test: 'case-only,joint,wald',
+    tail: 'upper,both',
   },
   'sample size over controls per case and RORs': { ...calc, c: '0.5,1,2', ror: '1.5:3:0.5', power: '0.8,0.9' },
   'detectable ROR, both directions': { ...calc, ncases: '200:1000:200', power: '0.8,0.9', tail: 'upper,lower' },
