@@ -180,6 +180,8 @@ const Column kResults[] = {
      .shown_fn = always,
      .cell_fn =
          [](const RowView& v, Param) {
+           // The case-only test uses no control.
+           if (v.row.test == TestKind::case_only) return absent_cell();
            if (v.solve != Solve::sample_size) {
              return real_cell(v.result.ncontrols, TextDigits::derived);
            }

@@ -312,15 +312,25 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
     }
     return result;
   }
+  RowResult result;
   switch (settings.solve) {
     case Solve::power:
-      return solve_power(row);
+      result = solve_power(row);
+      break;
     case Solve::sample_size:
-      return solve_sample_size(row);
+      result = solve_sample_size(row);
+      break;
     case Solve::detectable_ror:
+      result = solve_detectable_ror(row);
       break;
   }
-  return solve_detectable_ror(row);
+  // The case-only test takes no control: its sample is its cases, whatever the study's
+  // controls per case (which the power does not depend on).
+  if (row.test == TestKind::case_only) {
+    result.ncontrols = 0.0;
+    result.total = static_cast<double>(result.ncases);
+  }
+  return result;
 }
 
 }  // namespace gxeplan

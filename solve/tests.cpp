@@ -143,7 +143,7 @@ const std::vector<TestSpec>& table() {
     t.push_back({
         .id = TestKind::case_only,
         .name = "case-only",
-        .words = "case-only test",
+        .words = "case-only test (the cases alone)",
         .help = "case-only (the exposure regressed on the coding among the cases alone; "
                 "--or-ge 1 only)",
         .manual =
