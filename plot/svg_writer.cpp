@@ -198,17 +198,17 @@ const char* role_class(TextRole role) {
     case TextRole::subtitle:
       return "subtitle";
     case TextRole::x_title:
-      return "axis-label x-label";
+      return "axis-title x-title";
     case TextRole::y_title:
-      return "axis-label y-label";
+      return "axis-title y-title";
     case TextRole::x_tick:
       return "tick-label x-tick";
     case TextRole::y_tick:
       return "tick-label y-tick";
     case TextRole::legend_title:
-      return "legend-title";
+      return "legend-heading";
     case TextRole::legend_entry:
-      return "legend-text";
+      return "legend-entry";
   }
   return "";
 }
@@ -316,11 +316,11 @@ void write_legend(const Layout& l, std::string& out) {
                number(s.estimate_width) + "\"/>\n";
         break;
       case LegendKey::target:
-        out += line("target", key.left, key.middle, key.right, key.middle, s.target_line,
+        out += line("target-line", key.left, key.middle, key.right, key.middle, s.target_line,
                     s.target_width, dashes(s));
         break;
       case LegendKey::sparse:
-        out += "<rect class=\"sparse-key\" x=\"" + number(key.left) + "\" y=\"" +
+        out += "<rect class=\"sparse-sample\" x=\"" + number(key.left) + "\" y=\"" +
                number(key.top + s.sparse_sample_inset) + "\" width=\"" +
                number(key.right - key.left) + "\" height=\"" +
                number(key.bottom - key.top - 2.0 * s.sparse_sample_inset) + "\" fill=\"" +
@@ -373,7 +373,7 @@ std::string chart_svg(const Chart& given, const Layout& l) {
   out += "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"" + hex(s.background) +
          "\"/>\n";
   if (!l.sparse_bands.empty()) {
-    out += "<g class=\"sparse-region\" fill=\"" + hex(s.sparse_band) + "\">\n";
+    out += "<g class=\"sparse-bands\" fill=\"" + hex(s.sparse_band) + "\">\n";
     for (const SparseBand& band : l.sparse_bands) {
       out += "<rect x=\"" + number(band.left) + "\" y=\"" + number(p.top) + "\" width=\"" +
              number(band.right - band.left) + "\" height=\"" + number(p.height()) + "\"/>\n";
@@ -392,11 +392,11 @@ std::string chart_svg(const Chart& given, const Layout& l) {
            "\" stroke-width=\"" + number(s.frame_width) + "\"/>\n";
   }
   if (l.reference) {
-    out += line("reference", p.left, *l.reference, p.right, *l.reference, s.reference_line,
+    out += line("reference-line", p.left, *l.reference, p.right, *l.reference, s.reference_line,
                 s.reference_width);
   }
   if (l.target) {
-    out += line("target", p.left, *l.target, p.right, *l.target, s.target_line, s.target_width,
+    out += line("target-line", p.left, *l.target, p.right, *l.target, s.target_line, s.target_width,
                 dashes(s));
   }
   write_curves(l, out);
