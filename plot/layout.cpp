@@ -325,9 +325,10 @@ class Builder {
     const double height = size.height + 2.0 * pad;
     Corner best;
     bool first = true;
+    const std::vector<DrawnCurve> drawn = drawn_curves(l.curves, l.x, l.y, s());
     for (const LegendPlace corner : kCorners) {
       const Rect box = corner_box(corner, width, height);
-      const Cover c = cover(box, l.curves, l.x, l.y, s());
+      const Cover c = cover(box, drawn, s());
       const bool better =
           first || c.points < best.cover.points ||
           (c.points == best.cover.points &&

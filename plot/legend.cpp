@@ -225,40 +225,66 @@ LegendSize legend_rows(const LegendBlock& block, const ChartStyle& style, double
   return size;
 }
 
-Cover cover(const Rect& box, const std::vector<Curve>& curves, const Axis& x, const Axis& y,
-            const ChartStyle& style) {
+std::vector<DrawnCurve> drawn_curves(const std::vector<Curve>& curves, const Axis& x, const Axis& y,
+                                     const ChartStyle& style) {
+  std::vector<DrawnCurve> drawn(curves.size());
+  const double y_lo = std::min(y.lo, y.hi);
+  const double y_hi = std::max(y.lo, y.hi);
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    const Curve& curve = curves[c];
+    bool gap = false;
+    for (std::size_t j = 0; j < curve.points.size(); ++j) {
+      const ChartPoint& p = curve.points[j];
+      gap = gap || j == 0 || curve.breaks[j];
+      if (!x.shows(p.x) || !y.shows(p.y)) {
+        gap = true;
+        continue;
+      }
+      drawn[c].points.push_back({x.to_pixel(p.x), y.to_pixel(p.y), gap});
+      gap = false;
+    }
+    for (const ChartEstimate& e : curve.estimates) {
+      if (!x.shows(e.x)) continue;
+      drawn[c].bars.push_back({x.to_pixel(e.x) + style.estimate_offset,
+                               y.to_pixel(std::clamp(e.lo, y_lo, y_hi)),
+                               y.to_pixel(std::clamp(e.hi, y_lo, y_hi))});
+    }
+  }
+  return drawn;
+}
+
+Cover cover(const Rect& box, const std::vector<DrawnCurve>& curves, const ChartStyle& style) {
   Cover c;
   const double clear = style.legend_clearance;
   const Rect wide{box.left - clear, box.top - clear, box.right + clear, box.bottom + clear};
   double nearest = std::numeric_limits<double>::infinity();
-  for (const Curve& curve : curves) {
-    double last_x = 0.0;
-    double last_y = 0.0;
+  for (const DrawnCurve& curve : curves) {
     for (std::size_t j = 0; j < curve.points.size(); ++j) {
-      const ChartPoint& p = curve.points[j];
-      if (!x.shows(p.x) || !y.shows(p.y)) continue;
-      const double px = x.to_pixel(p.x);
-      const double py = y.to_pixel(p.y);
-      nearest = std::min(nearest, distance_squared(box, px, py));
-      if (distance_squared(wide, px, py) == 0.0) ++c.points;
-      if (j > 0 && !curve.breaks[j]) {
-        if (crosses(box, last_x, last_y, px, py)) {
-          ++c.crossings;
-          nearest = 0.0;
-        } else {
-          nearest = std::min(nearest, segment_distance_squared(box, last_x, last_y, px, py));
-        }
+      const DrawnCurve::Point& p = curve.points[j];
+      const double px = std::max({box.left - p.x, 0.0, p.x - box.right});
+      const double py = std::max({box.top - p.y, 0.0, p.y - box.bottom});
+      nearest = std::min(nearest, px * px + py * py);
+      if (px <= clear && py <= clear) ++c.points;
+      if (p.after_gap) continue;
+      const DrawnCurve::Point& q = curve.points[j - 1];
+      // A segment's box lies no nearer the legend's box than the segment does: most
+      // segments lie farther off than the nearest found, and need no closer look.
+      const double dx =
+          std::max({box.left - std::max(p.x, q.x), 0.0, std::min(p.x, q.x) - box.right});
+      const double dy =
+          std::max({box.top - std::max(p.y, q.y), 0.0, std::min(p.y, q.y) - box.bottom});
+      const bool near = dx * dx + dy * dy < nearest;
+      if (!near && (dx > 0.0 || dy > 0.0)) continue;
+      if (crosses(box, q.x, q.y, p.x, p.y)) {
+        ++c.crossings;
+        nearest = 0.0;
+      } else if (near) {
+        nearest = std::min(nearest, segment_distance_squared(box, q.x, q.y, p.x, p.y));
       }
-      last_x = px;
-      last_y = py;
     }
-    for (const ChartEstimate& e : curve.estimates) {
-      if (!x.shows(e.x)) continue;
-      const double ex = x.to_pixel(e.x) + style.estimate_offset;
-      const double lo = y.to_pixel(std::clamp(e.lo, std::min(y.lo, y.hi), std::max(y.lo, y.hi)));
-      const double hi = y.to_pixel(std::clamp(e.hi, std::min(y.lo, y.hi), std::max(y.lo, y.hi)));
-      if (crosses(wide, ex, lo, ex, hi)) ++c.points;
-      nearest = std::min(nearest, segment_distance_squared(box, ex, lo, ex, hi));
+    for (const DrawnCurve::Bar& b : curve.bars) {
+      if (crosses(wide, b.x, b.lo, b.x, b.hi)) ++c.points;
+      nearest = std::min(nearest, segment_distance_squared(box, b.x, b.lo, b.x, b.hi));
     }
   }
   c.clearance = std::sqrt(nearest);

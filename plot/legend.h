@@ -50,16 +50,31 @@ struct LegendSize {
 LegendSize legend_columns(const LegendBlock& block, const ChartStyle& style, double most_height);
 LegendSize legend_rows(const LegendBlock& block, const ChartStyle& style, double most_width);
 
-// How much of the curves drawn on the axes a box over the plot would hide: the points
-// (and estimates) within style.legend_clearance of it, the segments between points that
-// cross it, and how far it stands from the nearest point or segment.
+// The curves as the axes place them on the page, for cover() to look at once per corner:
+// each point shown, whether a gap lies before it, and each estimate's interval as a bar.
+struct DrawnCurve {
+  struct Point {
+    double x, y;
+    bool after_gap;
+  };
+  struct Bar {
+    double x, lo, hi;
+  };
+  std::vector<Point> points;
+  std::vector<Bar> bars;
+};
+std::vector<DrawnCurve> drawn_curves(const std::vector<Curve>& curves, const Axis& x, const Axis& y,
+                                     const ChartStyle& style);
+
+// How much of the curves a box over the plot would hide: the points (and estimates)
+// within style.legend_clearance of it, the segments between points that cross it, and how
+// far it stands from the nearest point or segment.
 struct Cover {
   std::size_t points = 0;
   std::size_t crossings = 0;
   double clearance = 0.0;
 };
-Cover cover(const Rect& box, const std::vector<Curve>& curves, const Axis& x, const Axis& y,
-            const ChartStyle& style);
+Cover cover(const Rect& box, const std::vector<DrawnCurve>& curves, const ChartStyle& style);
 
 // The legend's texts and keys, its content's top left corner at (left, top), into layout.
 void place_legend(const LegendBlock& block, const LegendSize& size, double left, double top,

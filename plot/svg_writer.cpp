@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "plot/marker_shape.h"
 
@@ -76,9 +75,11 @@ std::string point(double x, double y) { return number(x) + " " + number(y); }
 // A polyline's vertices, those within kSimplification of the line between their
 // neighbours left out: Zhao and Saalfeld's sleeve-fitting ("Linear-time sleeve-fitting
 // polyline simplification algorithms", AutoCarto 13, 1997). From an anchor, each point
-// passed over narrows the fan of directions that keep it within the tolerance; the next
-// point is kept when its direction leaves the fan, or when it comes back nearer the
-// anchor than a point passed over.
+// passed over narrows the fan of directions that keep it within the tolerance: its own
+// direction turned either way by the angle whose sine is the tolerance over its distance.
+// The next point is kept when its direction leaves the fan, or when it comes back nearer
+// the anchor than a point passed over. The fan's edges are unit vectors, compared by
+// their cross products, so that no point costs a trigonometric function.
 class Simplified {
  public:
   explicit Simplified(std::string& d) : d_(d) {}
@@ -90,32 +91,35 @@ class Simplified {
       start(x, y);
       return;
     }
-    const double distance = std::hypot(x - ax_, y - ay_);
+    const double dx = x - ax_;
+    const double dy = y - ay_;
+    const double distance = std::sqrt(dx * dx + dy * dy);
     if (distance <= kSimplification) {
-      take(x, y);  // any line from the anchor passes near enough
+      take(x, y, distance);  // any line from the anchor passes near enough
       return;
     }
-    const double angle = std::atan2(y - ay_, x - ax_);
-    const double half = std::asin(std::min(1.0, kSimplification / distance));
+    const Direction u{dx / distance, dy / distance};
+    const double sine = std::min(1.0, kSimplification / distance);
+    const double cosine = std::sqrt(1.0 - sine * sine);
+    const Direction clockwise{u.x * cosine + u.y * sine, u.y * cosine - u.x * sine};
+    const Direction counter{u.x * cosine - u.y * sine, u.y * cosine + u.x * sine};
     if (!has_fan_) {
-      base_ = angle;
-      lo_ = -half;
-      hi_ = half;
+      lo_ = clockwise;
+      hi_ = counter;
       has_fan_ = true;
-      take(x, y);
+      take(x, y, distance);
       return;
     }
-    const double relative = std::remainder(angle - base_, 2.0 * std::numbers::pi);
-    if (relative < lo_ || relative > hi_ || distance + kSimplification < farthest_) {
+    if (cross(lo_, u) < 0.0 || cross(u, hi_) < 0.0 || distance + kSimplification < farthest_) {
       // The point before this one is kept, and becomes the anchor.
       d_ += "L" + point(lx_, ly_);
       start(lx_, ly_);
       add(x, y, false);
       return;
     }
-    lo_ = std::max(lo_, relative - half);
-    hi_ = std::min(hi_, relative + half);
-    take(x, y);
+    if (cross(lo_, clockwise) > 0.0) lo_ = clockwise;
+    if (cross(counter, hi_) > 0.0) hi_ = counter;
+    take(x, y, distance);
   }
 
   void finish() {
@@ -124,6 +128,13 @@ class Simplified {
   }
 
  private:
+  struct Direction {
+    double x, y;
+  };
+  // Positive when b lies counter-clockwise of a (on the page, whose y runs down: clockwise
+  // as seen), by less than half a turn.
+  static double cross(Direction a, Direction b) { return a.x * b.y - a.y * b.x; }
+
   void start(double x, double y) {
     ax_ = x;
     ay_ = y;
@@ -131,11 +142,11 @@ class Simplified {
     has_fan_ = false;
     farthest_ = 0.0;
   }
-  void take(double x, double y) {
+  void take(double x, double y, double distance) {
     lx_ = x;
     ly_ = y;
     has_last_ = true;
-    farthest_ = std::max(farthest_, std::hypot(x - ax_, y - ay_));
+    farthest_ = std::max(farthest_, distance);
   }
 
   std::string& d_;
@@ -143,7 +154,7 @@ class Simplified {
   double lx_ = 0.0, ly_ = 0.0;  // the last point passed over
   bool has_last_ = false;
   bool has_fan_ = false;
-  double base_ = 0.0, lo_ = 0.0, hi_ = 0.0;  // the fan, about the direction base_
+  Direction lo_{}, hi_{};  // the fan's edges, lo_ turned clockwise of hi_
   double farthest_ = 0.0;
 };
 
