@@ -17,6 +17,13 @@ const ChartWords& text_of(Param p) { return spec(p).chart; }
 
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 
+// The parameters whose values are shares, 0 < v < 1: the prevalences and the allele
+// frequency, the target power and the level.
+bool is_share(Param p) {
+  return p == Param::exposure_prev || p == Param::probg || p == Param::maf || p == Param::power0 ||
+         p == Param::alpha;
+}
+
 std::string value_text(Param p, double v) {
   return is_named(p) ? std::string(name_of(p, v)) : shortest(v);
 }
@@ -101,6 +108,8 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       break;
   }
   chart_.x_label = std::string(text_of(layout.x).axis);
+  // A share's axis stays in 0 to 1: a lone target power spans it whole.
+  if (is_share(layout.x)) chart_.x_bounds = ChartBounds{0.0, 1.0};
 
   std::string fixed;
   for (Param p : kParamOrder) {
@@ -159,6 +168,18 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
 
 // The drawing puts each curve's points in order of x.
 const Chart& TableChart::chart() const { return chart_; }
+
+void TableChart::set_size(double width, double height, double png_scale) {
+  chart_.width = width;
+  chart_.height = height;
+  chart_.png_scale = png_scale;
+}
+
+void TableChart::set_titles(const std::optional<std::string>& title,
+                            const std::optional<std::string>& subtitle) {
+  if (title) chart_.title = *title;
+  if (subtitle) chart_.subtitle = *subtitle;
+}
 
 PlanChart chart_of(const Plan& plan) {
   PlanChart out;

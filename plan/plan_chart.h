@@ -64,6 +64,13 @@ class TableChart {
   // The chart, each curve's points in the order of the rows.
   const Chart& chart() const;
 
+  // Its size in CSS pixels and its PNG's pixels per CSS pixel (plot/chart_size.h).
+  void set_size(double width, double height, double png_scale);
+  // A title or subtitle given in place of the chart's own; an empty one leaves the chart
+  // without it, its room to the plot.
+  void set_titles(const std::optional<std::string>& title,
+                  const std::optional<std::string>& subtitle);
+
  private:
   Chart chart_;
   Solve solve_;

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plot/curves.h"
 
 #include <algorithm>
@@ -42,9 +44,13 @@ std::vector<Curve> make_curves(const Chart& chart) {
   std::vector<Curve> curves;
   for (const ChartSeries& series : chart.series) {
     std::vector<ChartPoint> points = series.points;
-    std::stable_sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) {
+    const auto before = [](const ChartPoint& a, const ChartPoint& b) {
       return std::isfinite(a.x) && (!std::isfinite(b.x) || a.x < b.x);
-    });
+    };
+    // The rows of a grid come in order of x mostly: a look costs less than a sort.
+    if (!std::is_sorted(points.begin(), points.end(), before)) {
+      std::stable_sort(points.begin(), points.end(), before);
+    }
     Curve curve;
     curve.name = series.name;
     bool gap = false;

@@ -14,6 +14,8 @@
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
 #include "plan/plan_chart.h"
+#include "plot/chart_size.h"
+#include "plot/layout.h"
 #include "solve/parameters.h"
 #include "solve/simulate_row.h"
 #include "solve/tests.h"
@@ -30,7 +32,8 @@ constexpr std::string_view kUsage =
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
     "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
+    "         [--plot FILE [--plot-size WxH] [--plot-title T] [--plot-subtitle T]]\n"
+    "         [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
@@ -81,6 +84,14 @@ constexpr std::string_view kOutput =
     "                  may vary, with at most 12 curves and 100000 rows. Under\n"
     "                  --simulate a power chart also shows each simulated power\n"
     "                  with its 95% Monte Carlo interval.\n"
+    "  --plot-size WxH the chart's size, width x height with a unit: 3.5inx2.6in\n"
+    "                  (a journal's column), 89mmx65mm, 10inx5.6in (a slide) or\n"
+    "                  1200x800px (a PNG's pixels); each side from 2 to 20 in.\n"
+    "                  The text is sized for it, at least 7 pt. Default\n"
+    "                  600ptx390pt; a PNG has 300 pixels per inch.\n"
+    "  --plot-title T  the chart's title in place of its own; '' for none\n"
+    "  --plot-subtitle T  the line under it (the fixed parameters and the test)\n"
+    "                  in place of its own; '' for none\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n";
@@ -259,6 +270,11 @@ constexpr bool states(std::string_view text, std::string_view words, std::uint64
 static_assert(states(kThreads, "compute rows on T threads, 0 to ", kMaxRowThreads));
 static_assert(states(kOutput, "may vary, with at most ", kMaxChartCurves));
 static_assert(states(kOutput, " curves and ", kMaxChartPoints));
+static_assert(states(kOutput, "each side from ", static_cast<std::uint64_t>(kSmallestChartInches)));
+static_assert(states(kOutput, "each side from 2 to ",
+                     static_cast<std::uint64_t>(kLargestChartInches)));
+static_assert(states(kOutput, "at least ", static_cast<std::uint64_t>(plot::kLeastTextPoints)));
+static_assert(states(kOutput, "a PNG has ", static_cast<std::uint64_t>(kPngPixelsPerInch)));
 static_assert(states(kThreads, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
 static_assert(states(kEnd, "\nrun: ", kInterruptedStatus));
 static_assert(states(kEnd, "Ctrl-C, ", 128 + SIGTERM));

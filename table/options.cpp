@@ -20,6 +20,7 @@
 #include "gxeplan/version.h"
 #include "plan/test_text.h"
 #include "plot/chart_file.h"
+#include "plot/chart_size.h"
 #include "solve/value_list.h"
 #include "table/help.h"
 #include "table/outputs.h"
@@ -32,6 +33,9 @@ struct Given : PlanOptions {
   std::optional<std::string> format;
   std::optional<std::string> output;
   std::optional<std::string> plot;
+  std::optional<std::string> plot_size;
+  std::optional<std::string> plot_title;
+  std::optional<std::string> plot_subtitle;
   std::optional<std::string> threads;
 };
 
@@ -70,6 +74,27 @@ std::string read_threads(const Given& g, TablePlan& plan) {
   return "";
 }
 
+// The chart's size and titles, which only --plot draws.
+std::string read_chart_options(const Given& g, TablePlan& plan) {
+  const std::pair<const char*, const std::optional<std::string>*> options[] = {
+      {"--plot-size is the size", &g.plot_size},
+      {"--plot-title is the title", &g.plot_title},
+      {"--plot-subtitle is the subtitle", &g.plot_subtitle},
+  };
+  for (const auto& [what, given] : options) {
+    if (given->has_value() && !g.plot)
+      return std::string(what) + " of the chart of --plot and needs it";
+  }
+  if (!plan.chart) return "";
+  if (g.plot_size) {
+    const ChartSizeReading size = read_chart_size("--plot-size", *g.plot_size);
+    if (!size.message.empty()) return size.message;
+    plan.chart->set_size(size.size.width, size.size.height, size.size.png_scale);
+  }
+  plan.chart->set_titles(g.plot_title, g.plot_subtitle);
+  return "";
+}
+
 std::string read_files(const Given& g, TablePlan& plan) {
   if (g.output && g.output->empty()) return "--output: the file name is empty";
   plan.output = g.output;
@@ -92,8 +117,8 @@ std::string read_files(const Given& g, TablePlan& plan) {
   return "";
 }
 
-constexpr Step kSteps[] = {read_study_options, read_format, read_simulation_options, read_threads,
-                           read_files};
+constexpr Step kSteps[] = {read_study_options, read_format, read_simulation_options,
+                           read_threads,       read_files,  read_chart_options};
 
 CommandLine answer(CommandLine::Action action, std::string text) {
   CommandLine command;
@@ -104,8 +129,9 @@ CommandLine answer(CommandLine::Action action, std::string text) {
 
 // The options of this program alone, without their dashes; the parameters and the
 // settings of every face come from their tables.
-constexpr std::string_view kProgramOptions[] = {"format",  "output", "plot",
-                                                "threads", "help",   "version"};
+constexpr std::string_view kProgramOptions[] = {"format",    "output",     "plot",
+                                                "plot-size", "plot-title", "plot-subtitle",
+                                                "threads",   "help",       "version"};
 
 // Whether arg is one of the program's options: -o, -h, or --name with or without =VALUE.
 bool is_program_option(std::string_view arg) {
@@ -131,7 +157,8 @@ bool is_program_option(std::string_view arg) {
 std::string needed_by(std::string_view arg) {
   if (arg == "-o" || arg == "--output") return "-o/--output needs a file name";
   if (arg == "--plot") return "--plot needs a file name";
-  bool takes_value = arg == "--format" || arg == "--threads";
+  bool takes_value = arg == "--format" || arg == "--threads" || arg == "--plot-size" ||
+                     arg == "--plot-title" || arg == "--plot-subtitle";
   for (const ParamSpec& p : parameters()) takes_value = takes_value || arg == option(p.id);
   for (const SettingSpec& s : settings()) {
     takes_value = takes_value || (!s.flag && arg.substr(2) == s.option && arg.substr(0, 2) == "--");
@@ -291,7 +318,7 @@ std::string parser_message(std::string message, int argc, const char* const* arg
 // What the command line gives, as text; or the parser's own answer: the help, the
 // version, or an option it cannot read.
 std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& g) {
-  std::string format, output, plot, threads;
+  std::string format, output, plot, plot_size, plot_title, plot_subtitle, threads;
   CLI::App app{std::string(kProgram)};
   app.set_help_flag("-h,--help");
   app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
@@ -312,6 +339,9 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   CLI::Option* format_option = app.add_option("--format", format);
   CLI::Option* output_option = app.add_option("-o,--output", output);
   CLI::Option* plot_option = app.add_option("--plot", plot);
+  CLI::Option* plot_size_option = app.add_option("--plot-size", plot_size);
+  CLI::Option* plot_title_option = app.add_option("--plot-title", plot_title);
+  CLI::Option* plot_subtitle_option = app.add_option("--plot-subtitle", plot_subtitle);
   CLI::Option* threads_option = app.add_option("--threads", threads);
   if (std::string swallowed = swallowed_option(argc, argv); !swallowed.empty()) {
     return answer(CommandLine::Action::refuse, std::move(swallowed));
@@ -333,6 +363,9 @@ std::optional<CommandLine> read_given(int argc, const char* const* argv, Given& 
   g.format = given(format_option, format);
   g.output = given(output_option, output);
   g.plot = given(plot_option, plot);
+  g.plot_size = given(plot_size_option, plot_size);
+  g.plot_title = given(plot_title_option, plot_title);
+  g.plot_subtitle = given(plot_subtitle_option, plot_subtitle);
   g.chart = g.plot.has_value();
   for (const SettingSpec& s : settings()) {
     const auto n = static_cast<std::size_t>(s.id);

@@ -8,16 +8,20 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plan/json_rows.h"
 #include "plan/plan.h"
 #include "plan/simulation_notes.h"
+#include "plot/layout.h"
+#include "plot/svg_writer.h"
 
 namespace gxeplan::web {
 namespace {
@@ -61,7 +65,9 @@ char kind_letter(Cell::Kind kind) {
   return '-';
 }
 
-val number_or_null(const std::optional<double>& v) { return v ? val(*v) : val::null(); }
+// The page's chart at a phone's width, a tablet's and a desktop's, in CSS pixels; the
+// last is --plot's own size, so that on a desktop the page shows --plot's SVG itself.
+constexpr std::pair<double, double> kViews[] = {{360.0, 420.0}, {560.0, 440.0}, {800.0, 520.0}};
 
 val texts(const std::vector<std::string>& list) {
   val array = val::array();
@@ -164,40 +170,35 @@ class PagePlan {
     return part;
   }
 
-  // The chart of the rows solved so far, or null when the grid cannot be drawn.
+  // The chart of the rows solved so far, or null when the grid cannot be drawn: {svg,
+  // pngWidth, pngHeight, views}. svg is the file gxeplan-table --plot writes for the plan
+  // (its default size), the page's download; pngWidth and pngHeight are the pixels of
+  // --plot's PNG, which the page draws that SVG into. views are the chart laid out for
+  // the page's own widths ({width, height, svg}, narrowest first), its text at the
+  // style's sizes in the screen's pixels: the page shows the widest that its figure holds.
   val chart() const {
     if (!chart_) return val::null();
     const Chart& c = chart_->chart();
     val out = val::object();
-    out.set("title", c.title);
-    out.set("subtitle", c.subtitle);
-    out.set("xLabel", c.x_label);
-    out.set("yLabel", c.y_label);
-    out.set("yAuto", c.y_auto);
-    out.set("yMin", c.y_min);
-    out.set("yMax", c.y_max);
-    out.set("yLog", c.y_scale == ChartScale::log);
-    out.set("reference", number_or_null(c.reference));
-    out.set("target", number_or_null(c.target));
-    out.set("targetLabel", c.target_label);
-    out.set("legendTitle", c.legend_title);
-    out.set("sparseLabel", c.sparse_label);
-    val series = val::array();
-    for (const ChartSeries& s : c.series) {
-      val xs = val::array(), ys = val::array(), sparse = val::array();
-      for (const ChartPoint& p : s.points) {
-        xs.call<void>("push", p.x);
-        ys.call<void>("push", p.y);
-        sparse.call<void>("push", p.sparse);
-      }
+    const std::string svg = plot::chart_svg(c);
+    out.set("svg", svg);
+    out.set("pngWidth", std::round(c.width * c.png_scale));
+    out.set("pngHeight", std::round(c.height * c.png_scale));
+    val views = val::array();
+    for (const auto& [width, height] : kViews) {
+      Chart view = c;
+      view.width = width;
+      view.height = height;
+      view.text_scale = 1.0;
       val one = val::object();
-      one.set("name", s.name);
-      one.set("x", xs);
-      one.set("y", ys);
-      one.set("sparse", sparse);
-      series.call<void>("push", one);
+      one.set("width", width);
+      one.set("height", height);
+      // At --plot's size the style's sizes are its own: the same file.
+      const bool same = width == c.width && height == c.height && plot::text_scale_of(c) == 1.0;
+      one.set("svg", same ? svg : plot::chart_svg(view));
+      views.call<void>("push", one);
     }
-    out.set("series", series);
+    out.set("views", views);
     return out;
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plot/layout.h"
 #include "plot/text.h"
 
 namespace gxeplan {
@@ -253,6 +254,40 @@ TEST(TableChart, ASampleSizeChartShowsTheTotalAndStatesTheFixedTarget) {
   ASSERT_EQ(drawn.series.size(), 1u);
   EXPECT_EQ(drawn.series[0].name, "");
   EXPECT_EQ(drawn.series[0].points[0].y, 2114);
+}
+
+// A sample-size plan with only the test varying draws its curves' one point each at the
+// target power: an axis of a share, 0 to 1, where the half unit either way that a lone
+// count gets drew 0.3 to 1.3, powers above 1.
+TEST(TableChart, AlongALoneTargetPowerTheAxisIsZeroToOne) {
+  const Grid grid =
+      grid_of({{Param::orintb, {2}}, {Param::power0, {0.8}}, {Param::test, {0, 1, 2}}});
+  const ChartPlan plan = plan_chart(grid, Solve::sample_size);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::power0);
+  EXPECT_EQ(plan.layout.curves, Param::test);
+  TableChart chart(grid, Solve::sample_size, plan.layout, {"upper-tail; size 0.025", {}});
+  const double totals[] = {2114, 2170, 2162};
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result;
+    result.total = totals[i];
+    chart.add(i, grid.row(i), result);
+  }
+  const plot::Layout layout = plot::lay_out(chart.chart());
+  ASSERT_GE(layout.x.ticks.size(), 2u);
+  EXPECT_EQ(layout.x.ticks.front().label, "0.0");
+  EXPECT_EQ(layout.x.ticks.back().label, "1.0");
+  // The number of cases is no share: a lone count keeps its span.
+  const Grid cases = grid_of({{Param::orintb, {2}}, {Param::ncases, {500}}, {Param::test, {0, 1}}});
+  const ChartPlan power = plan_chart(cases, Solve::power);
+  TableChart power_chart(cases, Solve::power, power.layout, {});
+  for (std::size_t i = 0; i < cases.rows(); ++i) {
+    RowResult result;
+    result.power = 0.5;
+    power_chart.add(i, cases.row(i), result);
+  }
+  EXPECT_FALSE(power_chart.chart().x_bounds.has_value());
+  EXPECT_EQ(plot::lay_out(power_chart.chart()).x.ticks.back().label, "550");
 }
 
 // Every text a chart shows for a parameter, along the x axis, as the curves' title and
