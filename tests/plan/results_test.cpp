@@ -116,7 +116,7 @@ TEST(PlanTable, ColumnsTakeRoomAsTheRowsCome) {
   options.set(Param::orintb, "2");
   options.set(Param::ncases, "2:10000001:1");
   Plan plan;
-  ASSERT_EQ(read_plan(options, plan), "");
+  ASSERT_EQ(read_plan(options, plan).message, "");
   ASSERT_EQ(plan.grid.rows(), 10'000'000u);
   const PlanResults results = solve_plan(plan, [] { return true; });
   EXPECT_TRUE(results.stopped);

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "batch/shown_text.h"
+#include "engine/shown_text.h"
 #include "table/options.h"
 #include "table/run_table.h"
 #include "tests/support/scratch_dir.h"
