@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "plan/columns.h"
+#include "plan/json_rows.h"
 #include "solve/grid.h"
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
-#include "plan/json_rows.h"
 
 namespace gxeplan::table {
 

@@ -30,8 +30,7 @@ constexpr std::string_view kUsage =
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--tail LIST | --two-sided] [--alpha LIST]\n"
     "         [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
-    ;
+    "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
@@ -235,5 +234,7 @@ std::string_view help_text() {
   static const std::string help = make_help();
   return help;
 }
+
+std::string usage_text() { return std::string(kUsage) + design_usage(); }
 
 }  // namespace gxeplan::table

@@ -25,7 +25,6 @@ void fill(std::string& page, std::string_view mark, const std::string& text) {
   if (at != std::string::npos) page.replace(at, mark.size(), text);
 }
 
-
 // An argument of the faces: a parameter or a setting, by its rank.
 struct Argument {
   int rank;
