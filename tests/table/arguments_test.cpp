@@ -27,24 +27,17 @@ std::vector<std::string> design(const std::vector<std::string>& more) {
   return args;
 }
 
+// The usage is the help's first lines, whose bytes the help's test pins.
 TEST(Arguments, NoneGetTheUsageAndWhereToReadMore) {
   const TableOutcome o = run_in_process({});
   EXPECT_EQ(o.status, kUsageStatus);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err,
-            "Usage: gxeplan-table DESIGN --c LIST --or-e LIST --or-g LIST\n"
-            "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
-            "          | --ncases LIST --power LIST)\n"
-            "         [--test LIST] [--tail LIST | --two-sided] [--alpha LIST]\n"
-            "         [--format text|csv|tsv|json] [-o FILE]\n"
-            "         [--plot FILE] [--simulate N [--seed S]] [--threads T]\n"
-            "DESIGN:  the genotype, [--genotype carrier] --probg LIST or\n"
-            "         --genotype MODELS --maf LIST, and the exposure, [--exposure quantiles]\n"
-            "         --k LIST or --exposure binary --exposure-prev LIST or --exposure\n"
-            "         normal; with a binary or normal exposure also [--or-ge LIST]\n"
-            "gxeplan-table --help for more\n");
-  // The help begins with the same usage.
+  EXPECT_EQ(o.err, usage_text() + "gxeplan-table --help for more\n");
   EXPECT_EQ(std::string(help_text()).rfind(usage_text(), 0), 0u);
+  EXPECT_EQ(usage_text().rfind("Usage: gxeplan-table DESIGN --c LIST --or-e LIST --or-g LIST\n", 0),
+            0u);
+  // The synopsis and the design's, up to the help's first paragraph.
+  EXPECT_EQ(std::string(help_text()).substr(usage_text().size(), 2), "\nP");
 }
 
 TEST(Arguments, EachFaultIsOneLineInTheProgramsWords) {

@@ -50,7 +50,7 @@ test('no violation with a message beside its field, nor while a simulation runs'
   await closePage(page);
 
   // Beside a group of checkboxes, and beside a select.
-  for (const [name, value] of [['test', 'score'], ['exposure', 'ordinal']]) {
+  for (const [name, value] of [['test', 'no-such-test'], ['exposure', 'ordinal']]) {
     const named = await openPage(browser, queryOf({ ...calc, [name]: value, ror: '2', ncases: '500' }));
     assert.equal(await named.isVisible(`#field-${name}-error`), true);
     assert.deepEqual(await violations(named), []);

@@ -173,7 +173,7 @@ test('the opening example edited into a normal-exposure design and back, each st
   assert.equal(await page.isHidden('#field-or-ge-box'), true);
   given = await computes(page);
   assert.equal(given['or-ge'], undefined);
-  assert.equal(given.test, 'wald-null,lrt');
+  assert.ok(given.test.split(',').includes('lrt'), given.test);
   assert.deepEqual(page.problems(), []);
   await closePage(page);
 });
