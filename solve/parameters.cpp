@@ -610,6 +610,7 @@ std::vector<SettingSpec> make_settings() {
       .id = Setting::seed,
       .option = "seed",
       .keyword = "seed",
+      .needs = Setting::simulate,
       .group = ParamGroup::simulation,
       .shown_rank = 190,
       .argument_rank = 160,

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -197,6 +198,9 @@ struct SettingSpec {
   std::string_view option = {};   // without its dashes
   std::string_view keyword = {};  // the R and Python argument
   bool flag = false;              // takes no value
+  // The setting it is no use without (the seed, without a number of studies); the plan
+  // refuses it alone, and the page's form leaves it off until the other is given.
+  std::optional<Setting> needs = std::nullopt;
   ParamGroup group = ParamGroup::test;
   int shown_rank = 0;
   int argument_rank = 0;

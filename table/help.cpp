@@ -288,4 +288,6 @@ std::string_view help_text() {
   return help;
 }
 
+std::string usage_text() { return std::string(kUsage) + design_usage(); }
+
 }  // namespace gxeplan::table

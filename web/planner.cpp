@@ -8,6 +8,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +76,37 @@ val texts(const std::vector<std::string>& list) {
   return array;
 }
 
+// The columns a narrow screen shows of each row: the parameters that vary, the answer of
+// the solve and the status; the others go to the row's details.
+bool key_column(const Column& column, const TableShape& shape, Solve solve) {
+  const std::string_view name = column.name;
+  if (name == "status" || name == "sim_power") return true;
+  switch (solve) {
+    case Solve::power:
+      if (name == "power") return true;
+      break;
+    case Solve::sample_size:
+      if (name == "ncases" || name == "total") return true;
+      break;
+    case Solve::detectable_ror:
+      if (name == "ror") return true;
+      break;
+  }
+  // The column of a parameter as given: its keyword, or "target" for the power asked for
+  // (the "power" column is always a result).
+  Param p{};
+  if (name == "target") return shape.varies[index_of(Param::power0)];
+  if (name == "power" || !param_of_keyword(name, p)) return false;
+  return shape.varies[index_of(p)];
+}
+
 }  // namespace
 
 // A plan read from the page's fields, solved a range of rows at a time, so that the Worker
-// can report progress between ranges.
+// can report progress between ranges. The results of the rows solved are kept, and their
+// cells written as text only when asked: the rows in view, or a download. Written for every
+// row as it was solved, the text of a grid of 100,000 rows took ten times as long as its
+// solving (four texts of every cell: the table's, its data-value, CSV and JSON).
 class PagePlan {
  public:
   // given: {option name: text}, an option absent when its field is empty; "two-sided"
@@ -114,6 +142,7 @@ class PagePlan {
 
   std::string error() const { return error_; }
   double rows() const { return static_cast<double>(plan_.grid.rows()); }
+  double solved() const { return static_cast<double>(results_.size()); }
   std::string solve() const { return solve_key(plan_.settings.solve); }
   // The studies each row simulates, for the progress bar (twice under --simulate-size).
   int studies() const { return plan_.studies * (plan_.simulate_size ? 2 : 1); }
@@ -133,16 +162,34 @@ class PagePlan {
     return names;
   }
 
-  // Rows from to to - 1: {csv, text, kinds, json, notes}, a line per row. csv holds the
-  // cells as the planning tool's CSV writes them, comma-separated; text as its text table
-  // does, tab-separated; kinds one letter per cell; json each row's object as its JSON
-  // writes it; notes are notes() once these rows are solved.
-  val solve_rows(double from, double to) {
-    std::string csv, text, kinds, json;
-    for (auto index = static_cast<std::size_t>(from); index < static_cast<std::size_t>(to);
-         ++index) {
+  // For each column, whether a narrow screen shows it (key_column).
+  val key_columns() const {
+    const TableShape shape = shape_of(plan_.grid, plan_.settings.solve, plan_.simulated(), false);
+    val keys = val::array();
+    for (const Column* column : columns_) {
+      keys.call<void>("push", key_column(*column, shape, plan_.settings.solve));
+    }
+    return keys;
+  }
+
+  // Solves the rows from solved() to to - 1 and keeps their results.
+  void solve_rows(double to) {
+    for (auto index = results_.size(); index < static_cast<std::size_t>(to); ++index) {
       const PlanRow solved = solve_plan_row(plan_, index, nullptr, studies_done);
-      const RowView view = solved.view();
+      results_.push_back(solved.result);
+      if (plan_.simulated()) simulations_.push_back(solved.simulation);
+      if (plan_.simulate_size) sizes_.push_back(solved.size);
+      if (chart_) chart_->add(index, solved.row, solved.result);
+      simulation_notes_.add(solved.simulation);
+    }
+  }
+
+  // Rows from to to - 1 of those solved, a line per row: csv holds the cells as the
+  // planning tool's CSV writes them, comma-separated; text as its text table does,
+  // tab-separated; kinds one letter per cell.
+  val rows_text(double from, double to) const {
+    std::string csv, text, kinds;
+    for_rows(from, to, [&](const RowView& view) {
       for (std::size_t n = 0; n < columns_.size(); ++n) {
         const Cell cell = columns_[n]->cell(view);
         if (n > 0) {
@@ -156,18 +203,35 @@ class PagePlan {
       csv += '\n';
       text += '\n';
       kinds += '\n';
-      append_json_object(columns_, json_keys_, view, json);
-      json += '\n';
-      if (chart_) chart_->add(index, solved.row, solved.result);
-      simulation_notes_.add(solved.simulation);
-    }
+    });
     val part = val::object();
     part.set("csv", csv);
     part.set("text", text);
     part.set("kinds", kinds);
-    part.set("json", json);
-    part.set("notes", notes());
     return part;
+  }
+
+  // The lines of the planning tool's CSV of rows from to to - 1.
+  std::string csv_lines(double from, double to) const {
+    std::string csv;
+    for_rows(from, to, [&](const RowView& view) {
+      for (std::size_t n = 0; n < columns_.size(); ++n) {
+        if (n > 0) csv += ',';
+        append_separated(columns_[n]->cell(view), csv);
+      }
+      csv += '\n';
+    });
+    return csv;
+  }
+
+  // The objects of the planning tool's JSON of rows from to to - 1, as it separates them.
+  std::string json_objects(double from, double to) const {
+    std::string json;
+    for_rows(from, to, [&](const RowView& view) {
+      if (!json.empty()) json += kJsonBetween;
+      append_json_object(columns_, json_keys_, view, json);
+    });
+    return json;
   }
 
   // The chart of the rows solved so far, or null when the grid cannot be drawn: {svg,
@@ -203,7 +267,22 @@ class PagePlan {
   }
 
  private:
+  // Calls each(view) for the rows solved from from to to - 1, in order.
+  template <typename Each>
+  void for_rows(double from, double to, Each each) const {
+    const std::size_t end = std::min(static_cast<std::size_t>(to), results_.size());
+    const RowSimulation none{};
+    for (auto index = static_cast<std::size_t>(from); index < end; ++index) {
+      const DesignRow row = plan_.grid.row(index);
+      each(RowView{row, results_[index], plan_.simulated() ? simulations_[index] : none,
+                   plan_.settings.solve, plan_.simulate_size ? &sizes_[index] : nullptr});
+    }
+  }
+
   Plan plan_;
+  std::vector<RowResult> results_;
+  std::vector<RowSimulation> simulations_;  // empty when the plan does not simulate
+  std::vector<RowSimulation> sizes_;        // empty when it does not simulate the size
   std::string error_;
   std::vector<const Column*> columns_;
   std::vector<std::string> json_keys_;
@@ -229,13 +308,18 @@ EMSCRIPTEN_BINDINGS(gxeplan_planner) {
       .constructor<const val&>()
       .function("error", &PagePlan::error)
       .function("rows", &PagePlan::rows)
+      .function("solved", &PagePlan::solved)
       .function("solve", &PagePlan::solve)
       .function("studies", &PagePlan::studies)
       .function("testLine", &PagePlan::test_line)
       .function("notes", &PagePlan::notes)
       .function("chartError", &PagePlan::chart_error)
       .function("columns", &PagePlan::columns)
+      .function("keyColumns", &PagePlan::key_columns)
       .function("solveRows", &PagePlan::solve_rows)
+      .function("rowsText", &PagePlan::rows_text)
+      .function("csvLines", &PagePlan::csv_lines)
+      .function("jsonObjects", &PagePlan::json_objects)
       .function("chart", &PagePlan::chart);
   emscripten::function("optionNames", &option_names);
   // How the rows' objects stand in the JSON document, as the planning tool writes it.

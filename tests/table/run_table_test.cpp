@@ -64,7 +64,7 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
       "power, --power and --ror for the sample size, --ncases and --power for the detectable "
       "ROR\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "gxeplan-table: --k is required\n"},
+      {{"--c", "1"}, "gxeplan-table: --k is required\n"},
       {{"--k", "4", "--probg", "0.3", "--c", "1", "--or-e", "1.5", "--ror", "2", "--ncases", "5"},
        "gxeplan-table: --or-g is required\n"},
       {design({}), two_of},

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 
-import { closePage, csvOf, kCalculatorDesign, launch, openPage, queryOf, table, tableOf } from './support.mjs';
+import { advance, closePage, csvOf, gatedWorkers, kCalculatorDesign, launch, openPage, queryOf, table, tableOf } from './support.mjs';
 
 const calc = kCalculatorDesign;
 // Each opened as a shared link; together a few hundred rows.
@@ -158,7 +158,8 @@ test('the JSON download is gxeplan-table --format json byte for byte, its whole 
 test('the form filled by hand gives the rows of the same options', async () => {
   const page = await openPage(browser);
   const options = { ...calc, ror: '2', ncases: '250,500', alpha: '0.01' };
-  for (const input of await page.$$('#fields input[type="text"]')) await input.fill('');
+  // Every text the form shows emptied; those of other designs are hidden, the seed is off.
+  for (const input of await page.locator('#fields input[type="text"]:visible:enabled').all()) await input.fill('');
   for (const [name, value] of Object.entries(options)) await page.fill(`#field-${name}`, value);
   await page.click('#compute');
   await page.waitForFunction(() => document.querySelectorAll('#table-body tr').length === 2);
@@ -173,13 +174,46 @@ test('a grid longer than a page of the table shows it page by page', async () =>
   const options = { ...calc, ror: '1.1:2:0.1', ncases: '100:1000:10' }; // 10 × 91 rows
   const page = await openPage(browser, queryOf(options));
   const expected = csvOf(options);
-  const first = await tableOf(page);
-  assert.equal(first.rows.length, 500);
+  const rows = [];
+  for (;;) {
+    const shown = await tableOf(page);
+    assert.equal(shown.rows.length, Math.min(100, expected.rows.length - rows.length));
+    rows.push(...shown.rows);
+    if (await page.isDisabled('#next')) break;
+    await page.click('#next');
+    // The Worker writes the text of a page asked for, which comes a moment later: the
+    // table's first row is then the next one (aria-rowindex counts the header's row).
+    await page.waitForFunction((index) => document.querySelector('#table-body tr')?.getAttribute('aria-rowindex') === String(index), rows.length + 2);
+  }
+  assert.deepEqual(rows, expected.rows);
+  assert.equal(await page.textContent('#page-text'), 'Rows 901 to 910 of 910');
+  await page.click('#previous');
+  await page.waitForFunction(() => document.querySelector('#table-body tr')?.getAttribute('aria-rowindex') === '802');
+  assert.deepEqual((await tableOf(page)).rows, expected.rows.slice(800, 900));
+  await closePage(page);
+});
+
+// A run without simulation is stopped by its Worker between two ranges of rows: the
+// Worker stays, and writes the text of every row done as the pages are turned. Held once
+// it has posted 300 rows (support.mjs), the run is cancelled under way whatever the speed.
+test('Cancel stops a long grid between its ranges and keeps every row done', async () => {
+  const options = { ...calc, ror: '1.5,2,2.5,3', ncases: '100:2500000:100' };
+  const page = await openPage(browser, queryOf(options), { wait: false, holdAfter: { type: 'progress', rows: 300 } });
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) >= 300);
+  await page.click('#cancel');
+  await advance(page, null);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Cancelled'));
+  const done = Number(/^Cancelled after ([\d,]+) of 100,000 rows; the rows done are shown\.$/.exec(await page.textContent('#status'))[1].replace(/,/g, ''));
+  assert.ok(done >= 300, `${done} rows`);
+  assert.equal((await gatedWorkers(page))[0].terminated, false);
+  assert.equal(await page.isHidden('#downloads'), true);
+  const expected = csvOf(options);
+  assert.deepEqual((await tableOf(page)).rows, expected.rows.slice(0, 100));
   await page.click('#next');
-  const second = await tableOf(page);
-  assert.deepEqual([...first.rows, ...second.rows], expected.rows);
-  assert.equal(await page.textContent('#page-text'), 'Rows 501 to 910 of 910');
-  assert.ok(await page.isDisabled('#next'));
+  await page.waitForFunction(() => document.querySelector('#table-body tr')?.getAttribute('aria-rowindex') === '102');
+  assert.deepEqual((await tableOf(page)).rows, expected.rows.slice(100, 200));
+  assert.equal(await page.textContent('#page-text'), `Rows 101 to 200 of ${done.toLocaleString('en')}`);
+  assert.deepEqual(page.problems(), []);
   await closePage(page);
 });
 

@@ -119,8 +119,9 @@ test('Escape cancels from the keyboard, and a new run replaces one under way', a
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
   // Held under way, the second run is replaced by the third, which runs to its end.
   await holdNewWorkersAt(page, null);
-  await page.fill('#field-simulate', '');
+  // The seed first: without studies to simulate its field is off.
   await page.fill('#field-seed', '');
+  await page.fill('#field-simulate', '');
   await page.fill('#field-ncases', '500');
   await page.click('#compute');
   await waitForRun(page);
