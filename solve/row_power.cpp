@@ -3,6 +3,7 @@
 #include "solve/row_power.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/cell_model.h"
 #include "engine/evaluate_power.h"
@@ -27,11 +28,23 @@ RowPower::RowPower(const DesignRow& row)
     engine_ = std::make_unique<EngineState>();
     engine_->zalpha = zalpha_;
   } else {
-    cells_ = std::make_unique<Cells>();
+    cells_ = std::move(spare_cells());
+    if (!cells_) cells_ = std::make_unique<Cells>();
   }
 }
 
-RowPower::~RowPower() = default;
+RowPower::~RowPower() {
+  if (cells_) spare_cells() = std::move(cells_);
+}
+
+// The cells hold a normal exposure's nodes, some 96 kB: allocated and zeroed for every
+// row, they took longer than solving a design of quantiles (the page, in WebAssembly,
+// took twice as long as the planning tool for it). Each thread's rows take the cells its
+// last row left; a build and an evaluation write every value of them they read.
+std::unique_ptr<RowPower::Cells>& RowPower::spare_cells() {
+  thread_local std::unique_ptr<Cells> spare;
+  return spare;
+}
 
 bool RowPower::build(double orintb) {
   if (calculator_) {

@@ -38,6 +38,9 @@ class RowPower final : public PowerCurve {
  private:
   struct Cells;  // the design's cells, their counts and the power's values: large
 
+  // The cells this thread's last row left, for its next row.
+  static std::unique_ptr<Cells>& spare_cells();
+
   bool evaluate_cells(double ntot);
 
   const DesignRow row_;
