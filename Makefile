@@ -82,7 +82,8 @@ PYTHON := /usr/bin/python3
 PYTHON_LIB := $(CURDIR)/build/python/lib
 python:
 	@tools/install-deps python
-	@test -f build/faces/CMakeCache.txt || cmake --preset faces
+	@# Configured afresh each time: the list of sources changes with the CMakeLists.
+	@cmake --preset faces > /dev/null
 	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) GXEPLAN_FACE_SOURCES=$(CURDIR)/build/faces/face-sources.txt \
 	  $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
 	@echo "The module is in $(PYTHON_LIB): PYTHONPATH=$(PYTHON_LIB) $(PYTHON) -c 'import gxeplan'"

@@ -107,6 +107,11 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
     width = std::max(width,
                      test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
   }
+  const std::vector<double>& genotypes = grid.values(Param::genotype);
+  if (std::find(genotypes.begin(), genotypes.end(),
+                static_cast<double>(GenotypeModel::codominant)) != genotypes.end()) {
+    for (std::string_view status : two_terms_statuses()) width = std::max(width, status.size());
+  }
   return width;
 }
 

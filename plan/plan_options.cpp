@@ -243,9 +243,10 @@ std::string read_tests(const PlanOptions& g, Plan& plan) {
     tails.push_back(static_cast<int>(Tail::both));
   }
   if (!tails.empty()) plan.grid.set(Param::tail, codes(tails));
-  // The test's other names (the approximation), each a list.
+  // The other names (the approximation, the true genotype model), each a list; the
+  // genotype models and the exposure kind are read by check_required.
   for (const ParamSpec& p : parameters()) {
-    if (p.group != ParamGroup::test || !is_named(p.id) || p.id == Param::test ||
+    if (p.design_phrase != nullptr || !is_named(p.id) || p.id == Param::test ||
         p.id == Param::tail || !g.has(p.id)) {
       continue;
     }
@@ -333,7 +334,7 @@ std::string inapplicable_fault(const Plan& plan) {
   for (std::size_t index = 0; index < rows; ++index) {
     if (row_applies(plan.grid.row(index))) return "";
   }
-  return rows == 0 ? "" : std::string(test_spec(plan.grid.row(0).test).refusal);
+  return rows == 0 ? "" : std::string(inapplicability(plan.grid.row(0)).refusal);
 }
 
 PlanReading reading(std::string fault, const Plan& plan) {

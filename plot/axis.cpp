@@ -59,14 +59,14 @@ std::string format_number(double value, int decimals) {
 // step, thresholds 1.5, 3 and 7 as he gives them.
 double nice_step(double span, double count) {
   const double raw = span / count;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double magnitude = std::pow(10.0, std::floor(log10_portable(raw)));
   const double fraction = raw / magnitude;
   const double nice = fraction < 1.5 ? 1.0 : fraction < 3.0 ? 2.0 : fraction < 7.0 ? 5.0 : 10.0;
   return nice * magnitude;
 }
 
 int decimals_for_step(double step) {
-  return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - kSlack)));
+  return std::max(0, static_cast<int>(std::ceil(-log10_portable(step) - kSlack)));
 }
 
 std::vector<Tick> linear_ticks(double lo, double hi, double step) {
@@ -143,9 +143,9 @@ std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
   const int step = std::max(set.every_decades, 1);
   // From the decade below lo's, in case rounding put lo's logarithm a little high, to hi's;
   // doubles span about 10^-324 to 10^308.
-  int decade = static_cast<int>(std::floor(std::log10(lo))) - 1;
+  int decade = static_cast<int>(std::floor(log10_portable(lo))) - 1;
   decade -= ((decade % step) + step) % step;
-  const int last = static_cast<int>(std::ceil(std::log10(hi)));
+  const int last = static_cast<int>(std::ceil(log10_portable(hi)));
   for (; decade <= last; decade += step) {
     for (const int tenths : set.tenths) {
       // The decimal read by strtod gives the double nearest it, as a literal would.
@@ -168,8 +168,8 @@ Domain widen_log(Domain domain) {
 Axis make_log_axis(Domain domain, double padding) {
   Axis axis;
   axis.log = true;
-  const double lo = std::log10(domain.lo);
-  const double hi = std::log10(domain.hi);
+  const double lo = log10_portable(domain.lo);
+  const double hi = log10_portable(domain.hi);
   const double pad = (hi - lo) * padding;
   axis.lo = std::pow(10.0, lo - pad);
   axis.hi = std::pow(10.0, hi + pad);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/portable_math.h"
+
 namespace gxeplan::plot {
 
 struct Tick {
@@ -28,8 +30,9 @@ struct Axis {
   bool log = false;  // logarithmic: equal ratios take equal lengths; lo is above 0
 
   double to_pixel(double v) const {
-    const double share = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo))
-                             : (v - lo) / (hi - lo);
+    const double share =
+        log ? (log10_portable(v) - log10_portable(lo)) / (log10_portable(hi) - log10_portable(lo))
+            : (v - lo) / (hi - lo);
     return pixel_lo + share * (pixel_hi - pixel_lo);
   }
   bool shows(double v) const { return std::isfinite(v) && v >= lo && v <= hi && (!log || v > 0.0); }

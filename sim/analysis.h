@@ -35,6 +35,13 @@ AnalysisOutcome wald_analysis(const FitRecords& records, Tail tail, double zalph
 AnalysisOutcome likelihood_ratio_analysis(const FitRecords& records, Tail tail, double zalpha);
 AnalysisOutcome case_only_analysis(const FitRecords& records, Tail tail, double zalpha);
 AnalysisOutcome joint_analysis(const FitRecords& records, Tail tail, double zalpha);
+// The 2-df tests of the codominant model's two interaction terms (the genotype as two
+// indicators of an additive coding's values): the Wald, score and likelihood-ratio
+// statistics, each rejecting beyond the chi-square(2)'s upper alpha quantile as the
+// joint test does.
+AnalysisOutcome codominant_wald_analysis(const FitRecords& records, Tail tail, double zalpha);
+AnalysisOutcome codominant_score_analysis(const FitRecords& records, Tail tail, double zalpha);
+AnalysisOutcome codominant_ratio_analysis(const FitRecords& records, Tail tail, double zalpha);
 
 // Whether a standard normal statistic falls in the tail's rejection region.
 bool rejects(Tail tail, double statistic, double zalpha);

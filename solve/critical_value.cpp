@@ -5,10 +5,10 @@
 
 #include "solve/critical_value.h"
 
-#include <boost/math/distributions/normal.hpp>
 #include <stdexcept>
 
 #include "engine/state/engine_state.h"
+#include "sim/boost_math.h"
 
 namespace gxeplan {
 
@@ -21,7 +21,8 @@ bool critical_value(double alpha, double& z) {
     return true;
   }
   try {
-    z = boost::math::quantile(boost::math::complement(boost::math::normal(), alpha / 2.0));
+    z = boost::math::quantile(
+        boost::math::complement(boost::math::normal_distribution<double, InDouble>(), alpha / 2.0));
   } catch (const std::exception&) {
     // An alpha/2 that underflows to 0 has no finite quantile.
     return false;

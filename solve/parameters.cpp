@@ -57,6 +57,9 @@ bool binary(const NameChoice& n) {
   return chosen(n, Param::exposure) == static_cast<int>(ExposureKind::binary);
 }
 bool not_quantiles(const NameChoice& n) { return !quantiles(n); }
+bool not_binary(const NameChoice& n) { return !binary(n); }
+// A chance of a measurement: 0 < v <= 1.
+bool chance(double v) { return v > 0.0 && v <= 1.0; }
 
 // The models are names by now, but a list of thousands of them is cut as any value is.
 std::string genotype_phrase(const std::string& text, int code) {
@@ -74,7 +77,7 @@ std::string genotype_list_refusal(const std::vector<int>& codes) {
   for (int code : codes) {
     if (code == carrier_code && codes.size() > 1) {
       return "--genotype: carrier takes --probg and cannot be listed with the models of an "
-             "allele frequency (dominant, recessive, additive)";
+             "allele frequency (dominant, recessive, additive, codominant)";
     }
   }
   return "";
@@ -95,7 +98,7 @@ std::vector<ParamSpec> make_parameters() {
       .option = "genotype",
       .keyword = "genotype",
       .kind = ValueKind::names,
-      .names = {"carrier", "dominant", "recessive", "additive"},
+      .names = {"carrier", "dominant", "recessive", "additive", "codominant"},
       .design_phrase = genotype_phrase,
       .list_refusal = genotype_list_refusal,
       .fallback = static_cast<double>(GenotypeModel::carrier),
@@ -107,28 +110,45 @@ std::vector<ParamSpec> make_parameters() {
       .group = ParamGroup::genotype,
       .shown_rank = 10,
       .argument_rank = 90,
-      .hint = "carrier (the default), or dominant, recessive, additive: a comma list of these "
-              "three",
-      .help = "  --genotype M    carrier (the default), or dominant, recessive or additive (a\n"
-              "                  list of these three is allowed): three genotypes under\n"
-              "                  Hardy-Weinberg proportions, coded 1{g>=1}, 1{g=2} or g\n",
+      .hint = "carrier (the default), or dominant, recessive, additive, codominant: a comma "
+              "list of these four",
+      .help = "  --genotype M    carrier (the default), or dominant, recessive, additive or\n"
+              "                  codominant (a list of these four is allowed): three\n"
+              "                  genotypes under Hardy-Weinberg proportions, coded 1{g>=1},\n"
+              "                  1{g=2}, g, or 1{g=1} and 1{g=2} with two interaction terms\n"
+              "                  tested together (2 df: wald, lrt or score, two-sided)\n",
       .manual = ".BI \\-\\-genotype \" MODELS\"\n"
                 ".B carrier\n"
                 "(the default): carriers and non-carriers, the carriers' prevalence given by\n"
                 ".BR \\-\\-probg .\n"
                 ".BR dominant ,\n"
-                ".B recessive\n"
-                "or\n"
+                ".BR recessive ,\n"
                 ".B additive\n"
-                "(a comma list of these three is allowed): three genotypes g = 0, 1, 2 copies "
+                "or\n"
+                ".B codominant\n"
+                "(a comma list of these four is allowed): three genotypes g = 0, 1, 2 copies "
                 "of the risk\n"
                 "allele under Hardy-Weinberg proportions from\n"
                 ".BR \\-\\-maf ,\n"
-                "coded x = 1{g \\(>= 1}, 1{g = 2} or g.\n",
+                "coded x = 1{g \\(>= 1}, 1{g = 2} or g, or by the two indicators 1{g = 1} "
+                "and 1{g = 2}\n"
+                "(codominant), whose two interaction terms are tested together: the 2-df forms "
+                "of\n"
+                ".BR wald ,\n"
+                ".B lrt\n"
+                "and\n"
+                ".BR score ,\n"
+                "non-central chi-square with 2 degrees of freedom, two-sided; the cases then "
+                "follow\n"
+                ".B \\-\\-true\\-genotype\n"
+                "(additive by default).\n",
       .doc = "`\"carrier\"` (the default: carriers and non-carriers, with `probg`), or "
-             "`\"dominant\"`, `\"recessive\"` or `\"additive\"` (three genotypes under "
-             "Hardy-Weinberg proportions, with `maf`, coded as carrying at least one risk "
-             "allele, two, or their number).",
+             "`\"dominant\"`, `\"recessive\"`, `\"additive\"` or `\"codominant\"` (three "
+             "genotypes under Hardy-Weinberg proportions, with `maf`, coded as carrying at "
+             "least one risk allele, two, their number, or by two indicators whose two "
+             "interaction terms are tested together with 2 df by `\"wald\"`, `\"lrt\"` or "
+             "`\"score\"`, two-sided; the cases then follow `true_genotype`, additive by "
+             "default).",
       .usage = "the genotype, [--genotype carrier] --probg LIST or\n"
                "--genotype MODELS --maf LIST",
       .manual_usage = "is the genotype,\n"
@@ -549,6 +569,272 @@ std::vector<ParamSpec> make_parameters() {
              "standard deviation at the alternative, the power of the analysis run) or "
              "`\"local\"` (a standard deviation of 1, the textbook figure); `\"wald-null\"` is "
              "the calculator's formula under either.",
+  });
+  p.push_back({
+      .id = Param::true_genotype,
+      .option = "true-genotype",
+      .keyword = "true_genotype",
+      .kind = ValueKind::names,
+      .names = {"analysed", "dominant", "recessive", "additive"},
+      .fallback = static_cast<double>(TrueGenotype::analysed),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.true_genotype); },
+      .set = [](DesignRow& r, double v) { r.true_genotype = as<TrueGenotype>(v); },
+      .takes = allele_models,
+      .family = Param::genotype,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "the carrier genotype has one coding",
+      .seeded_in_place = false,
+      .column_rank = 62,
+      .chart = {"true genotype model", "True genotype model", "True genotype model"},
+      .group = ParamGroup::genotype,
+      .shown_rank = 32,
+      .argument_rank = 93,
+      .hint = "analysed (the default: the model of --genotype), dominant, recessive or "
+              "additive: a comma list",
+      .help = "  --true-genotype M  the genotype model the cases follow, OR_G and ROR per\n"
+              "                  unit of its coding, while the coding of --genotype is\n"
+              "                  analysed: dominant, recessive, additive, or analysed (the\n"
+              "                  default: the same; additive for codominant); a comma list\n",
+      .manual = ".BI \\-\\-true\\-genotype \" MODELS\"\n"
+                "the genotype model the cases follow, its odds ratios\n"
+                ".B \\-\\-or\\-g\n"
+                "and\n"
+                ".B \\-\\-ror\n"
+                "(and\n"
+                ".BR \\-\\-or\\-ge )\n"
+                "per unit of its coding, while the analyst fits the coding of\n"
+                ".BR \\-\\-genotype :\n"
+                ".BR dominant ,\n"
+                ".BR recessive ,\n"
+                ".BR additive ,\n"
+                "or\n"
+                ".B analysed\n"
+                "(the default: the model analysed; additive for\n"
+                ".BR codominant );\n"
+                "the models of an allele frequency only.\n",
+      .doc = "The genotype model the cases follow (`\"dominant\"`, `\"recessive\"` or "
+             "`\"additive\"`), the odds ratios per unit of its coding, while the coding of "
+             "`genotype` is analysed; `\"analysed\"` (the default) is the model analysed "
+             "(additive for codominant). Dominant, recessive, additive and codominant only.",
+  });
+  p.push_back({
+      .id = Param::genotype_r2,
+      .option = "genotype-r2",
+      .keyword = "genotype_r2",
+      .fallback = 1.0,
+      .valid = chance,
+      .rule = "0 < genotype-r2 <= 1",
+      .get = [](const DesignRow& r) { return r.genotype_r2; },
+      .set = [](DesignRow& r, double v) { r.genotype_r2 = v; },
+      .takes = allele_models,
+      .family = Param::genotype,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "a proxy's linkage disequilibrium is that of two loci of one allele frequency",
+      .seeded_in_place = false,
+      .column_rank = 64,
+      .chart = {"LD r2", "LD r2", "Linkage disequilibrium r2 of the proxy genotyped"},
+      .group = ParamGroup::genotype,
+      .shown_rank = 34,
+      .argument_rank = 94,
+      .hint = "{rule}, the allele models only; 1 when empty",
+      .help = "  --genotype-r2 LIST  a proxy SNP is genotyped, in linkage disequilibrium r2\n"
+              "                  with the causal one (both of allele frequency --maf, the\n"
+              "                  proxy analysed in the same coding), 0 < r2 <= 1 (default\n"
+              "                  1: the causal SNP itself)\n",
+      .manual = ".BI \\-\\-genotype\\-r2 \" LIST\"\n"
+                "a proxy SNP is genotyped in place of the causal one, in linkage "
+                "disequilibrium r^2\n"
+                "with it: two biallelic loci of the allele frequency\n"
+                ".BR \\-\\-maf ,\n"
+                "the proxy's allele in phase with the risk allele (D = r\\(muq(1 \\- q)), "
+                "the proxy\n"
+                "analysed in the coding of\n"
+                ".BR \\-\\-genotype ;\n"
+                "{rule}, default 1 (the causal SNP itself); the models of an allele "
+                "frequency only.\n",
+      .doc = "The linkage disequilibrium r² of a proxy SNP genotyped in place of the causal "
+             "one (both of allele frequency `maf`, the proxy analysed in the same coding), "
+             "{rule} (default 1: the causal SNP itself; the models of an allele frequency).",
+  });
+  p.push_back({
+      .id = Param::exposure_reliability,
+      .option = "exposure-reliability",
+      .keyword = "exposure_reliability",
+      .fallback = 1.0,
+      .valid = chance,
+      .rule = "0 < exposure-reliability <= 1",
+      .get = [](const DesignRow& r) { return r.reliability; },
+      .set = [](DesignRow& r, double v) { r.reliability = v; },
+      .takes = not_binary,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "a binary exposure's error is its --exposure-sensitivity and "
+              "--exposure-specificity",
+      .seeded_in_place = false,
+      .column_rank = 72,
+      .chart = {"reliability", "Reliability", "Reliability of the exposure's measure"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 72,
+      .argument_rank = 101,
+      .hint = "{rule}, quantiles and normal only; 1 when empty",
+      .help = "  --exposure-reliability LIST  the exposure is measured with classical\n"
+              "                  error, reliability 0 < rho <= 1 (default 1: without error):\n"
+              "                  a normal one as W = Z + U, rho = var Z / var W; quantiles\n"
+              "                  cut from such a measure of the normal score beneath them,\n"
+              "                  the two bivariate normal with correlation sqrt(rho)\n",
+      .manual = ".BI \\-\\-exposure\\-reliability \" LIST\"\n"
+                "the exposure is measured with classical error, {rule}, default 1 (without "
+                "error).\n"
+                "Normal: the analyst sees W = Z + U, U normal and independent of Z and of the "
+                "disease,\n"
+                "the reliability var Z / var W. Quantiles: the levels are cut from such a "
+                "measure of the\n"
+                "normal score that underlies them, the true level the score's quantile among "
+                "controls and\n"
+                "the measured one the measure's, the two bivariate normal with correlation "
+                "\\(sr\\fIreliability\\fR.\n"
+                "Refused with a binary exposure.\n",
+      .doc = "The reliability of the exposure's measure, {rule} (default 1: without error): "
+             "a normal exposure measured as W = Z + U, the reliability var Z / var W; "
+             "quantiles cut from such a measure of the normal score beneath them, the two "
+             "bivariate normal with correlation sqrt(reliability) (quantiles and normal).",
+  });
+  p.push_back({
+      .id = Param::exposure_sensitivity,
+      .option = "exposure-sensitivity",
+      .keyword = "exposure_sensitivity",
+      .fallback = 1.0,
+      .valid = chance,
+      .rule = "0 < exposure-sensitivity <= 1",
+      .get = [](const DesignRow& r) { return r.sensitivity; },
+      .set = [](DesignRow& r, double v) { r.sensitivity = v; },
+      .takes = binary,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "it is the chance that an exposed subject is measured exposed",
+      .seeded_in_place = false,
+      .column_rank = 73,
+      .chart = {"sensitivity", "Sensitivity", "Sensitivity of the exposure's measure"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 73,
+      .argument_rank = 102,
+      .hint = "{rule}, binary only; 1 when empty",
+      .help = "  --exposure-sensitivity LIST  P(measured exposed | exposed) of a binary\n"
+              "                  exposure, 0 < sensitivity <= 1 (default 1), among cases\n"
+              "                  and controls alike or, given the cases' own, controls\n",
+      .manual = ".BI \\-\\-exposure\\-sensitivity \" LIST\"\n"
+                "the chance that an exposed subject is measured exposed, {rule}, default 1; "
+                "among\n"
+                "cases and controls alike (non-differential), or among controls when\n"
+                ".B \\-\\-exposure\\-sensitivity\\-cases\n"
+                "is given. A binary exposure only.\n",
+      .doc = "P(measured exposed | exposed) of a binary exposure, {rule} (default 1), among "
+             "cases and controls alike, or among controls when `exposure_sensitivity_cases` "
+             "is given (binary).",
+  });
+  p.push_back({
+      .id = Param::exposure_specificity,
+      .option = "exposure-specificity",
+      .keyword = "exposure_specificity",
+      .fallback = 1.0,
+      .valid = chance,
+      .rule = "0 < exposure-specificity <= 1",
+      .get = [](const DesignRow& r) { return r.specificity; },
+      .set = [](DesignRow& r, double v) { r.specificity = v; },
+      .takes = binary,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "it is the chance that an unexposed subject is measured unexposed",
+      .seeded_in_place = false,
+      .column_rank = 74,
+      .chart = {"specificity", "Specificity", "Specificity of the exposure's measure"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 74,
+      .argument_rank = 103,
+      .hint = "{rule}, binary only; 1 when empty",
+      .help = "  --exposure-specificity LIST  P(measured unexposed | unexposed), 0 <\n"
+              "                  specificity <= 1 (default 1), as --exposure-sensitivity\n",
+      .manual = ".BI \\-\\-exposure\\-specificity \" LIST\"\n"
+                "the chance that an unexposed subject is measured unexposed, {rule}, default "
+                "1; among\n"
+                "cases and controls alike, or among controls when\n"
+                ".B \\-\\-exposure\\-specificity\\-cases\n"
+                "is given. A binary exposure only.\n",
+      .doc = "P(measured unexposed | unexposed) of a binary exposure, {rule} (default 1), "
+             "among cases and controls alike, or among controls when "
+             "`exposure_specificity_cases` is given (binary).",
+  });
+  p.push_back({
+      .id = Param::exposure_sensitivity_cases,
+      .option = "exposure-sensitivity-cases",
+      .keyword = "exposure_sensitivity_cases",
+      .fallback = 0.0,
+      .fallback_outside_rule = true,
+      .valid = chance,
+      .rule = "0 < exposure-sensitivity-cases <= 1",
+      .get = [](const DesignRow& r) { return r.case_sensitivity; },
+      .set = [](DesignRow& r, double v) { r.case_sensitivity = v; },
+      .takes = binary,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "it is the cases' own chance that an exposed subject is measured exposed",
+      .seeded_in_place = false,
+      .column_rank = 75,
+      .chart = {"sensitivity among cases", "Sensitivity among cases",
+                "Sensitivity of the exposure's measure among cases"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 75,
+      .argument_rank = 104,
+      .hint = "{rule}, binary only; the controls' when empty",
+      .help = "  --exposure-sensitivity-cases LIST  the cases' own sensitivity, 0 <\n"
+              "                  sensitivity <= 1: differential error (recall bias), the\n"
+              "                  controls' by default\n",
+      .manual = ".BI \\-\\-exposure\\-sensitivity\\-cases \" LIST\"\n"
+                "the cases' own sensitivity, {rule}: differential error, as recall bias "
+                "gives;\n"
+                ".B \\-\\-exposure\\-sensitivity\n"
+                "then holds for the controls. Default: the controls' value.\n",
+      .doc = "The cases' own sensitivity, {rule}: differential error (recall bias), "
+             "`exposure_sensitivity` then holding for the controls (default: the controls' "
+             "value; binary).",
+  });
+  p.push_back({
+      .id = Param::exposure_specificity_cases,
+      .option = "exposure-specificity-cases",
+      .keyword = "exposure_specificity_cases",
+      .fallback = 0.0,
+      .fallback_outside_rule = true,
+      .valid = chance,
+      .rule = "0 < exposure-specificity-cases <= 1",
+      .get = [](const DesignRow& r) { return r.case_specificity; },
+      .set = [](DesignRow& r, double v) { r.case_specificity = v; },
+      .takes = binary,
+      .family = Param::exposure,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "it is the cases' own chance that an unexposed subject is measured unexposed",
+      .seeded_in_place = false,
+      .column_rank = 76,
+      .chart = {"specificity among cases", "Specificity among cases",
+                "Specificity of the exposure's measure among cases"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 76,
+      .argument_rank = 105,
+      .hint = "{rule}, binary only; the controls' when empty",
+      .help = "  --exposure-specificity-cases LIST  the cases' own specificity, 0 <\n"
+              "                  specificity <= 1, the controls' by default\n",
+      .manual = ".BI \\-\\-exposure\\-specificity\\-cases \" LIST\"\n"
+                "the cases' own specificity, {rule};\n"
+                ".B \\-\\-exposure\\-specificity\n"
+                "then holds for the controls. Default: the controls' value.\n",
+      .doc = "The cases' own specificity, {rule}, `exposure_specificity` then holding for "
+             "the controls (default: the controls' value; binary).",
   });
   return p;
 }

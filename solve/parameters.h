@@ -42,6 +42,13 @@ enum class Param {
   test,
   tail,
   approximation,
+  true_genotype,
+  genotype_r2,
+  exposure_reliability,
+  exposure_sensitivity,
+  exposure_specificity,
+  exposure_sensitivity_cases,
+  exposure_specificity_cases,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -114,6 +121,9 @@ struct ParamSpec {
 
   // The value of a row that is not given the parameter.
   double fallback = 0.0;
+  // The fallback stands for another parameter's value (the cases' error of a binary
+  // exposure, the controls' when not given) and is no value of the rule.
+  bool fallback_outside_rule = false;
   // Whether v is a valid value, written so that a value that does not compare is refused;
   // nullptr for names.
   bool (*valid)(double v) = nullptr;

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "engine/cell_model.h"
+#include "engine/design/observed_model.h"
 #include "engine/evaluate_power.h"
 #include "engine/interaction_power.h"
 #include "engine/sparse_cell_check.h"
+#include "solve/joint_power.h"
 #include "solve/tests.h"
 
 namespace gxeplan {
@@ -54,8 +56,13 @@ bool RowPower::build(double orintb) {
   }
   DesignInput design = design_of(row_);
   design.orintb = orintb;
-  if (build_design_model(design, cells_->model) != DesignStatus::built) return false;
+  if (build_analysed_model(design, cells_->model) != DesignStatus::built) return false;
   const TestSpec& test = test_spec(row_.test);
+  // A codominant row's test is the 2-df form of its test, its root and spread one.
+  if (row_.genotype == GenotypeModel::codominant) {
+    spread_ = two_terms_spread(cells_->model, test.two_terms_test);
+    return spread_.computed;
+  }
   if (test.needs_null_fit) {
     ratio_ = likelihood_ratio(cells_->model, test.null_model);
     if (!ratio_.fitted) return false;
@@ -85,6 +92,14 @@ bool RowPower::evaluate_cells(double ntot) {
   const DesignModel& model = cells_->model;
   PowerValues& v = cells_->values;
   if (!evaluate_design_power(model, zalpha_, ntot, cells_->counts, v)) return false;
+  if (row_.genotype == GenotypeModel::codominant) {
+    double critical = 0.0;
+    if (!joint_critical_value(row_.alpha, critical)) return false;
+    power_ = row_.approximation == Approximation::fixed
+                 ? joint_fixed_power(std::sqrt(ntot) * spread_.mean, spread_.sd, critical)
+                 : joint_local_power(ntot * spread_.mean * spread_.mean, critical);
+    return std::isfinite(power_);
+  }
   const TestEvaluation evaluation{model,      cells_->counts,    v,    ratio_,
                                   zalpha_,    row_.tail,         ntot, spread_,
                                   row_.alpha, row_.approximation};

@@ -9,7 +9,9 @@
 #include <random>
 
 #include "engine/design/design_model.h"
+#include "engine/design/observed_model.h"
 #include "engine/state/study_input.h"
+#include "sim/measurement.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
 #include "sim/stream_seed.h"
@@ -84,11 +86,13 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   if (design.ncontrols < 1) return simulation;
 
   // Every design, the calculator's too, draws from the design's cells, which for the
-  // calculator's design are the calculator's own.
+  // calculator's design are the calculator's own: the true design's, for a design
+  // measured with error, each study then measured as the analyst will see it.
   DesignInput input = design_of(row);
   input.orintb = result.orintb;
   auto model = std::make_unique<DesignModel>();
-  if (build_design_model(input, *model) != DesignStatus::built) return simulation;
+  if (build_design_model(true_design(input), *model) != DesignStatus::built) return simulation;
+  const Measurement measurement = measurement_of(input);
   const std::int64_t subjects =
       static_cast<std::int64_t>(design.ncases) + static_cast<std::int64_t>(design.ncontrols);
   std::int32_t per_chunk = kStudiesPerChunk;
@@ -102,8 +106,10 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   }
 
   StudyAnalysis analysis;
-  analysis.analyse = test_spec(row.test).analysis;
-  analysis.estimates = test_spec(row.test).estimates;
+  const bool two_terms = row.genotype == GenotypeModel::codominant;
+  analysis.analyse =
+      two_terms ? test_spec(row.test).two_terms_analysis : test_spec(row.test).analysis;
+  analysis.estimates = !two_terms && test_spec(row.test).estimates;
   analysis.tail = row.tail;
   analysis.zalpha = zalpha_of(row);
   std::mt19937_64 rng(design_stream_seed(seed, row, solve));
@@ -116,7 +122,8 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
       return simulation;
     }
     const std::int32_t chunk = std::min(studies - simulated, per_chunk);
-    const SimulationSummary summary = simulate_power(*model, design, chunk, rng, analysis);
+    const SimulationSummary summary =
+        simulate_power(*model, design, chunk, rng, analysis, measurement);
     if (summary.status != SimulationStatus::completed) return simulation;
     simulated += summary.studies;
     rejections += summary.rejections;

@@ -2,7 +2,6 @@
 
 #include "solve/solve.h"
 
-#include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -12,6 +11,7 @@
 #include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/state/study_input.h"
+#include "sim/boost_math.h"
 #include "solve/row_power.h"
 #include "solve/tests.h"
 
@@ -88,10 +88,7 @@ std::string_view status_text(const RowResult& result) {
   return result.status == RowStatus::inapplicable ? result.reason : status_name(result.status);
 }
 
-bool row_applies(const DesignRow& row) {
-  const TestSpec& test = test_spec(row.test);
-  return test.applies == nullptr || test.applies(row);
-}
+bool row_applies(const DesignRow& row) { return inapplicability(row).status.empty(); }
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
 // sparse-cell check.
@@ -302,7 +299,7 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
   if (!row_applies(row)) {
     RowResult result;
     result.status = RowStatus::inapplicable;
-    result.reason = test_spec(row.test).inapplicable;
+    result.reason = inapplicability(row).status;
     result.orintb = row.orintb;
     result.ncases = row.ncases;
     // Given cases have their controls and total, as a power row that cannot be computed.

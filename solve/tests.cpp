@@ -45,11 +45,11 @@ bool likelihood_ratio_power(const TestEvaluation& e, double& power) {
 }
 
 bool case_only_power(const TestEvaluation& e, double& power) {
-  const double variance = case_only_variance(e.model, e.counts.case1);
-  if (!(std::isfinite(variance) && variance > 0.0)) return false;
-  const double s = std::sqrt(variance);
-  power = fixed(e) ? tail_power(e.tail, e.zalpha, e.model.betaint / s, e.spread.sd)
-                   : tail_power(e.tail, s * e.zalpha, e.model.betaint, s);
+  const CaseOnlyLimit limit = case_only_limit(e.model, e.counts.case1);
+  if (!(std::isfinite(limit.variance) && limit.variance > 0.0)) return false;
+  const double s = std::sqrt(limit.variance);
+  power = fixed(e) ? tail_power(e.tail, e.zalpha, limit.slope / s, e.spread.sd)
+                   : tail_power(e.tail, s * e.zalpha, limit.slope, s);
   return std::isfinite(power);
 }
 
@@ -119,6 +119,9 @@ const std::vector<TestSpec>& table() {
         .power = wald_power,
         .analysis = wald_analysis,
         .simulated = "the Wald test with the fit's standard error",
+        .two_terms = true,
+        .two_terms_test = TwoTermsTest::wald,
+        .two_terms_analysis = codominant_wald_analysis,
     });
     t.push_back({
         .id = TestKind::lrt,
@@ -139,6 +142,9 @@ const std::vector<TestSpec>& table() {
         .power = likelihood_ratio_power,
         .analysis = likelihood_ratio_analysis,
         .simulated = "the likelihood-ratio test",
+        .two_terms = true,
+        .two_terms_test = TwoTermsTest::lrt,
+        .two_terms_analysis = codominant_ratio_analysis,
     });
     t.push_back({
         .id = TestKind::case_only,
@@ -195,6 +201,9 @@ const std::vector<TestSpec>& table() {
         .analysis = score_analysis,
         .simulated = "the score test",
         .estimates = false,
+        .two_terms = true,
+        .two_terms_test = TwoTermsTest::score,
+        .two_terms_analysis = codominant_score_analysis,
     });
     t.push_back({
         .id = TestKind::joint,
@@ -240,6 +249,30 @@ const std::vector<TestSpec>& table() {
 }
 
 }  // namespace
+
+// A codominant row's test has two interaction terms, tested together with 2 df.
+constexpr std::string_view kTwoTermsStatuses[] = {"codominant needs a 2-df test",
+                                                  "codominant is two-sided"};
+
+Inapplicability inapplicability(const DesignRow& row) {
+  const TestSpec& test = test_spec(row.test);
+  if (row.genotype == GenotypeModel::codominant) {
+    if (!test.two_terms) {
+      return {kTwoTermsStatuses[0],
+              "--genotype codominant has two interaction terms, tested together (2 df) by "
+              "--test wald, lrt or score; wald-null, case-only and joint test one term"};
+    }
+    if (row.tail != Tail::both) {
+      return {kTwoTermsStatuses[1],
+              "--genotype codominant is tested by a 2-df test of its two interaction terms, "
+              "two-sided by nature, and takes --tail both (--two-sided) only"};
+    }
+  }
+  if (test.applies != nullptr && !test.applies(row)) return {test.inapplicable, test.refusal};
+  return {};
+}
+
+std::span<const std::string_view> two_terms_statuses() { return kTwoTermsStatuses; }
 
 std::span<const TestSpec> tests() { return table(); }
 

@@ -13,6 +13,7 @@
 #include "engine/design/design_power.h"
 #include "engine/design/fixed_alternative.h"
 #include "engine/design/likelihood_ratio.h"
+#include "engine/design/two_terms.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
 #include "solve/design_row.h"
@@ -71,11 +72,29 @@ struct TestSpec {
   StudyAnalysisFunction analysis = nullptr;
   std::string_view simulated = {};
   bool estimates = true;
+  // The test's 2-df form for the codominant coding, both interaction terms together
+  // (engine/design/two_terms.h), and its simulated analysis; a test without one is no
+  // test a codominant row can take.
+  bool two_terms = false;
+  TwoTermsTest two_terms_test = TwoTermsTest::wald;
+  StudyAnalysisFunction two_terms_analysis = nullptr;
 };
 
 // Every test, in the order of the enumeration.
 std::span<const TestSpec> tests();
 const TestSpec& test_spec(TestKind test);
+
+// Why a row's test cannot take its design: the row's status ("case-only needs or-ge 1")
+// and the message that refuses a plan none of whose rows it can take. Empty when it can:
+// a test of one interaction term with a codominant row, a 2-df test with one tail, or the
+// test's own condition (TestSpec::applies).
+struct Inapplicability {
+  std::string_view status = {};
+  std::string_view refusal = {};
+};
+Inapplicability inapplicability(const DesignRow& row);
+// The statuses of the codominant rows a test cannot take, beside the tests' own.
+std::span<const std::string_view> two_terms_statuses();
 
 // "wald-null", "wald", "lrt", "case-only", "score", "joint".
 std::string_view test_name(TestKind test);

@@ -208,6 +208,9 @@ std::string rows_and_columns() {
     if (!t.inapplicable.empty())
       reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
   }
+  for (std::string_view status : two_terms_statuses()) {
+    reasons += ", " + std::string(status);
+  }
   for (const ParamSpec& p : parameters()) {
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
     std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;

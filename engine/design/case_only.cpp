@@ -26,6 +26,8 @@
 namespace gxeplan {
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 using Matrix = double[kMaxSolveTerms][kMaxSolveTerms];
 
 // The cases' table: the cells gathered by coding (j) and exposure level.
@@ -93,24 +95,44 @@ struct Level {
   double mean[kMaxSolveTerms] = {};
 };
 
-Level level_of(const CaseTable& t, int level) {
+// The shares are the level's own, which the model fits exactly at the alternative's
+// expected data, or, for cells that it does not fit (a design seen with error), the
+// model's at the fitted coefficients theta.
+Level level_of(const CaseTable& t, int level, const double* theta = nullptr) {
   Level l;
   for (int j = 0; j < t.codings; ++j) l.n += t.at(level, j);
   const double z = t.z[static_cast<std::size_t>(level)];
+  for (int j = 0; j < t.codings; ++j) statistic_of(t, j, z, l.d[j]);
+  if (theta != nullptr) {
+    // exp of each coding's predictor less the largest, so that none overflows.
+    double eta[kMaxGenotypes];
+    double top = -kInfinity;
+    for (int j = 0; j < t.codings; ++j) {
+      eta[j] = 0.0;
+      for (int r = 0; r < t.codings; ++r) eta[j] += theta[r] * l.d[j][r];
+      top = std::max(top, eta[j]);
+    }
+    double sum = 0.0;
+    for (int j = 0; j < t.codings; ++j) {
+      l.share[j] = std::exp(eta[j] - top);
+      sum += l.share[j];
+    }
+    for (int j = 0; j < t.codings; ++j) l.share[j] /= sum;
+  } else {
+    for (int j = 0; j < t.codings; ++j) l.share[j] = l.n > 0.0 ? t.at(level, j) / l.n : 0.0;
+  }
   for (int j = 0; j < t.codings; ++j) {
-    l.share[j] = l.n > 0.0 ? t.at(level, j) / l.n : 0.0;
-    statistic_of(t, j, z, l.d[j]);
     for (int r = 0; r < t.codings; ++r) l.mean[r] += l.share[j] * l.d[j][r];
   }
   return l;
 }
 
 // J = Σ n·Cov(d), factored.
-bool information(const CaseTable& t, SymmetricSolve& solve) {
+bool information(const CaseTable& t, SymmetricSolve& solve, const double* theta = nullptr) {
   Matrix j = {};
   const int k = t.codings;
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     if (!(l.n > 0.0)) continue;
     for (int c = 0; c < k; ++c) {
       for (int r = 0; r < k; ++r) {
@@ -121,6 +143,74 @@ bool information(const CaseTable& t, SymmetricSolve& solve) {
     }
   }
   return solve.factor(k, j);
+}
+
+// The log likelihood of the cases' table under theta, and its score.
+double table_loglik(const CaseTable& t, const double* theta, double* score) {
+  double loglik = 0.0;
+  for (int r = 0; r < t.codings; ++r) score[r] = 0.0;
+  for (int level = 0; level < t.levels; ++level) {
+    const Level l = level_of(t, level, theta);
+    if (!(l.n > 0.0)) continue;
+    for (int j = 0; j < t.codings; ++j) {
+      const double y = t.at(level, j);
+      if (y > 0.0) loglik += y * std::log(l.share[j]);
+      for (int r = 0; r < t.codings; ++r) score[r] += y * (l.d[j][r] - l.mean[r]);
+    }
+  }
+  return loglik;
+}
+
+// The maximum-likelihood fit of the model to a table that it does not fit exactly, from
+// the logistic fit's interaction (slope) and the codings' overall log odds: Newton's
+// method with step halving, to the tolerance of the fits of the cells
+// (engine/design/cell_fit.h), at most that many steps.
+bool fit_table(const CaseTable& t, double slope, double* theta) {
+  constexpr int kMostSteps = 100;
+  constexpr int kMostHalvings = 30;
+  constexpr double kTolerance = 1e-12;
+  const int k = t.codings;
+  double totals[kMaxGenotypes] = {};
+  for (int level = 0; level < t.levels; ++level) {
+    for (int j = 0; j < k; ++j) totals[j] += t.at(level, j);
+  }
+  for (int j = 1; j < k; ++j) theta[j - 1] = std::log(totals[j] / totals[0]);
+  theta[k - 1] = slope;
+  double score[kMaxSolveTerms];
+  double loglik = table_loglik(t, theta, score);
+  if (!std::isfinite(loglik)) return false;
+  for (int step_count = 0; step_count < kMostSteps; ++step_count) {
+    SymmetricSolve solve;
+    if (!information(t, solve, theta)) return false;
+    double step[kMaxSolveTerms];
+    solve.solve(score, step);
+    bool small = true;
+    for (int r = 0; r < k; ++r) {
+      if (!std::isfinite(step[r])) return false;
+      if (std::fabs(step[r]) > kTolerance * std::fmax(1.0, std::fabs(theta[r]))) small = false;
+    }
+    double scale = 1.0;
+    double trial[kMaxSolveTerms];
+    double trial_score[kMaxSolveTerms];
+    double trial_loglik = 0.0;
+    for (int halving = 0;; ++halving) {
+      for (int r = 0; r < k; ++r) trial[r] = theta[r] + scale * step[r];
+      trial_loglik = table_loglik(t, trial, trial_score);
+      if (std::isfinite(trial_loglik) &&
+          (small || trial_loglik >= loglik - 1e-14 * (1.0 + std::fabs(loglik)))) {
+        break;
+      }
+      if (halving == kMostHalvings) return false;
+      scale *= 0.5;
+    }
+    for (int r = 0; r < k; ++r) {
+      theta[r] = trial[r];
+      score[r] = trial_score[r];
+    }
+    loglik = trial_loglik;
+    if (small) return true;
+  }
+  return false;
 }
 
 // The slope's place in theta, and e for it.
@@ -171,8 +261,17 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   double total = 0.0;
   for (double c : t.count) total += c;
   for (double& c : t.count) c /= total;
+  // Cells that the model does not fit: its fitted shares, and its fitted slope.
+  double fitted[kMaxSolveTerms];
+  const double* theta = nullptr;
+  double beta = model.betaint;
+  if (!model.exact) {
+    if (!fit_table(t, model.betaint, fitted)) return false;
+    theta = fitted;
+    beta = fitted[t.codings - 1];
+  }
   SymmetricSolve solve;
-  if (!information(t, solve)) return false;
+  if (!information(t, solve, theta)) return false;
   double a[kMaxSolveTerms];
   const double q = slope_variance(t, solve, a);
   if (!(q > 0.0)) return false;
@@ -187,7 +286,7 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   std::vector<double> level_variance(static_cast<std::size_t>(t.levels), 0.0);
   double h[kMaxSolveTerms] = {};
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     double g[kMaxGenotypes] = {};
     double mean = 0.0;
     for (int j = 0; j < k; ++j) {
@@ -206,11 +305,10 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   }
   double kh[kMaxSolveTerms];
   solve.solve(h, kh);
-  const double beta = model.betaint;
   const double scale = std::sqrt(model.fcase);
   std::vector<double> per_place(t.count.size(), 0.0);
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     for (int j = 0; j < k; ++j) {
       const auto at = static_cast<std::size_t>(level * k + j);
       double move = level_variance[static_cast<std::size_t>(level)];
@@ -252,20 +350,38 @@ bool regression_influence(const DesignModel& model, const std::vector<double>& c
 
 }  // namespace
 
-double case_only_variance(const DesignModel& model, const double* cases) {
+CaseOnlyLimit case_only_limit(const DesignModel& model, const double* cases) {
+  CaseOnlyLimit limit;
   const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  limit.slope = model.betaint;
+  limit.variance = not_a_number;
   if (model.continuous) {
     const Moments mo = moments_of(model, cases);
-    if (!(mo.sxx > 0.0 && mo.total > 0.0)) return not_a_number;
+    if (!(mo.sxx > 0.0 && mo.total > 0.0)) return limit;
     // sigma² = Szz - Sxz²/Sxx, the residual variance of the exposure given the coding.
-    return (mo.szz - mo.sxz * mo.sxz / mo.sxx) / (mo.total * mo.sxx);
+    limit.variance = (mo.szz - mo.sxz * mo.sxz / mo.sxx) / (mo.total * mo.sxx);
+    // The least-squares slope, which is betaint where the cells are the design's own.
+    if (!model.exact) limit.slope = mo.sxz / mo.sxx;
+    return limit;
   }
   CaseTable t;
-  if (!gather(model, cases, t)) return not_a_number;
+  if (!gather(model, cases, t)) return limit;
+  double fitted[kMaxSolveTerms];
+  const double* theta = nullptr;
+  if (!model.exact) {
+    if (!fit_table(t, model.betaint, fitted)) return limit;
+    theta = fitted;
+    limit.slope = fitted[t.codings - 1];
+  }
   SymmetricSolve solve;
-  if (!information(t, solve)) return not_a_number;
+  if (!information(t, solve, theta)) return limit;
   double a[kMaxSolveTerms];
-  return slope_variance(t, solve, a);
+  limit.variance = slope_variance(t, solve, a);
+  return limit;
+}
+
+double case_only_variance(const DesignModel& model, const double* cases) {
+  return case_only_limit(model, cases).variance;
 }
 
 bool case_only_influence(const DesignModel& model, StatisticInfluence& influence) {

@@ -13,6 +13,18 @@ enum class GenotypeModel {
   dominant,   // three genotypes under HWE from maf, coded 1{g >= 1}
   recessive,  // coded 1{g = 2}
   additive,   // coded g = 0, 1, 2: per allele
+  // Coded by two indicators, 1{g = 1} and 1{g = 2}: two genotype effects and two
+  // interaction terms, tested together (engine/design/two_terms.h).
+  codominant,
+};
+
+// The genotype model the cases follow, when it is not the one analysed: the analyst fits
+// the coding of --genotype while the true odds ratios are per unit of this one's coding.
+enum class TrueGenotype {
+  analysed,  // the coding analysed (additive for a codominant analysis, which has no one OR)
+  dominant,
+  recessive,
+  additive,
 };
 
 enum class ExposureKind {
@@ -36,12 +48,64 @@ struct DesignInput {
   double oretb = 0.0;   // OR of exposure at x = 0 (quantiles: highest against lowest level)
   double orgtb = 0.0;   // OR per unit of the coding at the lowest exposure (z = 0)
   double orintb = 0.0;  // ratio of odds ratios, the interaction (quantiles: whole range)
+
+  // What the analyst sees of the design (engine/design/observed_model.h); each default is
+  // the value without error, which leaves every figure as it is without them.
+  // A binary exposure's classification among controls, and among cases too unless the
+  // cases' own is given (differential error): P(measured exposed | exposed) and
+  // P(measured unexposed | unexposed).
+  double sensitivity = 1.0;
+  double specificity = 1.0;
+  // The cases' own; 0 when not given, the controls' values then holding for them.
+  double case_sensitivity = 0.0;
+  double case_specificity = 0.0;
+  // Normal: var Z / var W of the measure W = Z + U, U normal and independent of Z and of
+  // the disease. Quantiles: the levels are cut from such a measure of a normal score
+  // underlying them, whose correlation with the score is sqrt(reliability).
+  double reliability = 1.0;
+  // The squared correlation r² between the alleles of the causal locus and of the proxy
+  // genotyped in its place, of the same allele frequency (the allele models).
+  double genotype_r2 = 1.0;
+  TrueGenotype true_genotype = TrueGenotype::analysed;
 };
+
+// The cases' sensitivity and specificity: their own, or the controls'.
+inline double cases_sensitivity(const DesignInput& d) {
+  return d.case_sensitivity > 0.0 ? d.case_sensitivity : d.sensitivity;
+}
+inline double cases_specificity(const DesignInput& d) {
+  return d.case_specificity > 0.0 ? d.case_specificity : d.specificity;
+}
+
+// The genotype model the cases follow: the one named, or the one analysed (additive for a
+// codominant analysis).
+inline GenotypeModel true_genotype_model(const DesignInput& d) {
+  switch (d.true_genotype) {
+    case TrueGenotype::dominant:
+      return GenotypeModel::dominant;
+    case TrueGenotype::recessive:
+      return GenotypeModel::recessive;
+    case TrueGenotype::additive:
+      return GenotypeModel::additive;
+    case TrueGenotype::analysed:
+      break;
+  }
+  return d.genotype == GenotypeModel::codominant ? GenotypeModel::additive : d.genotype;
+}
+
+// True when the analyst sees the design as it is: no error of the exposure or the
+// genotype, and the coding analysed the cases' own (one that a codominant analysis, of
+// two terms, never is).
+inline bool measured_without_error(const DesignInput& d) {
+  return d.sensitivity == 1.0 && d.specificity == 1.0 && cases_sensitivity(d) == 1.0 &&
+         cases_specificity(d) == 1.0 && d.reliability == 1.0 && d.genotype_r2 == 1.0 &&
+         true_genotype_model(d) == d.genotype;
+}
 
 // True for the calculator's own design, which the calculator's engine computes.
 inline bool is_calculator_design(const DesignInput& d) {
   return d.genotype == GenotypeModel::carrier && d.exposure == ExposureKind::quantiles &&
-         d.orge == 1.0;
+         d.orge == 1.0 && measured_without_error(d);
 }
 
 }  // namespace gxeplan

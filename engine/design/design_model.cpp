@@ -67,7 +67,11 @@ int genotype_levels(const DesignInput& design, double* frequency, double* coding
       coding[1] = 0.0;
       coding[2] = 1.0;
       break;
+    // The codominant model's two indicators are formed from the genotype itself
+    // (engine/design/cell_fit.h); its one coding is the additive one, per allele, for the
+    // association with the exposure among controls and the model of one term.
     case GenotypeModel::additive:
+    case GenotypeModel::codominant:
     case GenotypeModel::carrier:
       coding[1] = 1.0;
       coding[2] = 2.0;
@@ -250,6 +254,9 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
   double swcase0 = 0.0;
   for (int m = 0; m < model.cells; ++m) swcase0 = swcase0 + model.cell[m].wcase0;
   model.a0 = std::log(1.0 / swcase0);
+  model.exact = true;
+  model.betag0 = model.betag;
+  model.betae0 = model.betae;
   if (!std::isfinite(model.a1) || !std::isfinite(model.a0)) return DesignStatus::not_computable;
   return DesignStatus::built;
 }

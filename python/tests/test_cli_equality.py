@@ -14,7 +14,7 @@ import numpy as np
 import pytest
 
 import gxeplan
-from planning_tool import OPTIONS, cli_args
+from planning_tool import cli_args, option_of
 
 ALL_TESTS = ["wald-null", "wald", "lrt", "case-only", "score", "joint"]
 ALL_TAILS = ["upper", "lower", "both"]
@@ -53,6 +53,26 @@ GRIDS = {
         genotype=["dominant"], maf=[0.05, 0.2], exposure=["normal"], c=[1, 4], or_e=[1.2],
         or_g=[1.1], ncases=[500, 2000], power=[0.8, 0.95], test=["wald-null", "lrt"],
         tail=ALL_TAILS),
+    "power with a misclassified binary exposure": dict(
+        genotype=["carrier"], probg=[0.3], exposure=["binary"], exposure_prev=[0.3],
+        exposure_sensitivity=[0.8, 1], exposure_specificity=[0.9, 1], c=[1], or_e=[1.5],
+        or_g=[1.5], ror=[2], ncases=[800], test=ALL_TESTS + ["score"], tail=["both"]),
+    "power with differential error of the exposure": dict(
+        genotype=["additive"], maf=[0.25], exposure=["binary"], exposure_prev=[0.4],
+        exposure_sensitivity=[0.8], exposure_specificity=[0.95],
+        exposure_sensitivity_cases=[0.9, 0.8], exposure_specificity_cases=[0.9], c=[1],
+        or_e=[1.4], or_g=[1.2], ror=[1.5], ncases=[600], test=["wald", "lrt", "joint"]),
+    "sample size with an exposure measured with classical error": dict(
+        genotype=["additive"], maf=[0.3], exposure=["normal"],
+        exposure_reliability=[0.5, 0.8, 1], c=[1], or_e=[1.5], or_g=[1.2], ror=[1.3],
+        power=[0.8], test=["wald", "score"]),
+    "power of quantiles cut from a measure with error": dict(
+        k=[3, 4], probg=[0.3], exposure_reliability=[0.6, 0.9], c=[1], or_e=[1.5],
+        or_g=[1.5], ror=[2], ncases=[700], test=["wald", "case-only"]),
+    "detectable ROR of a proxy SNP and a misspecified coding": dict(
+        genotype=["additive", "codominant"], maf=[0.3], exposure=["binary"],
+        exposure_prev=[0.3], genotype_r2=[0.6, 1], true_genotype=["analysed", "recessive"],
+        c=[1], or_e=[1.5], or_g=[1.2], ncases=[1000], power=[0.8], test=["wald", "lrt"]),
     "rows without results: an overflowing c, a subnormal prevalence, a tiny level": dict(
         k=[4], probg=[1e-320, 0.3], c=[1, 1e306], or_e=[1.5], or_g=[2], ror=[2],
         ncases=[2, 1000], alpha=[0.05, 1e-300]),
@@ -95,7 +115,7 @@ def designs_of(lists: dict, header: list[str], rows: list[dict]) -> dict:
     for keyword in lists:
         column = "target" if keyword == "power" else keyword
         texts = [row[column] for row in rows]
-        named = keyword in ("genotype", "exposure", "test", "approximation", "tail")
+        named = keyword in ("genotype", "exposure", "test", "approximation", "tail", "true_genotype")
         arguments[keyword] = np.array(texts) if named else np.array([float(t) for t in texts])
     return arguments
 
@@ -114,7 +134,7 @@ def test_grid_and_broadcasting_give_the_planning_tools_csv(table, what):
 def test_grid_reads_the_planning_tools_own_texts(table):
     texts = dict(k="2:6:2", probg="0.1,0.2:0.4:0.1", c="1", or_e="1.5", or_g="2",
                  ror="1.1:1.3:0.1", ncases="1e2,2e2")
-    header, rows = table.rows([a for k, v in texts.items() for a in (OPTIONS[k], v)])
+    header, rows = table.rows([a for k, v in texts.items() for a in (option_of(k), v)])
     assert len(rows) == 3 * 4 * 3 * 2
     assert_columns_are_csv(header, rows, gxeplan.grid(**texts))
 

@@ -49,7 +49,8 @@ TEST(Arguments, EachFaultIsOneLineInTheProgramsWords) {
        "unknown option --prev (did you mean --exposure-prev?)"},
       {design({"--ror", "2", "--nc", "100"}), "unknown option --nc (did you mean --ncases?)"},
       {design({"--exp", "binary", "--ror", "2", "--ncases", "100"}),
-       "unknown option --exp (did you mean --exposure or --exposure-prev?)"},
+       "unknown option --exp (did you mean --exposure, --exposure-prev or "
+       "--exposure-reliability?)"},
       {design({"--ror", "2", "--ncases", "100", "--tial", "both"}),
        "unknown option --tial (did you mean --tail?)"},
       {design({"--ror", "2", "--ncases", "100", "--alfa", "0.01"}),

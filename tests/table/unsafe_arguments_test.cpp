@@ -213,7 +213,8 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
        "--tail: 'up\\rper' is not one of upper, lower, both"},
       {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",
         "1.5", "--or-g", "2", "--ror", "2", "--ncases", "100"},
-       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive"},
+       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive, "
+       "codominant"},
       {{"--exposure", std::string(100000, 'x'), "--probg", "0.3", "--c", "1", "--or-e", "1.5",
         "--or-g", "2", "--ror", "2", "--ncases", "100"},
        "--exposure: '" + std::string(40, 'x') + "...' is not one of quantiles, binary, normal"},

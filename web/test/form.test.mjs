@@ -64,17 +64,20 @@ async function tickAlone(page, name, value) {
 test("every named parameter is chosen from gxeplan-table's names, one or a list", async () => {
   const page = await openPage(browser);
   const kinds = await fieldKinds(page);
-  // The options whose values are names: gxeplan-table lists them when a name is none.
+  // The options whose values are names: gxeplan-table lists them when a name is none, for
+  // a design of an allele frequency, which takes every one of them.
+  const { probg, ...rest } = kBase;
+  const base = { ...rest, genotype: 'additive', maf: probg };
   const named = Object.keys(kinds).filter((name) => {
-    const { message } = run({ ...kBase, [name]: 'no-such-name' });
+    const { message } = run({ ...base, [name]: 'no-such-name' });
     return message.startsWith(`--${name}: 'no-such-name' is not one of `);
   });
   assert.ok(['genotype', 'exposure', 'test', 'tail'].every((name) => named.includes(name)), named.join(', '));
   for (const name of named) {
-    const listed = run({ ...kBase, [name]: 'no-such-name' }).message.replace(/^.* is not one of /, '').split(', ');
+    const listed = run({ ...base, [name]: 'no-such-name' }).message.replace(/^.* is not one of /, '').split(', ');
     assert.deepEqual(await choicesOf(page, name), listed, name);
     // One value (a select) where gxeplan-table refuses a list, checkboxes where it takes one.
-    const single = run({ ...kBase, [name]: `${listed[0]},${listed[0]}` }).message === `--${name} takes one value`;
+    const single = run({ ...base, [name]: `${listed[0]},${listed[0]}` }).message === `--${name} takes one value`;
     assert.equal(kinds[name], single ? 'name' : 'names', name);
   }
   for (const [name, kind] of Object.entries(kinds)) if (!named.includes(name)) assert.ok(kind === 'text' || kind === 'flag', name);
@@ -90,7 +93,19 @@ test('the fields shown are those the design takes', async () => {
   const models = await choicesOf(page, 'genotype');
   const kinds = await choicesOf(page, 'exposure');
   const designFields = await page.$$eval('#fields > fieldset:nth-child(-n+2) .field.text', (boxes) => boxes.map((box) => box.id.replace(/^field-/, '').replace(/-box$/, '')));
-  assert.deepEqual(designFields.sort(), ['exposure-prev', 'k', 'maf', 'or-ge', 'probg']);
+  assert.deepEqual(designFields.sort(), [
+    'exposure-prev',
+    'exposure-reliability',
+    'exposure-sensitivity',
+    'exposure-sensitivity-cases',
+    'exposure-specificity',
+    'exposure-specificity-cases',
+    'genotype-r2',
+    'k',
+    'maf',
+    'or-ge',
+    'probg',
+  ]);
   for (const model of models) {
     for (const kind of kinds) {
       await tickAlone(page, 'genotype', model);

@@ -32,7 +32,7 @@ const kCases = [
   { options: { ...power, probg: undefined, genotype: 'recessive' }, field: 'maf' },
   { options: { ...power, maf: '0.2' }, field: null, link: true },
   { options: { ...power, genotype: 'carrier,dominant' }, field: 'genotype', link: true },
-  { options: { ...power, genotype: 'codominant' }, field: 'genotype', link: true },
+  { options: { ...power, genotype: 'overdominant' }, field: 'genotype', link: true },
   { options: { ...power, exposure: 'binary' }, field: null, link: true },
   { options: { ...power, k: undefined, exposure: 'binary' }, field: 'exposure-prev' },
   { options: { ...power, 'exposure-prev': '0.3' }, field: null, link: true },

@@ -3,8 +3,7 @@
 // approximation and tail, the defaults and the calculator's test named, rows without a
 // result and rows a test cannot take, and numbers written in both notations. The downloads
 // are the CSV itself and the JSON read back. gxeplan-table runs with glibc's plain maths
-// (support.mjs says why); at a GWAS level the critical value itself differs (see the last
-// test).
+// (support.mjs says why).
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
@@ -97,6 +96,60 @@ const kGrids = {
     power: '0.8',
   },
   'unreachable detectable RORs': { ...calc, ncases: '2,5,10', power: '0.99' },
+  // Where Boost's functions and the C library's erfc, sin and cos once rounded otherwise.
+  'GWAS levels: sample size and the joint test': { ...calc, ror: '2,3', power: '0.8', alpha: '5e-8,1e-6', test: 'wald,joint' },
+  'the codominant 2-df tests over quantiles': {
+    genotype: 'codominant',
+    maf: '0.3',
+    k: '4',
+    c: '1',
+    'or-e': '1.5',
+    'or-g': '2',
+    ror: '1.5,2.5',
+    ncases: '100,400,1000',
+    test: 'wald,lrt,score',
+    approximation: 'local,fixed',
+  },
+  'a misclassified binary exposure, differential too': {
+    probg: '0.3',
+    exposure: 'binary',
+    'exposure-prev': '0.3',
+    'exposure-sensitivity': '0.8,1',
+    'exposure-specificity': '0.9',
+    'exposure-sensitivity-cases': '0.9',
+    c: '1',
+    'or-e': '1.5',
+    'or-g': '1.5',
+    ror: '2',
+    ncases: '800',
+    test: 'wald,lrt,score,case-only',
+  },
+  'sample size of an exposure measured with classical error': {
+    genotype: 'additive',
+    maf: '0.3',
+    exposure: 'normal',
+    'exposure-reliability': '0.5,0.8',
+    c: '1',
+    'or-e': '1.5',
+    'or-g': '1.2',
+    ror: '1.3',
+    power: '0.8',
+  },
+  'quantiles cut from a measure with error': { ...calc, 'exposure-reliability': '0.6,0.9', ror: '2', ncases: '700' },
+  'a proxy SNP, a misspecified coding and the codominant analysis': {
+    genotype: 'additive,codominant',
+    maf: '0.3',
+    exposure: 'binary',
+    'exposure-prev': '0.3',
+    'genotype-r2': '0.6,1',
+    'true-genotype': 'analysed,recessive',
+    c: '1',
+    'or-e': '1.5',
+    'or-g': '1.2',
+    ncases: '1000',
+    power: '0.8',
+    test: 'wald,lrt',
+  },
   'fractional and huge controls: reals in fixed and scientific notation': {
     ...calc,
     c: '0.3,1.7,1e5',
@@ -214,30 +267,5 @@ test('Cancel stops a long grid between its ranges and keeps every row done', asy
   assert.deepEqual((await tableOf(page)).rows, expected.rows.slice(100, 200));
   assert.equal(await page.textContent('#page-text'), `Rows 101 to 200 of ${done.toLocaleString('en')}`);
   assert.deepEqual(page.problems(), []);
-  await closePage(page);
-});
-
-// Boost.Math computes the normal quantile of a double in long double: the 80-bit extended
-// format natively, IEEE quadruple precision in WebAssembly. At 5e-8 the two round to
-// doubles one ulp apart (5.4513104378454793 natively, 5.4513104378454784 in the page, the
-// double nearest to the true 5.45131043784547850...), and the figures that depend on it
-// move in their last digits; nowhere else but in such figures may the page differ.
-test('at a GWAS level the figures differ from the native ones in their last digits only', async () => {
-  const options = { ...calc, ror: '2,3', power: '0.8', alpha: '5e-8' };
-  const page = await openPage(browser, queryOf(options));
-  const shown = await tableOf(page);
-  const expected = csvOf(options);
-  const power = expected.header.indexOf('power');
-  let differing = 0;
-  shown.rows.forEach((row, n) => {
-    row.forEach((value, i) => {
-      if (i !== power) assert.equal(value, expected.rows[n][i], `row ${n + 1}, ${expected.header[i]}`);
-    });
-    const relative = Math.abs(Number(row[power]) - Number(expected.rows[n][power])) / Number(expected.rows[n][power]);
-    assert.ok(relative < 1e-13, `row ${n + 1}: ${row[power]} against ${expected.rows[n][power]}`);
-    if (row[power] !== expected.rows[n][power]) differing += 1;
-  });
-  // The cause is still there: were the page to agree here, this test would say nothing.
-  assert.ok(differing > 0);
   await closePage(page);
 });

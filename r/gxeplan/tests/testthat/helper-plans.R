@@ -20,7 +20,9 @@ option_number <- function(item) {
 
 option_value <- function(name, text) {
   items <- strsplit(text, ",", fixed = TRUE)[[1]]
-  if (name %in% c("genotype", "exposure", "test", "approximation", "tail")) return(items)
+  if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "true_genotype")) {
+    return(items)
+  }
   # A seed may exceed what a double holds exactly: given as the tool's text.
   if (name == "seed") return(text)
   if (length(items) == 0L) return(numeric(0))

@@ -47,9 +47,9 @@ test_that("NA, NaN, infinities, empty, negative and huge values stop with the to
     list(args = list(ror = -Inf), message = "--ror: '-inf' is not a number"),
     list(args = list(ror = numeric(0)), message = "--ror: an empty value"),
     list(args = list(genotype = character(0), maf = 0.3, probg = NULL),
-         message = "--genotype: '' is not one of carrier, dominant, recessive, additive"),
+         message = "--genotype: '' is not one of carrier, dominant, recessive, additive, codominant"),
     list(args = list(genotype = NA, probg = 0.3),
-         message = "--genotype: 'NA' is not one of carrier, dominant, recessive, additive"),
+         message = "--genotype: 'NA' is not one of carrier, dominant, recessive, additive, codominant"),
     list(args = list(ncases = -.Machine$double.xmax), message = paste(
       "--ncases: -1.7976931348623157e+308 is not a valid value",
       "(ncases a whole number from 2 to 2147483647)")),
