@@ -71,7 +71,6 @@ bool joint_power(const TestEvaluation& e, double& power) {
 }
 
 // The case-only test rests on genotype-exposure independence among controls.
-// The case-only test rests on genotype-exposure independence among controls.
 bool case_only_applies(const DesignRow& row) { return row.orge == 1.0; }
 
 // A 2-df test has no direction.
@@ -101,6 +100,9 @@ const std::vector<TestSpec>& table() {
         .analysis = score_analysis,
         .simulated = "the score test",
         .estimates = false,
+        .linear_inapplicable = "wald-null needs a binary outcome",
+        .linear_refusal = "--test wald-null is the calculator's formula for a case-control "
+                          "study and cannot be used with --outcome quantitative",
     });
     t.push_back({
         .id = TestKind::wald,
@@ -116,6 +118,9 @@ const std::vector<TestSpec>& table() {
         .power = wald_power,
         .analysis = wald_analysis,
         .simulated = "the Wald test with the fit's standard error",
+        .linear_power = linear_t_power,
+        .linear_analysis = linear_t_analysis,
+        .linear_simulated = "the t test of the least-squares fit",
     });
     t.push_back({
         .id = TestKind::lrt,
@@ -135,6 +140,9 @@ const std::vector<TestSpec>& table() {
         .power = likelihood_ratio_power,
         .analysis = likelihood_ratio_analysis,
         .simulated = "the likelihood-ratio test",
+        .linear_power = linear_t_power,
+        .linear_analysis = linear_f_analysis,
+        .linear_simulated = "the F test of the model without the interaction",
     });
     t.push_back({
         .id = TestKind::case_only,
@@ -163,6 +171,9 @@ const std::vector<TestSpec>& table() {
                    "and cannot be used with --or-ge other than 1",
         .analysis = case_only_analysis,
         .simulated = "the case-only regression",
+        .linear_inapplicable = "case-only needs a binary outcome",
+        .linear_refusal = "--test case-only analyses the cases of a case-control study alone and "
+                          "cannot be used with --outcome quantitative",
     });
     t.push_back({
         .id = TestKind::score,
@@ -188,6 +199,9 @@ const std::vector<TestSpec>& table() {
         .analysis = score_analysis,
         .simulated = "the score test",
         .estimates = false,
+        .linear_power = linear_score_power,
+        .linear_analysis = linear_score_analysis,
+        .linear_simulated = "the score test at the fit without the interaction",
     });
     t.push_back({
         .id = TestKind::joint,
@@ -221,6 +235,9 @@ const std::vector<TestSpec>& table() {
                    "interaction together) and takes --tail both (--two-sided) only",
         .analysis = joint_analysis,
         .simulated = "the 2-df likelihood-ratio test",
+        .linear_power = linear_joint_power,
+        .linear_analysis = linear_joint_analysis,
+        .linear_simulated = "the F test of the genotype's two terms",
     });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));
@@ -236,6 +253,24 @@ std::span<const TestSpec> tests() { return table(); }
 const TestSpec& test_spec(TestKind test) { return table()[static_cast<std::size_t>(test)]; }
 
 std::string_view test_name(TestKind test) { return test_spec(test).name; }
+
+std::string_view inapplicable_reason(const DesignRow& row) {
+  const TestSpec& test = test_spec(row.test);
+  if (row.outcome == Outcome::quantitative && test.linear_power == nullptr) {
+    return test.linear_inapplicable;
+  }
+  if (test.applies != nullptr && !test.applies(row)) return test.inapplicable;
+  return {};
+}
+
+std::string_view refusal_reason(const DesignRow& row) {
+  const TestSpec& test = test_spec(row.test);
+  if (row.outcome == Outcome::quantitative && test.linear_power == nullptr) {
+    return test.linear_refusal;
+  }
+  if (test.applies != nullptr && !test.applies(row)) return test.refusal;
+  return {};
+}
 
 bool test_of(std::string_view name, TestKind& test) {
   for (const TestSpec& t : tests()) {

@@ -15,7 +15,9 @@
 #include "engine/design/likelihood_ratio.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
+#include "sim/linear_analysis.h"
 #include "solve/design_row.h"
+#include "solve/linear_power.h"
 
 namespace gxeplan {
 
@@ -71,11 +73,27 @@ struct TestSpec {
   StudyAnalysisFunction analysis = nullptr;
   std::string_view simulated = {};
   bool estimates = true;
+  // For a quantitative outcome: the power from the exact distribution of its least-squares
+  // statistic (solve/linear_power.h), the analysis of a simulated study and its words
+  // (sim/linear_analysis.h). nullptr for a test of case-control data alone: a row of a
+  // quantitative outcome is then inapplicable, its status linear_inapplicable, and a plan
+  // none of whose rows takes its test is refused with linear_refusal.
+  bool (*linear_power)(const LinearEvaluation& evaluation, double& power) = nullptr;
+  LinearAnalysisFunction linear_analysis = nullptr;
+  std::string_view linear_simulated = {};
+  std::string_view linear_inapplicable = {};
+  std::string_view linear_refusal = {};
 };
 
 // Every test, in the order of the enumeration.
 std::span<const TestSpec> tests();
 const TestSpec& test_spec(TestKind test);
+
+// Empty when the row's test takes its design; otherwise why not, as the row's status says it
+// (the outcome's reason first, then the test's own), and the message that refuses a plan
+// none of whose rows its test takes.
+std::string_view inapplicable_reason(const DesignRow& row);
+std::string_view refusal_reason(const DesignRow& row);
 
 // "wald-null", "wald", "lrt", "case-only", "score", "joint".
 std::string_view test_name(TestKind test);

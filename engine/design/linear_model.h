@@ -1,0 +1,88 @@
+#pragma once
+// The design of a quantitative trait (Outcome::quantitative): the genotype coding x and the
+// exposure z of N subjects drawn from the population, and the linear model
+//
+//   Y = b0 + beta_g·x + beta_e·z + beta_ge·x·z + e,   e ~ N(0, sigma²).
+//
+// Given the covariates v = (1, x, z, x·z) of the sample, the least-squares estimate of
+// beta_ge has variance sigma²·[(VᵀV)⁻¹]₄₄ and its t statistic is non-central t with N - 4
+// degrees of freedom and non-centrality beta_ge/(sigma·sqrt([(VᵀV)⁻¹]₄₄)), exactly, for
+// every design. As VᵀV/N tends to M = E(vvᵀ), the interaction's information per subject
+// and unit of sigma² is I = 1/[M⁻¹]₄₄ = E(g²), g the efficient covariate (x·z less its
+// projection on 1, x and z in the population), and the non-centrality beta_ge·sqrt(N·I)/
+// sigma. Likewise the F statistic of beta_g and beta_ge together has 2 and N - 4 degrees
+// of freedom and non-centrality N·E(r²)/sigma², r = beta_g·x + beta_ge·x·z less its
+// projection on 1 and z.
+//
+// Over the samples the sample's information moves about I: its first-order (influence
+// function) change for one more subject of covariates v is g² - I, so that its variance
+// is Var(g²)/N (and Var(r²)/N for the joint test's); solve/quantitative_power.h turns it
+// into the spread of the non-centrality at a fixed alternative.
+//
+// The population is held as points with shares: the genotypes by their frequencies, and
+// within a genotype the k equally frequent quantiles scored 0..k-1, or the unexposed and
+// the exposed at the genotype's prevalence of exposure, or for a normal exposure (mean
+// log(orge)·x and variance 1, as among the controls of a case-control design) the
+// three-point Gauss-Hermite rule, mean and mean ± sqrt(3) with shares 2/3 and 1/6 each,
+// whose moments of z agree with the normal's up to the fifth. Every quantity here is a
+// moment of degree at most four in z, so the points give it exactly.
+
+#include "engine/design/design_input.h"
+#include "engine/design/design_model.h"
+#include "engine/state/tables.h"
+
+namespace gxeplan {
+
+inline constexpr int kMaxLinearPoints = kMaxGenotypes * kMaxLevels;
+
+struct LinearPoint {
+  int genotype = 0;  // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
+  double x = 0.0;    // the coding of the genotype
+  double z = 0.0;    // the exposure's score, 0 or 1, or a node of the normal's rule
+  double share = 0.0;
+};
+
+struct LinearModel {
+  int points = 0;
+  int genotypes = 0;
+  bool continuous = false;  // a normal exposure: the points of a genotype are its rule's
+  // Each genotype's frequency and coding, the log of orge, the exposure's levels (k for
+  // quantiles, 2 for a binary exposure) and each genotype's prevalence of exposure: what
+  // a simulated study draws its subjects from.
+  double frequency[kMaxGenotypes] = {};
+  double coding[kMaxGenotypes] = {};
+  double theta = 0.0;
+  int levels = 0;
+  double exposed[kMaxGenotypes] = {};
+  // The model's effects per unit of the coding, of z and of x·z (quantiles: the design's
+  // over the whole range divided by k - 1, as the odds ratios' logs are), and sigma.
+  double beta_g = 0.0;
+  double beta_e = 0.0;
+  double beta_ge = 0.0;
+  double sigma = 1.0;
+  LinearPoint point[kMaxLinearPoints];
+};
+
+// Builds the points of a validated design (each value inside its rule); not computable when
+// an exposure prevalence cannot be formed.
+DesignStatus build_linear_model(const DesignInput& design, LinearModel& model);
+
+// An information per subject and unit of sigma², and its first-order variance per subject.
+struct LinearInformation {
+  bool computed = false;  // false when the covariates leave the coefficients unidentified
+  double information = 0.0;
+  double variance = 0.0;  // Var(g²) or Var(r²): the sample's information has this over N
+};
+
+// The interaction's: I = E(g²) and Var(g²).
+LinearInformation interaction_information(const LinearModel& model);
+
+// The joint test's: E(r²) and Var(r²) for r = beta_g·x + beta_ge·x·z less its projection
+// on 1 and z, so that the non-centrality is N·E(r²)/sigma²; 0 without either effect.
+LinearInformation joint_information(const LinearModel& model);
+
+// Whether some point of a discrete exposure (some genotype, for a normal one) is expected
+// to hold fewer than kSparseThreshold of n subjects.
+bool linear_sparse_check(const LinearModel& model, double n);
+
+}  // namespace gxeplan
