@@ -67,7 +67,7 @@ AnalysisOutcome linear_score_analysis(const GivensLeastSquares& fit, Tail tail,
   const double r44 = fit.r(kInteraction, kInteraction);
   const double q = fit.qty(kInteraction);
   const double without = fit.residual_sum() + q * q;
-  if (r44 == 0.0 || !(without > 0.0)) return {};
+  if (!fit.identified() || !(without > 0.0)) return {};
   const double n = static_cast<double>(fit.rows());
   const double u = r44 * q;
   const double information = without / n * (r44 * r44);

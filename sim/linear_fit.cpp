@@ -41,14 +41,24 @@ void GivensLeastSquares::rotate(double* v, double y, int from) {
 
 void GivensLeastSquares::add(const double* v, double y) {
   double row[kMaxFitColumns];
-  for (int j = 0; j < columns_; ++j) row[j] = v[j];
+  for (int j = 0; j < columns_; ++j) {
+    row[j] = v[j];
+    squares_[j] += v[j] * v[j];
+  }
   rotate(row, y, 0);
   ++rows_;
 }
 
+bool GivensLeastSquares::identified() const {
+  for (int j = 0; j < columns_; ++j) {
+    if (!(std::fabs(r_[j][j]) > kRankTolerance * std::sqrt(squares_[j]))) return false;
+  }
+  return true;
+}
+
 bool GivensLeastSquares::coefficients(double* beta) const {
+  if (!identified()) return false;
   for (int i = columns_ - 1; i >= 0; --i) {
-    if (r_[i][i] == 0.0) return false;
     double v = qty_[i];
     for (int j = i + 1; j < columns_; ++j) v -= r_[i][j] * beta[j];
     beta[i] = v / r_[i][i];
@@ -71,6 +81,7 @@ GivensLeastSquares GivensLeastSquares::permuted(const int* order) const {
   // What no column takes stays the residual: the rows of R add none of it.
   out.residual_sum_ = residual_sum_ + out.residual_sum_;
   out.rows_ = rows_;
+  for (int j = 0; j < columns_; ++j) out.squares_[j] = squares_[order[j]];
   return out;
 }
 

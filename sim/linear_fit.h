@@ -19,6 +19,7 @@
 namespace gxeplan {
 
 inline constexpr int kMaxFitColumns = 4;
+inline constexpr double kRankTolerance = 1e-7;
 
 class GivensLeastSquares {
  public:
@@ -36,8 +37,15 @@ class GivensLeastSquares {
   // The full model's residual sum of squares.
   double residual_sum() const { return residual_sum_; }
 
-  // The least-squares coefficients, by back substitution; false when a diagonal element of
-  // R is 0 or the result is not finite (a covariate that the sample leaves unidentified).
+  // Whether the sample identifies every coefficient: each diagonal element of R, the norm of
+  // its covariate less its projection on the earlier ones, above kRankTolerance of the
+  // covariate's own norm (the tolerance of R's lm, whose QR is LINPACK's dqrdc2 with its
+  // limit on the columns' relative norms: a covariate explained but for 1e-7 of its norm
+  // is taken as a combination of the others, as rounding leaves exact ones near 1e-16).
+  bool identified() const;
+
+  // The least-squares coefficients, by back substitution; false when the sample leaves a
+  // coefficient unidentified or the result is not finite.
   bool coefficients(double* beta) const;
 
   // The factorisation of the same data with the covariates in the order of order
@@ -52,6 +60,7 @@ class GivensLeastSquares {
   double r_[kMaxFitColumns][kMaxFitColumns] = {};
   double qty_[kMaxFitColumns] = {};
   double residual_sum_ = 0.0;
+  double squares_[kMaxFitColumns] = {};  // each covariate's sum of squares
 };
 
 }  // namespace gxeplan

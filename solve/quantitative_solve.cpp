@@ -104,7 +104,14 @@ RowResult solve_quantitative_sample_size(const DesignRow& row) {
       hi = lo;
     }
   } else {
-    const double start = power.power();
+    double start = power.power();
+    if (hi == kMostSubjects && !failed) {
+      // The guess is the most subjects already: whether the power still rises there is seen
+      // against half as many.
+      reaches(std::floor(kMostSubjects / 2.0));
+      start = power.power();
+      reaches(kMostSubjects);
+    }
     for (;;) {
       if (failed) return finish(RowStatus::not_computable, 0.0);
       if (hi == kMostSubjects) {

@@ -60,7 +60,7 @@ inline constexpr int kHermite16Half = 8;
 
 // A first guess of the central t's upper quantile from the normal's, z: the Cornish-Fisher
 // expansion of Fisher (1926) to the fourth power of 1/nu (Abramowitz and Stegun 26.7.5),
-// within 1e-6 of it from 100 degrees of freedom at z up to 7.
+// within 3e-6 of it (relative) from 100 degrees of freedom at sizes down to 5e-13.
 double t_quantile_guess(double nu, double z);
 
 }  // namespace gxeplan

@@ -66,8 +66,11 @@ bool residual(const LinearModel& model, const double* const* basis, const double
   return std::isfinite(after) && after > kIdentifiedShare * before;
 }
 
-// E(r²) and Var(r²) of a residual.
-LinearInformation information_of(const LinearModel& model, const double* r) {
+// E(r²), Var(r²) and tr(M⁻¹·E(r²·wwᵀ)) of a residual r on 1 and the basis, whose vectors
+// are orthogonal to 1 and to each other: in that basis M is diagonal (1 and the norms), so
+// the trace is the sum of E(r²·w²)/E(w²) over 1 and the basis.
+LinearInformation information_of(const LinearModel& model, const double* r,
+                                 const double* const* basis, const double* norms, int count) {
   LinearInformation out;
   out.information = inner(model, r, r);
   double variance = 0.0;
@@ -76,7 +79,17 @@ LinearInformation information_of(const LinearModel& model, const double* r) {
     variance += model.point[m].share * d * d;
   }
   out.variance = variance;
-  out.computed = std::isfinite(out.information) && std::isfinite(out.variance);
+  double projected = out.information;
+  for (int b = 0; b < count; ++b) {
+    double sum = 0.0;
+    for (int m = 0; m < model.points; ++m) {
+      sum += model.point[m].share * (r[m] * r[m]) * (basis[b][m] * basis[b][m]);
+    }
+    projected += sum / norms[b];
+  }
+  out.projected = projected;
+  out.computed =
+      std::isfinite(out.information) && std::isfinite(out.variance) && std::isfinite(out.projected);
   return out;
 }
 
@@ -162,7 +175,7 @@ LinearInformation interaction_information(const LinearModel& model) {
   norms[1] = inner(model, z, z);
   const double* main[2] = {x, z};
   if (!residual(model, main, norms, 2, g)) return {};
-  return information_of(model, g);
+  return information_of(model, g, main, norms, 2);
 }
 
 LinearInformation joint_information(const LinearModel& model) {
@@ -191,7 +204,7 @@ LinearInformation joint_information(const LinearModel& model) {
   }
   const double* exposure[1] = {z};
   if (!residual(model, exposure, norms, 1, r)) return {};
-  return information_of(model, r);
+  return information_of(model, r, exposure, norms, 1);
 }
 
 bool linear_sparse_check(const LinearModel& model, double n) {

@@ -14,10 +14,14 @@
 // of freedom and non-centrality N·E(r²)/sigma², r = beta_g·x + beta_ge·x·z less its
 // projection on 1 and z.
 //
-// Over the samples the sample's information moves about I: its first-order (influence
-// function) change for one more subject of covariates v is g² - I, so that its variance
-// is Var(g²)/N (and Var(r²)/N for the joint test's); solve/quantitative_power.h turns it
-// into the spread of the non-centrality at a fixed alternative.
+// Over the samples the sample's information moves about I. N times it is the residual sum of
+// squares of x·z on 1, x and z in the sample, gᵀ(1 - H)g with H the sample's projection:
+// its first-order (influence function) change for one more subject of covariates v is
+// g² - I, so that its variance is N·Var(g²), and its mean is N·I less E(gᵀHg), which to
+// first order is tr(M₃⁻¹·E(g²·v₃v₃ᵀ)), v₃ = (1, x, z) (the residual's N - 3 degrees of
+// freedom when g² is independent of v₃, more for the heavy tails of a rare genotype or a
+// skewed exposure); the joint test's likewise with r and (1, z). solve/linear_power.h
+// turns these into the non-centrality's mean and spread at a fixed alternative.
 //
 // The population is held as points with shares: the genotypes by their frequencies, and
 // within a genotype the k equally frequent quantiles scored 0..k-1, or the unexposed and
@@ -72,6 +76,9 @@ struct LinearInformation {
   bool computed = false;  // false when the covariates leave the coefficients unidentified
   double information = 0.0;
   double variance = 0.0;  // Var(g²) or Var(r²): the sample's information has this over N
+  // tr(M₃⁻¹·E(g²·v₃v₃ᵀ)) (or its joint test's): what the sample's projection takes from N
+  // times the information, on average.
+  double projected = 0.0;
 };
 
 // The interaction's: I = E(g²) and Var(g²).
