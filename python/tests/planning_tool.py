@@ -59,7 +59,9 @@ OPTIONS = {
     "exposure_prev": "--exposure-prev", "probg": "--probg", "maf": "--maf",
     "or_ge": "--or-ge", "c": "--c", "or_e": "--or-e", "or_g": "--or-g", "ror": "--ror",
     "ncases": "--ncases", "power": "--power", "alpha": "--alpha", "test": "--test",
-    "tail": "--tail",
+    "tail": "--tail", "approximation": "--approximation", "outcome": "--outcome",
+    "nsubjects": "--nsubjects", "beta_g": "--beta-g", "beta_e": "--beta-e",
+    "beta_ge": "--beta-ge", "sd_residual": "--sd-residual",
 }
 
 

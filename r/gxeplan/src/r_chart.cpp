@@ -60,7 +60,7 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures
     RowResult result;
     result.status = row_ok[i] == TRUE ? RowStatus::ok : RowStatus::not_computable;
     // The chart takes the figure of its solve from its own field.
-    result.power = result.total = result.orintb = figure_at(figures, i);
+    result.power = result.total = result.orintb = result.beta_ge = figure_at(figures, i);
     result.sparse = row_sparse[i] == TRUE;
     const auto index = static_cast<std::size_t>(i);
     drawn.add(index, plan.grid.row(index), result);
