@@ -7,6 +7,7 @@
 #include "solve/linear_power.h"
 
 #include <boost/math/distributions/non_central_f.hpp>
+#include <boost/math/special_functions/expm1.hpp>
 #include <cmath>
 #include <exception>
 
@@ -14,6 +15,10 @@
 
 namespace gxeplan {
 namespace {
+
+// In double arithmetic, as solve/student_t.cpp says why.
+using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+using NoncentralF = boost::math::non_central_f_distribution<double, Policy>;
 
 // The non-centrality's mean and standard deviation over the samples. local: at the
 // population's design, beta·sqrt(n·I)/sigma with no spread. fixed: N·Î is the sample's
@@ -59,10 +64,9 @@ Noncentrality t_noncentrality(const LinearEvaluation& e) {
 double joint_tail(double nu, double lambda, double critical) {
   // The central F's tail (1 + 2f/nu)^(-nu/2), its logarithm formed without a rounded
   // 1 + 2f/nu raised to a large power.
-  if (!(lambda > 0.0)) return std::exp(-nu / 2.0 * std::log1p(2.0 * critical / nu));
+  if (!(lambda > 0.0)) return std::exp(-nu / 2.0 * log1p_of(2.0 * critical / nu));
   try {
-    return boost::math::cdf(
-        boost::math::complement(boost::math::non_central_f(2.0, nu, lambda), critical));
+    return boost::math::cdf(boost::math::complement(NoncentralF(2.0, nu, lambda), critical));
   } catch (const std::exception&) {
     return std::nan("");
   }
@@ -96,7 +100,7 @@ bool linear_score_power(const LinearEvaluation& e, double& power) {
 
 bool linear_joint_critical_value(double nu, double alpha, double& critical) {
   // P(F > f) = (1 + 2f/nu)^(-nu/2) for 2 and nu degrees of freedom.
-  critical = nu / 2.0 * std::expm1(-2.0 / nu * std::log(alpha));
+  critical = nu / 2.0 * boost::math::expm1(-2.0 / nu * std::log(alpha), Policy());
   return std::isfinite(critical) && critical > 0.0;
 }
 

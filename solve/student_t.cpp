@@ -14,7 +14,8 @@
 // width over the spread of c·S), so a rule of n nodes holds for c up to a share of
 // sqrt(2nu), and the nodes needed grow as nu falls. The reaches below are the largest at
 // which the tests find the tails within 1e-14 of Boost's (8 nodes from 1000 degrees of
-// freedom: 3e-16 at 0.16, 1e-12 at 0.30; 16 nodes from 100: 2e-15 at 0.55).
+// freedom: 3e-16 at 0.16, 1e-12 at 0.30; 16 nodes from 100: 2e-15 at 0.55; 48 nodes from
+// 30: 6e-16 at 1.4).
 
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
@@ -22,6 +23,7 @@
 
 #include <boost/math/distributions/non_central_t.hpp>
 #include <boost/math/distributions/students_t.hpp>
+#include <boost/math/special_functions/erf.hpp>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -32,8 +34,15 @@ namespace {
 
 using Node = HermiteNode;
 
+// Boost's distributions in double arithmetic, not promoted to long double: the 80-bit
+// extended format natively and IEEE quadruple precision in the page's WebAssembly would
+// round their figures apart, where in double they are the same on both.
+using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+using StudentsT = boost::math::students_t_distribution<double, Policy>;
+using NoncentralT = boost::math::non_central_t_distribution<double, Policy>;
+
 // clang-format off
-// The probabilists' Gauss-Hermite rules of 8 and 16 nodes, the nodes above 0 from the
+// The probabilists' Gauss-Hermite rules of 8, 16 and 48 nodes, the nodes above 0 from the
 // largest, at 20 significant digits from tools/hermite_rule_reference.py.
 constexpr Node kRule8[4] = {
     {4.1445471861258943321, 1.1261453837536777039e-4},
@@ -51,6 +60,32 @@ constexpr Node kRule16[8] = {
     {1.1638291005549647742, 1.5833837275094961773e-1},
     {0.38676060450055734772, 2.8656852123801212258e-1},
 };
+constexpr Node kRule48[24] = {
+    {12.693012315439578619, 4.4771554738758703367e-36},
+    {11.75317846161661655, 3.3764561431353731849e-31},
+    {10.973300958513552299, 2.079058971418662697e-27},
+    {10.27574158173351791, 3.1394766447992078424e-24},
+    {9.6308856869490599666, 1.798854916237309358e-21},
+    {9.0234802804176512572, 4.9254651096989571526e-19},
+    {8.4443713225234490325, 7.4199935980647180142e-17},
+    {7.8875173165003657308, 6.7566772746571167232e-15},
+    {7.3486605659089134159, 3.975805958471490283e-13},
+    {6.8246513207459789233, 1.5883609812463567292e-11},
+    {6.3130699149054990322, 4.474287153436374991e-10},
+    {5.8119999877025306408, 9.154055746313820344e-9},
+    {5.3198846204190855885, 1.3927916895599596459e-7},
+    {4.8354308858789560246, 1.6063936955426133355e-6},
+    {4.3575441087902914394, 1.4266092324246813974e-5},
+    {3.8852811172483914356, 9.8818049176113387365e-5},
+    {3.4178160486847761347, 5.3958658462718844625e-4},
+    {2.9544146888801193518, 2.3430821117604015733e-3},
+    {2.4944147430400234149, 8.1496968553519282305e-3},
+    {2.0372103032590330197, 2.2838212100091340542e-2},
+    {1.5822393196749639645, 5.1805183549560263765e-2},
+    {1.1289732315096481443, 9.5463400561429267951e-2},
+    {0.67690814220634741736, 1.4328245699317617574e-1},
+    {0.22555707298016331275, 1.754635418118660915e-1},
+};
 // clang-format on
 
 // The shares of sqrt(2nu) that c may reach under each rule (see the top of the file).
@@ -58,6 +93,10 @@ constexpr double kReach8 = 0.16;
 // The fewest degrees of freedom for 8 nodes: below, the chi-square's skewness (of the order
 // of 1/sqrt(nu) in the Wilson-Hilferty variable) leaves 5e-13 at 100.
 constexpr double kRule8Degrees = 1000.0;
+// 16 nodes from 100 degrees of freedom; 48 from 30 (kRuleDegrees), within 1e-15 up to
+// the reach below (9e-15 at 1.5 and 30 degrees, 7e-13 at 1.65 and 35).
+constexpr double kRule16Degrees = 100.0;
+constexpr double kReach48 = 1.4;
 constexpr double kReach16 = 0.55;
 // Below this |t|, log(1 + t) - t by its series in q = t/(2 + t); above, directly, where its
 // error of a few ulps of t is far below the weight's own.
@@ -65,13 +104,15 @@ constexpr double kSeriesBelow = 0.1;
 // Newton's steps for the quantile: from the guess, two or three reach the last ulps.
 constexpr int kMostSteps = 20;
 
-double upper_normal(double x) { return 0.5 * std::erfc(x / std::numbers::sqrt2); }
+// Boost's erfc in double (its rational approximations and std::exp alone), where the C
+// libraries' erfc round apart: glibc's and the page's musl differ in the last bits.
+double upper_normal(double x) { return 0.5 * boost::math::erfc(x / std::numbers::sqrt2, Policy()); }
 
 // log(1 + t) - t = -2·(q² + 2q³/3 + q⁴ + 4q⁵/5 + ...), q = t/(2 + t): the terms q^j times
 // 1 (j even) or (j - 1)/j (j odd), of one sign for q > 0 and dominated by q² for q < 0.
 // |q| < 0.053 below kSeriesBelow: 14 terms reach 1e-17 of the sum.
 double log1p_minus(double t) {
-  if (std::fabs(t) >= kSeriesBelow) return std::log1p(t) - t;
+  if (std::fabs(t) >= kSeriesBelow) return log1p_of(t) - t;
   const double q = t / (2.0 + t);
   double sum = 0.0;
   double power = q * q;
@@ -85,6 +126,15 @@ double log1p_minus(double t) {
 }  // namespace
 
 const HermiteNode* hermite16() { return kRule16; }
+
+// Kahan's log1p (Goldberg, "What every computer scientist should know about floating-point
+// arithmetic", ACM Computing Surveys 23, 1991, theorem 4): with u = 1 + x rounded, x·log(u)/
+// (u - 1) is within a few ulps of log(1 + x), since the quotient corrects the rounding of u.
+double log1p_of(double x) {
+  const double u = 1.0 + x;
+  if (u == 1.0) return x;
+  return x * std::log(u) / (u - 1.0);
+}
 
 double t_quantile_guess(double nu, double z) {
   const double z2 = z * z;
@@ -105,10 +155,14 @@ StudentT::StudentT(double nu, double c_most) : nu_(nu) {
     rule = kRule8;
     half = 4;
     largest_ = kReach8 * scale;
-  } else if (c_most <= kReach16 * scale) {
+  } else if (nu >= kRule16Degrees && c_most <= kReach16 * scale) {
     rule = kRule16;
     half = 8;
     largest_ = kReach16 * scale;
+  } else if (c_most <= kReach48 * scale) {
+    rule = kRule48;
+    half = 24;
+    largest_ = kReach48 * scale;
   } else {
     return;
   }
@@ -121,6 +175,9 @@ StudentT::StudentT(double nu, double c_most) : nu_(nu) {
       const double u = side * rule[i].u;
       const double d = sd * u - v;  // y - 1
       const double y = 1.0 + d;
+      // A node of the 48 at few degrees of freedom can fall below y = 0, where the
+      // chi-square has no density; its weight is below 1e-30.
+      if (!(y > 0.0)) continue;
       const double t = d * (3.0 + d * (3.0 + d));  // y³ - 1
       const double weight = rule[i].w * std::exp(0.5 * nu * log1p_minus(t) + 0.5 * u * u) / y;
       s_[n] = std::sqrt(1.0 + t);
@@ -142,10 +199,8 @@ double StudentT::upper(double delta, double c) const {
     return sum;
   }
   try {
-    if (delta == 0.0) {
-      return boost::math::cdf(boost::math::complement(boost::math::students_t(nu_), c));
-    }
-    return boost::math::cdf(boost::math::complement(boost::math::non_central_t(nu_, delta), c));
+    if (delta == 0.0) return boost::math::cdf(boost::math::complement(StudentsT(nu_), c));
+    return boost::math::cdf(boost::math::complement(NoncentralT(nu_, delta), c));
   } catch (const std::exception&) {
     return std::nan("");
   }
@@ -156,7 +211,7 @@ double StudentT::upper(double delta, double c) const {
 bool StudentT::quantile(double size, double z, double& c) const {
   const auto by_boost = [&] {
     try {
-      c = boost::math::quantile(boost::math::complement(boost::math::students_t(nu_), size));
+      c = boost::math::quantile(boost::math::complement(StudentsT(nu_), size));
     } catch (const std::exception&) {
       return false;
     }

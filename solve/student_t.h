@@ -12,16 +12,17 @@
 // series, CSDA 43, 2003). Otherwise the expectation over S is a Gauss-Hermite rule in the
 // variable of Wilson and Hilferty (PNAS 17, 1931): (W/nu)^(1/3) is nearly normal, mean 1 -
 // 2/(9nu) and variance 2/(9nu), so that the chi-square's density over the normal's is a
-// slowly varying, entire function and 8 or 16 nodes give the integral to within 1e-15
+// slowly varying, entire function and 8, 16 or 48 nodes give the integral to within 1e-14
 // (tools/hermite_rule_reference.py writes the rules; the tests compare the tails with
-// Boost's over degrees of freedom from 100 to 1e7, levels to 1e-12 and non-centralities to
-// 20). A tail is then a sum of 8 or 16 complementary error functions, some ten times faster
-// than the series.
+// Boost's over degrees of freedom from 30 to 1e7, levels to 1e-12 and non-centralities to
+// 20). A tail is then a sum of 8 to 48 complementary error functions, some ten times faster
+// than the series, and in double arithmetic and the standard library's erfc, exp and log1p
+// alone, so that the page's WebAssembly gives the same bits.
 
 namespace gxeplan {
 
 // The fewest degrees of freedom for a rule.
-inline constexpr double kRuleDegrees = 100.0;
+inline constexpr double kRuleDegrees = 30.0;
 
 class StudentT {
  public:
@@ -45,8 +46,8 @@ class StudentT {
   double nu_ = 1.0;
   int nodes_ = 0;         // 0: Boost's tails
   double largest_ = 0.0;  // the largest c the rule is accurate for
-  double s_[16] = {};
-  double w_[16] = {};
+  double s_[48] = {};
+  double w_[48] = {};
 };
 
 // A node of a probabilists' Gauss-Hermite rule (for the standard normal density) and its
@@ -57,6 +58,10 @@ struct HermiteNode {
 };
 const HermiteNode* hermite16();
 inline constexpr int kHermite16Half = 8;
+
+// log(1 + x), for x > -1, the same in every build: the C libraries' log1p round apart
+// (glibc's and the page's musl), their log does not.
+double log1p_of(double x);
 
 // A first guess of the central t's upper quantile from the normal's, z: the Cornish-Fisher
 // expansion of Fisher (1926) to the fourth power of 1/nu (Abramowitz and Stegun 26.7.5),

@@ -70,7 +70,7 @@ def check(n, nodes, weights):
 
 
 def main():
-    for n in (8, 16):
+    for n in (8, 16, 48):
         nodes, weights = rule(n)
         check(n, nodes, weights)
         print(f"// {n} nodes: the nodes above 0, from the largest, and their weights")

@@ -2,6 +2,8 @@
 // non-central t series over the degrees of freedom, levels and non-centralities of planning,
 // the quantile against Boost's, and the Cornish-Fisher guess the quantile starts from.
 
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "solve/student_t.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,8 @@ double z_of(double size) {
 
 TEST(StudentT, RulesGiveBoostsTailsOverTheDegreesLevelsAndNoncentralitiesOfPlanning) {
   double worst = 0.0;
-  for (double nu : {100.0, 150.0, 300.0, 999.0, 1000.0, 3000.0, 1e4, 1e5, 1e6, 1e7}) {
+  for (double nu :
+       {30.0, 35.0, 50.0, 99.0, 100.0, 150.0, 300.0, 999.0, 1000.0, 3000.0, 1e4, 1e5, 1e6, 1e7}) {
     for (double alpha : {0.2, 0.05, 1e-3, 5e-8, 1e-12}) {
       const double z = z_of(alpha / 2.0);
       const StudentT t(nu, t_quantile_guess(nu, z));
@@ -53,7 +56,7 @@ TEST(StudentT, RulesGiveBoostsTailsOverTheDegreesLevelsAndNoncentralitiesOfPlann
 }
 
 TEST(StudentT, QuantileIsBoostsAndItsTailTheSize) {
-  for (double nu : {1.0, 5.0, 99.0, 100.0, 150.0, 1000.0, 1e5, 1e7}) {
+  for (double nu : {1.0, 5.0, 29.0, 30.0, 99.0, 100.0, 150.0, 1000.0, 1e5, 1e7}) {
     for (double alpha : {0.2, 0.05, 1e-3, 5e-8, 1e-12}) {
       const double size = alpha / 2.0;
       const double z = z_of(size);
@@ -81,15 +84,19 @@ TEST(StudentT, CornishFisherGuessLiesWithinAHundredThousandthOfTheQuantile) {
   }
 }
 
-// Below kRuleDegrees, and beyond a rule's reach, the tails are Boost's own, bit for bit.
+// Below kRuleDegrees, and beyond a rule's reach, the tails are Boost's own (in double
+// arithmetic), bit for bit.
 TEST(StudentT, FewDegreesAndFarCriticalValuesAreBoostsOwn) {
+  using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+  const auto boost_upper = [](double nu, double delta, double c) {
+    return boost::math::cdf(boost::math::complement(
+        boost::math::non_central_t_distribution<double, Policy>(nu, delta), c));
+  };
   const StudentT few(20.0, 3.0);
-  EXPECT_EQ(few.upper(2.0, 3.0),
-            boost::math::cdf(boost::math::complement(boost::math::non_central_t(20.0, 2.0), 3.0)));
-  // 0.55·sqrt(2·100) = 7.8: a critical value of 9 at 100 degrees of freedom is beyond both.
-  const StudentT far(100.0, 9.0);
-  EXPECT_EQ(far.upper(8.0, 9.0),
-            boost::math::cdf(boost::math::complement(boost::math::non_central_t(100.0, 8.0), 9.0)));
+  EXPECT_EQ(few.upper(2.0, 3.0), boost_upper(20.0, 2.0, 3.0));
+  // 1.4·sqrt(2·30) = 10.8: a critical value of 11 at 30 degrees of freedom is beyond the rules.
+  const StudentT far(30.0, 11.0);
+  EXPECT_EQ(far.upper(10.0, 11.0), boost_upper(30.0, 10.0, 11.0));
 }
 
 }  // namespace

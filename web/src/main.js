@@ -14,6 +14,7 @@ const kSolveWords = {
   power: 'the power',
   'sample-size': 'the sample size',
   'detectable-ror': 'the detectable ROR',
+  'detectable-beta-ge': 'the detectable βGE',
 };
 
 const $ = (id) => document.getElementById(id);
