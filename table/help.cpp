@@ -229,7 +229,14 @@ std::string rows_and_columns() {
   std::string trait;
   NameChoice binary;
   binary[index_of(Param::outcome)] = {static_cast<int>(Outcome::binary)};
-  for (const ParamSpec& p : parameters()) {
+  // The columns in the order they stand.
+  std::vector<const ParamSpec*> by_rank;
+  for (const ParamSpec& p : parameters()) by_rank.push_back(&p);
+  std::stable_sort(by_rank.begin(), by_rank.end(), [](const ParamSpec* a, const ParamSpec* b) {
+    return a->column_rank < b->column_rank;
+  });
+  for (const ParamSpec* column : by_rank) {
+    const ParamSpec& p = *column;
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
     const bool every_row = (p.need == Need::required && p.takes == nullptr) || p.column_when_taken;
     if (every_row && !taken(p, binary)) {

@@ -128,10 +128,22 @@ std::string filled_manual(std::string_view page) {
   std::string order;
   std::string given;
   std::string always;
-  for (const ParamSpec& p : parameters()) {
+  std::string trait;
+  NameChoice binary;
+  binary[index_of(Param::outcome)] = {static_cast<int>(Outcome::binary)};
+  for (const ParamSpec& p : parameters())
     order += (order.empty() ? "" : ", ") + groff_minus(p.option);
+  // The columns in the order they stand.
+  std::vector<const ParamSpec*> by_rank;
+  for (const ParamSpec& p : parameters()) by_rank.push_back(&p);
+  std::stable_sort(by_rank.begin(), by_rank.end(), [](const ParamSpec* a, const ParamSpec* b) {
+    return a->column_rank < b->column_rank;
+  });
+  for (const ParamSpec* column : by_rank) {
+    const ParamSpec& p = *column;
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
-    std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
+    const bool every_row = (p.need == Need::required && p.takes == nullptr) || p.column_when_taken;
+    std::string& list = !every_row ? given : taken(p, binary) ? always : trait;
     list += (list.empty() ? "" : ", ") + std::string(p.keyword);
   }
   std::string out(page);
@@ -139,6 +151,7 @@ std::string filled_manual(std::string_view page) {
   fill(out, "%ROW_ORDER%", order);
   fill(out, "%GIVEN_COLUMNS%", given);
   fill(out, "%ALWAYS_COLUMNS%", always);
+  fill(out, "%TRAIT_COLUMNS%", trait);
   // The entries end in a newline, where the marks stand on lines of their own.
   if (!entries.empty()) entries.pop_back();
   if (!tests_text.empty()) tests_text.pop_back();
