@@ -49,11 +49,17 @@ Noncentrality noncentrality(double beta, double sigma, double n, const LinearInf
 // The power of a test that rejects beyond c in the tail's direction(s), the statistic being
 // (Z + delta)/S with delta normal of the given mean and spread: T/k non-central t with
 // non-centrality mean/k, k = sqrt(1 + sd²).
+// Of two tails the one pointing away from the non-centrality is taken only where it can
+// change the sum.
 double tails_of(const StudentT& t, Tail tail, const Noncentrality& delta, double c) {
   const double k = std::sqrt(1.0 + delta.sd * delta.sd);
-  const double upper = tail == Tail::lower ? 0.0 : t.upper(delta.mean / k, c / k);
-  const double lower = tail == Tail::upper ? 0.0 : t.upper(-delta.mean / k, c / k);
-  return upper + lower;
+  const double d = delta.mean / k;
+  const double ck = c / k;
+  if (tail != Tail::both) return t.upper(tail == Tail::upper ? d : -d, ck);
+  const double toward = t.upper(std::fabs(d), ck);
+  if (t.negligible(-std::fabs(d), ck, toward)) return toward;
+  const double away = t.upper(-std::fabs(d), ck);
+  return d >= 0.0 ? toward + away : away + toward;
 }
 
 Noncentrality t_noncentrality(const LinearEvaluation& e) {

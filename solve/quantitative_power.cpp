@@ -10,7 +10,9 @@
 namespace gxeplan {
 
 QuantitativePower::QuantitativePower(const DesignRow& row)
-    : row_(row), zalpha_(zalpha_of(row)), model_(std::make_unique<LinearModel>()) {}
+    // Default-initialised (new LinearModel, not make_unique's value initialisation): its
+    // points are written as they are built.
+    : row_(row), zalpha_(zalpha_of(row)), model_(new LinearModel) {}
 
 QuantitativePower::~QuantitativePower() = default;
 

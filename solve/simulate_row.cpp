@@ -82,7 +82,7 @@ RowSimulation simulate_quantitative_row(const DesignRow& row, const RowResult& r
   }
   DesignInput input = design_of(row);
   input.beta_ge = result.beta_ge;
-  auto model = std::make_unique<LinearModel>();
+  std::unique_ptr<LinearModel> model(new LinearModel);
   if (build_linear_model(input, *model) != DesignStatus::built) return simulation;
   LinearStudyAnalysis analysis;
   analysis.analyse = test_spec(row.test).linear_analysis;

@@ -110,13 +110,15 @@ double upper_normal(double x) { return 0.5 * boost::math::erfc(x / std::numbers:
 
 // log(1 + t) - t = -2·(q² + 2q³/3 + q⁴ + 4q⁵/5 + ...), q = t/(2 + t): the terms q^j times
 // 1 (j even) or (j - 1)/j (j odd), of one sign for q > 0 and dominated by q² for q < 0.
-// |q| < 0.053 below kSeriesBelow: 14 terms reach 1e-17 of the sum.
+// |q| < 0.053 below kSeriesBelow: at most 14 terms reach 1e-17 of the sum, fewer for the
+// smaller |t| of many degrees of freedom (the loop stops at a term below it).
 double log1p_minus(double t) {
   if (std::fabs(t) >= kSeriesBelow) return log1p_of(t) - t;
   const double q = t / (2.0 + t);
-  double sum = 0.0;
-  double power = q * q;
-  for (int j = 2; j <= 15; ++j) {
+  const double first = q * q;
+  double sum = first;
+  double power = first * q;
+  for (int j = 3; j <= 15 && std::fabs(power) > 1e-17 * first; ++j) {
     sum += (j % 2 == 0 ? 1.0 : (j - 1.0) / j) * power;
     power *= q;
   }
@@ -191,6 +193,17 @@ StudentT::StudentT(double nu, double c_most) : nu_(nu) {
 }
 
 bool StudentT::covers(double c) const { return nodes_ > 0 && c <= largest_; }
+
+// Q(x) < phi(x)/x for x > 0 (Gordon's inequality, Ann. Math. Statist. 12, 1941).
+bool StudentT::negligible(double delta, double c, double beside) const {
+  if (!covers(c) || !(beside > 0.0)) return false;
+  double smallest = s_[0];
+  for (int i = 1; i < nodes_; ++i) smallest = std::fmin(smallest, s_[i]);
+  const double x = c * smallest - delta;
+  if (!(x > 1.0)) return false;
+  const double bound = std::exp(-0.5 * x * x) / (x * std::sqrt(2.0 * std::numbers::pi));
+  return bound < 0x1p-60 * beside;
+}
 
 double StudentT::upper(double delta, double c) const {
   if (covers(c)) {

@@ -34,6 +34,11 @@ class StudentT {
   // evaluate it.
   double upper(double delta, double c) const;
 
+  // Whether P(T > c) is too small to change a sum with beside, a probability: below
+  // 2^-60·beside by its bound Q(c·s_min - delta), s_min the rule's smallest node of S, so
+  // that the sum is beside to the last bit. False where Boost gives the tail.
+  bool negligible(double delta, double c, double beside) const;
+
   // The upper size quantile c of the central t, P(T > c) = size, for 0 < size < 1/2 and
   // z the standard normal's upper size quantile; false when it is not finite.
   bool quantile(double size, double z, double& c) const;

@@ -39,11 +39,14 @@ namespace gxeplan {
 
 inline constexpr int kMaxLinearPoints = kMaxGenotypes * kMaxLevels;
 
+// Without default values: build_linear_model writes every point it counts, and a model's
+// 300 points are not zeroed first each time one is made (10 KB, a quarter of a power's
+// time).
 struct LinearPoint {
-  int genotype = 0;  // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
-  double x = 0.0;    // the coding of the genotype
-  double z = 0.0;    // the exposure's score, 0 or 1, or a node of the normal's rule
-  double share = 0.0;
+  int genotype;  // g: 0 and 1 (carrier), or 0, 1, 2 copies of the risk allele
+  double x;      // the coding of the genotype
+  double z;      // the exposure's score, 0 or 1, or a node of the normal's rule
+  double share;
 };
 
 struct LinearModel {
@@ -64,7 +67,7 @@ struct LinearModel {
   double beta_e = 0.0;
   double beta_ge = 0.0;
   double sigma = 1.0;
-  LinearPoint point[kMaxLinearPoints];
+  LinearPoint point[kMaxLinearPoints];  // the first `points` of them
 };
 
 // Builds the points of a validated design (each value inside its rule); not computable when
