@@ -28,6 +28,9 @@ constexpr std::size_t kCountWidth = decimal_digits(kMaxCount);
 constexpr std::size_t kTextRorWidth = 7;
 // Below 1, down to 1e-6 for the lower tail, the widest is "1.23457e-05".
 constexpr std::size_t kTextLowRorWidth = 11;
+// A detectable beta_ge of six significant digits of either sign and any exponent:
+// "-1.23457e-100".
+constexpr std::size_t kTextBetaWidth = 13;
 
 bool always(const TableShape&, Param) { return true; }
 bool given(const TableShape& shape, Param p) { return shape.given[index_of(p)]; }
@@ -43,6 +46,16 @@ bool size_column(const TableShape& shape, Param) {
   return test_column(shape, Param::tail) || test_column(shape, Param::alpha);
 }
 bool targeted(const TableShape& shape, Param) { return shape.solve != Solve::power; }
+bool quantitative(const TableShape& shape) {
+  const std::vector<int>& outcome = shape.names[index_of(Param::outcome)];
+  return !outcome.empty() && outcome.front() == static_cast<int>(Outcome::quantitative);
+}
+bool binary_table(const TableShape& shape, Param) { return !quantitative(shape); }
+bool quantitative_table(const TableShape& shape, Param) { return quantitative(shape); }
+// A design's parameter written in every row of the designs that take it.
+bool taken_column(const TableShape& shape, Param p) {
+  return given(shape, p) || taken(spec(p), shape.names);
+}
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
 bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
 bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
@@ -103,9 +116,13 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
     width = std::max(width, status_name(s).size());
   }
   const std::vector<double> fallback{spec(Param::test).fallback};
+  const bool quantitative =
+      grid.has(Param::outcome) &&
+      grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
   for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
-    width = std::max(width,
-                     test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
+    const TestSpec& t = test_spec(static_cast<TestKind>(static_cast<int>(test)));
+    width = std::max(width, t.inapplicable.size());
+    if (quantitative) width = std::max(width, t.linear_inapplicable.size());
   }
   const std::vector<double>& genotypes = grid.values(Param::genotype);
   if (std::find(genotypes.begin(), genotypes.end(),
@@ -150,7 +167,7 @@ std::size_t count_width(const Grid&, Solve, Param) { return kCountWidth; }
 const Column kResults[] = {
     {.name = "ror",
      .rank = 110,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::detectable_ror) {
@@ -166,9 +183,24 @@ const Column kResults[] = {
                                         static_cast<double>(Tail::lower)) != tails.end();
            return lower ? kTextLowRorWidth : kTextRorWidth;
          }},
+    {.name = "beta_ge",
+     .rank = 112,
+     .shown_fn = quantitative_table,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::detectable_ror) {
+             return real_cell(v.row.beta_ge, TextDigits::shortest);
+           }
+           return ok(v) ? real_cell(v.result.beta_ge, TextDigits::ror) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           if (solve != Solve::detectable_ror) return widest_given(g, Param::beta_ge);
+           return kTextBetaWidth;
+         }},
     {.name = "ncases",
      .rank = 120,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::sample_size) return integer_cell(v.row.ncases);
@@ -179,10 +211,23 @@ const Column kResults[] = {
            return std::max(widest_given(g, Param::ncases),
                            solve == Solve::sample_size ? kCountWidth : std::size_t{0});
          }},
+    {.name = "nsubjects",
+     .rank = 122,
+     .shown_fn = quantitative_table,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::sample_size) return integer_cell(v.row.nsubjects);
+           return ok(v) ? integer_cell(v.result.nsubjects) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           return std::max(widest_given(g, Param::nsubjects),
+                           solve == Solve::sample_size ? kCountWidth : std::size_t{0});
+         }},
     // Given cases have c·ncases controls, rarely whole; a search finds whole numbers.
     {.name = "ncontrols",
      .rank = 130,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            // The case-only test uses no control.
@@ -200,7 +245,7 @@ const Column kResults[] = {
          }},
     {.name = "total",
      .rank = 140,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::sample_size) return real_cell(v.result.total, TextDigits::derived);
@@ -313,6 +358,8 @@ const std::vector<Column>& all_columns() {
         column.shown_fn = p.column_when_given ? given_test_column : test_column;
       } else if (p.need == Need::required && p.takes == nullptr) {
         column.shown_fn = always;
+      } else if (p.column_when_taken) {
+        column.shown_fn = taken_column;
       }
       made.push_back(column);
     }
@@ -334,6 +381,10 @@ TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text, bo
   for (Param p : kParamOrder) {
     shape.given[index_of(p)] = grid.has(p);
     shape.varies[index_of(p)] = grid.values(p).size() > 1;
+    if (spec(p).design_phrase != nullptr) {
+      const double first = grid.has(p) ? grid.values(p).front() : spec(p).fallback;
+      shape.names[index_of(p)] = {static_cast<int>(first)};
+    }
   }
   return shape;
 }

@@ -48,6 +48,8 @@ struct DesignValues {
   bool simulate_size = false;  // --simulate-size
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
+  // The solve a face's function asks for (PlanOptions::solve).
+  std::optional<Solve> solve;
 
   void set_numbers(Param p, std::span<const double> values) {
     numbers[static_cast<std::size_t>(p)] = values;

@@ -28,6 +28,11 @@ std::string value_text(Param p, double v) {
   return is_named(p) ? std::string(name_of(p, v)) : shortest(v);
 }
 
+bool quantitative_grid(const Grid& grid) {
+  return grid.has(Param::outcome) &&
+         grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
+}
+
 }  // namespace
 
 ChartPlan plan_chart(const Grid& grid, Solve solve) {
@@ -55,12 +60,13 @@ ChartPlan plan_chart(const Grid& grid, Solve solve) {
     if (!is_named(p)) scaled.push_back(p);
   }
   const bool cases_given = solve != Solve::sample_size;
-  if (cases_given && varies(grid, Param::ncases)) {
-    plan.layout.x = Param::ncases;
+  const Param size = quantitative_grid(grid) ? Param::nsubjects : Param::ncases;
+  if (cases_given && varies(grid, size)) {
+    plan.layout.x = size;
   } else if (!scaled.empty()) {
     plan.layout.x = scaled.back();
   } else {
-    plan.layout.x = cases_given ? Param::ncases : Param::power0;
+    plan.layout.x = cases_given ? size : Param::power0;
   }
   for (Param p : varying) {
     if (p != plan.layout.x) plan.layout.curves = p;
@@ -80,7 +86,7 @@ ChartPlan plan_chart(const Grid& grid, Solve solve) {
 
 TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
                        const ChartTest& test)
-    : solve_(solve), layout_(layout) {
+    : solve_(solve), layout_(layout), quantitative_(quantitative_grid(grid)) {
   switch (solve) {
     case Solve::power:
       chart_.title = "Power of the test for gene-environment interaction";
@@ -95,14 +101,22 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       break;
     case Solve::sample_size:
       chart_.title = "Sample size for the test for gene-environment interaction";
-      chart_.y_label = "Total sample size (cases and controls)";
+      chart_.y_label =
+          quantitative_ ? "Number of subjects" : "Total sample size (cases and controls)";
       chart_.y_auto = true;
       break;
     case Solve::detectable_ror:
       chart_.title = "Smallest detectable gene-environment interaction";
+      chart_.y_auto = true;
+      if (quantitative_) {
+        // An effect in the trait's units reads on a linear scale, 0 (none) drawn across it:
+        // a lower tail's effects lie below it.
+        chart_.y_label = "Smallest detectable β_{GE}";
+        chart_.reference = 0.0;
+        break;
+      }
       // A ratio reads on a logarithmic scale, 1 (no interaction) drawn across it.
       chart_.y_label = "Smallest detectable ROR_{E|G}";
-      chart_.y_auto = true;
       chart_.y_scale = ChartScale::log;
       chart_.reference = 1.0;
       break;
@@ -153,7 +167,7 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
         point.y = result.total;
         break;
       case Solve::detectable_ror:
-        point.y = result.orintb;
+        point.y = quantitative_ ? result.beta_ge : result.orintb;
         break;
     }
     point.sparse = result.sparse;

@@ -35,9 +35,10 @@ struct ChartPlan {
 };
 
 // A parameter varies when it has more than one value. The x axis takes the number of
-// cases when it varies and the solve does not find it, otherwise the last parameter
-// that varies in the order of the rows (the number of cases, or the target power for a
-// single point); a second parameter that varies gives the curves. Refused with a
+// cases (of subjects, for a quantitative outcome) when it varies and the solve does not
+// find it, otherwise the last parameter that varies in the order of the rows (the number
+// of cases, or the target power for a single point); a second parameter that varies gives
+// the curves. Refused with a
 // message: more than two parameters varying, more than kMaxChartCurves curves, more than
 // kMaxChartPoints rows.
 ChartPlan plan_chart(const Grid& grid, Solve solve);
@@ -75,6 +76,7 @@ class TableChart {
   Chart chart_;
   Solve solve_;
   ChartLayout layout_;
+  bool quantitative_ = false;
   // Rows of the grid between two values of the curves' parameter, and its count of values.
   std::size_t curve_stride_ = 1;
   std::size_t curve_values_ = 1;

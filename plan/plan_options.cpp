@@ -32,9 +32,18 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// --power beside --ncases and --ror: the target power of a power chart.
+// Whether a parameter of the role is given: --ncases or --nsubjects for the size, whichever
+// the design takes (the other is refused by name).
+bool role_given(const PlanOptions& g, SolveRole role) {
+  for (const ParamSpec& p : parameters()) {
+    if (p.role == role && g.has(p.id)) return true;
+  }
+  return false;
+}
+
+// --power beside the size and the effect: the target power of a power chart.
 bool power_is_target(const PlanOptions& g) {
-  return g.has(Param::ncases) && g.has(Param::orintb) && g.has(Param::power0);
+  return role_given(g, SolveRole::size) && role_given(g, SolveRole::effect) && g.has(Param::power0);
 }
 
 // The names of a list of a named parameter ("wald-null,lrt"), each by its enumeration's
@@ -108,13 +117,18 @@ std::string refused(const PlanOptions& g, const ParamSpec& p, const NameChoice& 
   const std::string of = option(p.family) + " " + taking_names(p, names);
   if (p.refusal == Refusal::needs)
     return option(p.id) + " needs " + of + ": " + std::string(p.what);
-  std::string instead;
+  std::vector<std::string> taking;
   for (const ParamSpec& other : parameters()) {
     if (other.takes == nullptr || other.family != p.family || other.refusal != Refusal::family ||
         !other.takes(names)) {
       continue;
     }
-    instead += (instead.empty() ? "" : " and ") + option(other.id);
+    taking.push_back(option(other.id));
+  }
+  std::string instead;
+  for (std::size_t n = 0; n < taking.size(); ++n) {
+    if (n > 0) instead += n + 1 == taking.size() ? " and " : ", ";
+    instead += taking[n];
   }
   return option(p.id) + " is the " + std::string(p.what) + " of " + of + "; " +
          design_phrase(g, p, names) + " takes " + (instead.empty() ? "neither" : instead);
@@ -128,8 +142,14 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   if (std::string error = read_design_names(g, names); !error.empty()) return error;
   for (const bool late : {false, true}) {
     for (const ParamSpec& p : parameters()) {
-      if (p.checked_late != late || p.need == Need::solve) continue;
+      if (p.checked_late != late) continue;
+      if (p.binary_outcome_only && g.has(p.id) &&
+          names[index_of(Param::outcome)].front() != static_cast<int>(Outcome::binary)) {
+        return option(p.id) + " needs --outcome binary: measurement error and the coding " +
+               "analysed are planned for case-control studies";
+      }
       const bool taken = p.takes == nullptr || p.takes(names);
+      // A parameter of the solve is never required alone: the pair given chooses the solve.
       if (taken && p.need == Need::required && !g.has(p.id)) {
         std::string message = option(p.id) + " is required";
         // The design that takes it is not the default one: say which it is.
@@ -150,21 +170,56 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
+// The words of a solve in a face's message: "the power", "the sample size", or the effect's
+// (the detectable ROR).
+std::string solve_words(Solve solve, const NameChoice& names) {
+  switch (solve) {
+    case Solve::power:
+      return "the power";
+    case Solve::sample_size:
+      return "the sample size";
+    case Solve::detectable_ror:
+      break;
+  }
+  return std::string(spec(role_parameter(SolveRole::effect, names)).found_as);
+}
+
+// By the roles given: the size and the effect give the power, the power and the effect the
+// sample size, the size and the power the detectable effect; a face's function asks for
+// its own solve, and its message names the pair it needs.
 std::string choose_solve(const PlanOptions& g, Plan& plan) {
-  const bool ror = g.has(Param::orintb);
-  const bool ncases = g.has(Param::ncases);
-  const bool power = g.has(Param::power0);
-  if (ncases && ror && !power) {
+  NameChoice names;
+  if (std::string error = read_design_names(g, names); !error.empty()) return error;
+  const bool size = role_given(g, SolveRole::size);
+  const bool effect = role_given(g, SolveRole::effect);
+  const bool power = role_given(g, SolveRole::power);
+  const std::string size_option = option(role_parameter(SolveRole::size, names));
+  const std::string effect_option = option(role_parameter(SolveRole::effect, names));
+  const std::string power_option = option(Param::power0);
+  if (g.solve) {
+    const SolveSpec& asked = solve_spec(*g.solve);
+    const auto given = [&](SolveRole role) { return role_given(g, role); };
+    if (given(asked.first) && given(asked.second)) {
+      plan.settings.solve = *g.solve;
+      return "";
+    }
+    const auto option_of = [&](SolveRole role) { return option(role_parameter(role, names)); };
+    return solve_words(*g.solve, names) + " needs " + option_of(asked.first) + " and " +
+           option_of(asked.second);
+  }
+  if (size && effect && !power) {
     plan.settings.solve = Solve::power;
-  } else if (power && ror && !ncases) {
+  } else if (power && effect && !size) {
     plan.settings.solve = Solve::sample_size;
-  } else if (ncases && power && !ror) {
+  } else if (size && power && !effect) {
     plan.settings.solve = Solve::detectable_ror;
   } else if (power_is_target(g) && g.chart) {
     plan.settings.solve = Solve::power;
   } else {
-    return "give two of --ncases, --power and --ror: --ncases and --ror for the power, --power "
-           "and --ror for the sample size, --ncases and --power for the detectable ROR";
+    return "give two of " + size_option + ", " + power_option + " and " + effect_option + ": " +
+           size_option + " and " + effect_option + " for the power, " + power_option + " and " +
+           effect_option + " for the sample size, " + size_option + " and " + power_option +
+           " for " + solve_words(Solve::detectable_ror, names);
   }
   return "";
 }
@@ -208,7 +263,11 @@ std::string read_grid(const PlanOptions& g, Plan& plan) {
     const Param p = kParamOrder[n];
     if (is_named(p)) continue;  // read by check_required and read_tests
     if (p == Param::power0 && power_is_target(g) && counts[n] != 1) {
-      return "--power with --ncases and --ror is the chart's target power and takes one value";
+      NameChoice names;
+      read_design_names(g, names);
+      return "--power with " + option(role_parameter(SolveRole::size, names)) + " and " +
+             option(role_parameter(SolveRole::effect, names)) +
+             " is the chart's target power and takes one value";
     }
     ValueList list = parse_value_list(g.text[n]);
     if (!list.error.empty()) return option(p) + ": " + list.error;
@@ -369,6 +428,22 @@ std::vector<std::string> direction_notes(const Grid& grid) {
   const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : fallback;
   for (double tail : tails) {
     const Tail t = static_cast<Tail>(static_cast<int>(tail));
+    for (double beta : grid.values(Param::beta_ge)) {
+      if (t == Tail::upper && beta < 0.0) {
+        notes.push_back(
+            "an upper-tail test has almost no power for a beta-ge below 0 (here " + shortest(beta) +
+            "); an interaction that lowers the trait needs --tail lower, or --tail both when "
+            "either direction may be found");
+        return notes;
+      }
+      if (t == Tail::lower && beta > 0.0) {
+        notes.push_back("a lower-tail test has almost no power for a beta-ge above 0 (here " +
+                        shortest(beta) +
+                        "); an interaction that raises the trait needs --tail upper, or --tail "
+                        "both when either direction may be found");
+        return notes;
+      }
+    }
     for (double ror : grid.values(Param::orintb)) {
       if (t == Tail::upper && ror < 1.0) {
         notes.push_back("an upper-tail test has almost no power for an ROR below 1 (here " +

@@ -19,12 +19,14 @@
 #undef BOOST_MATH_BIG_CONSTANT
 #define BOOST_MATH_BIG_CONSTANT(T, D, x) static_cast<T>(x)
 
-#include <boost/math/distributions/chi_squared.hpp>
-#include <boost/math/distributions/non_central_chi_squared.hpp>
+#include <boost/math/distributions/non_central_f.hpp>
+#include <boost/math/distributions/non_central_t.hpp>
 #include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/expm1.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
 namespace gxeplan {

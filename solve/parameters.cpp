@@ -45,7 +45,11 @@ Enum as(double v) {
   return static_cast<Enum>(static_cast<int>(v));
 }
 
-int chosen(const NameChoice& names, Param p) { return names[index_of(p)].front(); }
+// The first name chosen, or the fallback's where none is (a NameChoice left empty).
+int chosen(const NameChoice& names, Param p) {
+  const std::vector<int>& codes = names[index_of(p)];
+  return codes.empty() ? static_cast<int>(spec(p).fallback) : codes.front();
+}
 bool carrier(const NameChoice& n) {
   return chosen(n, Param::genotype) == static_cast<int>(GenotypeModel::carrier);
 }
@@ -60,6 +64,15 @@ bool not_quantiles(const NameChoice& n) { return !quantiles(n); }
 bool not_binary(const NameChoice& n) { return !binary(n); }
 // A chance of a measurement: 0 < v <= 1.
 bool chance(double v) { return v > 0.0 && v <= 1.0; }
+bool binary_outcome(const NameChoice& n) {
+  return chosen(n, Param::outcome) == static_cast<int>(Outcome::binary);
+}
+bool quantitative(const NameChoice& n) { return !binary_outcome(n); }
+
+bool finite(double v) { return std::isfinite(v); }
+// At least one degree of freedom for the residual beside the four coefficients.
+constexpr double kFewestSubjects = 5.0;
+bool subjects(double v) { return v >= kFewestSubjects && whole(v) && v < kCasesBound; }
 
 // The models are names by now, but a list of thousands of them is cut as any value is.
 std::string genotype_phrase(const std::string& text, int code) {
@@ -69,6 +82,10 @@ std::string genotype_phrase(const std::string& text, int code) {
 
 std::string exposure_phrase(const std::string&, int code) {
   return "--exposure " + std::string(name_of(Param::exposure, code));
+}
+
+std::string outcome_phrase(const std::string&, int code) {
+  return "--outcome " + std::string(name_of(Param::outcome, code));
 }
 
 // The carrier genotype takes --probg, the others --maf: one plan cannot mix them.
@@ -350,7 +367,11 @@ std::vector<ParamSpec> make_parameters() {
       .rule = "c > 0",
       .get = [](const DesignRow& r) { return r.c; },
       .set = [](DesignRow& r, double v) { r.c = v; },
+      .takes = binary_outcome,
+      .family = Param::outcome,
+      .what = "number of controls per case",
       .column_rank = 80,
+      .column_when_taken = true,
       .chart = {"controls per case", "Controls per case", "Controls per case"},
       .group = ParamGroup::sample,
       .shown_rank = 80,
@@ -369,7 +390,11 @@ std::vector<ParamSpec> make_parameters() {
       .rule = "or-e > 0",
       .get = [](const DesignRow& r) { return r.oretb; },
       .set = [](DesignRow& r, double v) { r.oretb = v; },
+      .takes = binary_outcome,
+      .family = Param::outcome,
+      .what = "odds ratio of exposure",
       .column_rank = 90,
+      .column_when_taken = true,
       .chart = {"OR_{E|G=0}", "OR_{E|G=0}", "Odds ratio of exposure OR_{E|G=0}"},
       .group = ParamGroup::effects,
       .shown_rank = 90,
@@ -394,7 +419,11 @@ std::vector<ParamSpec> make_parameters() {
       .rule = "or-g > 0",
       .get = [](const DesignRow& r) { return r.orgtb; },
       .set = [](DesignRow& r, double v) { r.orgtb = v; },
+      .takes = binary_outcome,
+      .family = Param::outcome,
+      .what = "odds ratio of the genotype",
       .column_rank = 100,
+      .column_when_taken = true,
       .chart = {"OR_{G|E=0}", "OR_{G|E=0}", "Odds ratio of the genotype OR_{G|E=0}"},
       .group = ParamGroup::effects,
       .shown_rank = 100,
@@ -417,7 +446,13 @@ std::vector<ParamSpec> make_parameters() {
       .rule = "ror > 0",
       .get = [](const DesignRow& r) { return r.orintb; },
       .set = [](DesignRow& r, double v) { r.orintb = v; },
+      .takes = binary_outcome,
+      .family = Param::outcome,
       .need = Need::solve,
+      .role = SolveRole::effect,
+      .null_value = 1.0,
+      .found_as = "the detectable ROR",
+      .what = "ratio of odds ratios",
       .chart = {"ROR_{E|G}", "ROR_{E|G}", "Ratio of odds ratios ROR_{E|G}"},
       .group = ParamGroup::effects,
       .shown_rank = 110,
@@ -445,7 +480,11 @@ std::vector<ParamSpec> make_parameters() {
       .rule_subject = "ncases",
       .get = [](const DesignRow& r) { return static_cast<double>(r.ncases); },
       .set = [](DesignRow& r, double v) { r.ncases = static_cast<std::int32_t>(v); },
+      .takes = binary_outcome,
+      .family = Param::outcome,
       .need = Need::solve,
+      .role = SolveRole::size,
+      .what = "number of cases",
       .chart = {"cases", "Cases", "Number of cases"},
       .group = ParamGroup::sample,
       .shown_rank = 120,
@@ -464,6 +503,7 @@ std::vector<ParamSpec> make_parameters() {
       .get = [](const DesignRow& r) { return r.power0; },
       .set = [](DesignRow& r, double v) { r.power0 = v; },
       .need = Need::solve,
+      .role = SolveRole::power,
       .chart = {"target power", "Target power", "Target power"},
       .group = ParamGroup::sample,
       .shown_rank = 130,
@@ -535,9 +575,9 @@ std::vector<ParamSpec> make_parameters() {
       .label = "Tail",
       .hint = "upper, lower, both (the default): a comma list",
       .help = "  --tail T        both (the default: two-sided, either direction), upper\n"
-              "                  (detects ROR > 1; the calculator's) or lower (detects\n"
-              "                  ROR < 1): a one-sided test only for a study that will report\n"
-              "                  one direction alone\n",
+              "                  (detects ROR > 1 or beta-ge > 0; the calculator's) or lower\n"
+              "                  (detects ROR < 1 or beta-ge < 0): a one-sided test only for\n"
+              "                  a study that will report one direction alone\n",
       .doc = "`\"both\"` (the default: two-sided, either direction), `\"upper\"` (detects ROR "
              "> 1; the calculator's) or `\"lower\"` (detects ROR < 1).",
   });
@@ -564,7 +604,9 @@ std::vector<ParamSpec> make_parameters() {
               "                  deviation at the alternative, by the delta method: the power\n"
               "                  of the analysis run) or local (a standard deviation of 1,\n"
               "                  the textbook figure other tools print); a comma list.\n"
-              "                  wald-null is the calculator's formula under either\n",
+              "                  wald-null is the calculator's formula under either. For a\n"
+              "                  quantitative outcome fixed draws the covariates with the\n"
+              "                  sample, local holds them at the population's\n",
       .doc = "`\"fixed\"` (the default: each test's statistic with its own first-order "
              "standard deviation at the alternative, the power of the analysis run) or "
              "`\"local\"` (a standard deviation of 1, the textbook figure); `\"wald-null\"` is "
@@ -581,6 +623,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.true_genotype = as<TrueGenotype>(v); },
       .takes = allele_models,
       .family = Param::genotype,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "the carrier genotype has one coding",
@@ -629,6 +672,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.genotype_r2 = v; },
       .takes = allele_models,
       .family = Param::genotype,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "a proxy's linkage disequilibrium is that of two loci of one allele frequency",
@@ -669,6 +713,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.reliability = v; },
       .takes = not_binary,
       .family = Param::exposure,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "a binary exposure's error is its --exposure-sensitivity and "
@@ -713,6 +758,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.sensitivity = v; },
       .takes = binary,
       .family = Param::exposure,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the chance that an exposed subject is measured exposed",
@@ -747,6 +793,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.specificity = v; },
       .takes = binary,
       .family = Param::exposure,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the chance that an unexposed subject is measured unexposed",
@@ -781,6 +828,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.case_sensitivity = v; },
       .takes = binary,
       .family = Param::exposure,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the cases' own chance that an exposed subject is measured exposed",
@@ -816,6 +864,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.case_specificity = v; },
       .takes = binary,
       .family = Param::exposure,
+      .binary_outcome_only = true,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the cases' own chance that an unexposed subject is measured unexposed",
@@ -835,6 +884,229 @@ std::vector<ParamSpec> make_parameters() {
                 "then holds for the controls. Default: the controls' value.\n",
       .doc = "The cases' own specificity, {rule}, `exposure_specificity` then holding for "
              "the controls (default: the controls' value; binary).",
+  });
+  p.push_back({
+      .id = Param::outcome,
+      .option = "outcome",
+      .keyword = "outcome",
+      .kind = ValueKind::names,
+      .names = {"binary", "quantitative"},
+      .single = true,
+      .design_phrase = outcome_phrase,
+      .fallback = static_cast<double>(Outcome::binary),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.outcome); },
+      .set = [](DesignRow& r, double v) { r.outcome = as<Outcome>(v); },
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .column_rank = 5,
+      .chart = {"outcome", "Outcome", "Outcome"},
+      .group = ParamGroup::trait,
+      .shown_rank = 300,
+      .argument_rank = 170,
+      .hint = "binary (the default: a case-control study) or quantitative (a trait in a "
+              "sample of the population): one of them",
+      .help = "  --outcome O     binary (the default: a case-control study, odds ratios) or\n"
+              "                  quantitative: a continuous trait Y of subjects drawn from\n"
+              "                  the population, Y = b0 + beta-g*x + beta-e*z + beta-ge*x*z\n"
+              "                  + e with e normal, x the coding and z the exposure; the\n"
+              "                  genotype, the exposure and --or-ge are then the sample's\n",
+      .manual = ".BI \\-\\-outcome \" KIND\"\n"
+                ".B binary\n"
+                "(the default): a case-control study of\n"
+                ".B \\-\\-ncases\n"
+                "cases and\n"
+                ".B \\-\\-c\n"
+                "controls per case, the effects odds ratios;\n"
+                ".BR quantitative :\n"
+                "a continuous trait of\n"
+                ".B \\-\\-nsubjects\n"
+                "subjects drawn from the population, the linear model\n"
+                "Y = b0 + beta\\-g\\(mux + beta\\-e\\(muz + beta\\-ge\\(mux\\(muz + e with e "
+                "normal of standard deviation\n"
+                ".BR \\-\\-sd\\-residual ;\n"
+                "the genotype, the exposure and\n"
+                ".B \\-\\-or\\-ge\n"
+                "are then those of the whole sample.\n",
+      .doc = "`\"binary\"` (the default: a case-control study, with `ncases`, `c` and odds "
+             "ratios) or `\"quantitative\"` (a continuous trait of `nsubjects` subjects drawn "
+             "from the population, in the linear model Y = b0 + `beta_g`·x + `beta_e`·z + "
+             "`beta_ge`·x·z + e, sd(e) = `sd_residual`; the genotype, the exposure and `or_ge` "
+             "are those of the whole sample).",
+      .manual_usage = "With\n"
+                      ".B \"\\-\\-outcome quantitative\"\n"
+                      "the trait's\n"
+                      ".BR \\-\\-nsubjects ,\n"
+                      ".BR \\-\\-beta\\-ge ,\n"
+                      ".RB [ \\-\\-beta\\-g\n"
+                      ".IR LIST ],\n"
+                      ".RB [ \\-\\-beta\\-e\n"
+                      ".IR LIST ]\n"
+                      "and\n"
+                      ".RB [ \\-\\-sd\\-residual\n"
+                      ".IR LIST ]\n"
+                      "take the place of\n"
+                      ".BR \\-\\-c ,\n"
+                      ".BR \\-\\-or\\-e ,\n"
+                      ".BR \\-\\-or\\-g ,\n"
+                      ".B \\-\\-ncases\n"
+                      "and\n"
+                      ".BR \\-\\-ror .",
+  });
+  p.push_back({
+      .id = Param::nsubjects,
+      .option = "nsubjects",
+      .keyword = "nsubjects",
+      .kind = ValueKind::whole,
+      .integer_held = true,
+      .valid = subjects,
+      .rule = "a whole number from 5 to " + std::to_string(kMaxCount),
+      .rule_subject = "nsubjects",
+      .get = [](const DesignRow& r) { return static_cast<double>(r.nsubjects); },
+      .set = [](DesignRow& r, double v) { r.nsubjects = static_cast<std::int32_t>(v); },
+      .takes = quantitative,
+      .family = Param::outcome,
+      .need = Need::solve,
+      .role = SolveRole::size,
+      .what = "number of subjects",
+      .seeded_in_place = false,
+      .chart = {"subjects", "Subjects", "Number of subjects"},
+      .group = ParamGroup::trait,
+      .shown_rank = 305,
+      .hint = "{condition}, quantitative only",
+      .help = "  --nsubjects LIST  number of subjects, {condition}\n",
+      .manual = ".BI \\-\\-nsubjects \" LIST\"\n"
+                "number of subjects of a quantitative outcome, {condition}.\n",
+      .doc = "Number of subjects of a quantitative outcome, {condition}.",
+  });
+  p.push_back({
+      .id = Param::beta_g,
+      .option = "beta-g",
+      .keyword = "beta_g",
+      .valid = finite,
+      .rule = "a finite number",
+      .rule_subject = "beta-g",
+      .get = [](const DesignRow& r) { return r.beta_g; },
+      .set = [](DesignRow& r, double v) { r.beta_g = v; },
+      .takes = quantitative,
+      .family = Param::outcome,
+      .need = Need::optional,
+      .what = "genotype's effect on the trait",
+      .seeded_in_place = false,
+      .column_rank = 102,
+      .column_when_taken = true,
+      .chart = {"β_{G}", "β_{G}", "Genotype effect β_{G}"},
+      .group = ParamGroup::trait,
+      .shown_rank = 320,
+      .argument_rank = 180,
+      .hint = "trait units per unit of the coding, quantitative only; 0 when empty",
+      .help = "  --beta-g LIST   beta-g: the genotype's effect per unit of the coding at the\n"
+              "                  lowest exposure, in the trait's units (default 0)\n",
+      .manual = ".BI \\-\\-beta\\-g \" LIST\"\n"
+                "the genotype's effect on a quantitative trait per unit of the coding at the "
+                "lowest exposure\n"
+                "(unexposed; the mean of a normal exposure at coding 0), in the trait's units, "
+                "default 0.\n",
+      .doc = "The genotype's effect on a quantitative trait per unit of the coding at the "
+             "lowest exposure, in the trait's units (default 0; quantitative).",
+  });
+  p.push_back({
+      .id = Param::beta_e,
+      .option = "beta-e",
+      .keyword = "beta_e",
+      .valid = finite,
+      .rule = "a finite number",
+      .rule_subject = "beta-e",
+      .get = [](const DesignRow& r) { return r.beta_e; },
+      .set = [](DesignRow& r, double v) { r.beta_e = v; },
+      .takes = quantitative,
+      .family = Param::outcome,
+      .need = Need::optional,
+      .what = "exposure's effect on the trait",
+      .seeded_in_place = false,
+      .column_rank = 92,
+      .column_when_taken = true,
+      .chart = {"β_{E}", "β_{E}", "Exposure effect β_{E}"},
+      .group = ParamGroup::trait,
+      .shown_rank = 310,
+      .argument_rank = 190,
+      .hint = "trait units over the exposure as or-e, quantitative only; 0 when empty",
+      .help = "  --beta-e LIST   beta-e: the exposure's effect at coding 0 (highest against\n"
+              "                  lowest quantile, exposed against not, or per SD), in the\n"
+              "                  trait's units (default 0)\n",
+      .manual = ".BI \\-\\-beta\\-e \" LIST\"\n"
+                "the exposure's effect on a quantitative trait at genotype coding 0, over the "
+                "exposure as\n"
+                ".B \\-\\-or\\-e\n"
+                "is (the highest against the lowest quantile, exposed against unexposed, or "
+                "per standard\n"
+                "deviation), in the trait's units, default 0.\n",
+      .doc = "The exposure's effect on a quantitative trait at coding 0, over the exposure as "
+             "`or_e` (highest against lowest quantile, exposed against not, or per standard "
+             "deviation), in the trait's units (default 0; quantitative).",
+  });
+  p.push_back({
+      .id = Param::beta_ge,
+      .option = "beta-ge",
+      .keyword = "beta_ge",
+      .valid = finite,
+      .rule = "a finite number",
+      .rule_subject = "beta-ge",
+      .get = [](const DesignRow& r) { return r.beta_ge; },
+      .set = [](DesignRow& r, double v) { r.beta_ge = v; },
+      .takes = quantitative,
+      .family = Param::outcome,
+      .need = Need::solve,
+      .role = SolveRole::effect,
+      .null_value = 0.0,
+      .found_as = "the detectable beta-ge",
+      .what = "interaction's effect on the trait",
+      .seeded_in_place = false,
+      .chart = {"β_{GE}", "β_{GE}", "Interaction effect β_{GE}"},
+      .group = ParamGroup::trait,
+      .shown_rank = 330,
+      .label = "Interaction effect β_{GE} on the trait",
+      .hint = "trait units per unit of the coding and over the exposure as or-e, "
+              "quantitative only",
+      .help = "  --beta-ge LIST  beta-ge, the interaction: the change of the exposure's\n"
+              "                  effect (over the exposure as beta-e) per unit of the coding,\n"
+              "                  in the trait's units\n",
+      .manual = ".BI \\-\\-beta\\-ge \" LIST\"\n"
+                "the interaction on a quantitative trait: the change of the exposure's effect "
+                "per unit of the\n"
+                "coding, in the trait's units, over the exposure as\n"
+                ".BR \\-\\-beta\\-e .\n",
+      .doc = "The interaction on a quantitative trait: the change of the exposure's effect "
+             "per unit of the coding, in the trait's units, over the exposure as `beta_e`.",
+  });
+  p.push_back({
+      .id = Param::sd_residual,
+      .option = "sd-residual",
+      .keyword = "sd_residual",
+      .fallback = 1.0,
+      .valid = positive,
+      .rule = "sd-residual > 0",
+      .get = [](const DesignRow& r) { return r.sd_residual; },
+      .set = [](DesignRow& r, double v) { r.sd_residual = v; },
+      .takes = quantitative,
+      .family = Param::outcome,
+      .need = Need::optional,
+      .what = "residual standard deviation of the trait",
+      .seeded_in_place = false,
+      .column_rank = 85,
+      .column_when_taken = true,
+      .chart = {"σ", "σ", "Residual standard deviation σ"},
+      .group = ParamGroup::trait,
+      .shown_rank = 340,
+      .argument_rank = 200,
+      .hint = "> 0, quantitative only; 1 when empty",
+      .help = "  --sd-residual LIST  the standard deviation of e, {rule} (default\n"
+              "                  1: the effects in units of it)\n",
+      .manual = ".BI \\-\\-sd\\-residual \" LIST\"\n"
+                "the residual standard deviation of a quantitative trait, {rule}, default 1 "
+                "(the effects in\n"
+                "its units).\n",
+      .doc = "The residual standard deviation of a quantitative trait, {rule} (default 1: the "
+             "effects in its units; quantitative).",
   });
   return p;
 }
@@ -878,14 +1150,17 @@ std::vector<SettingSpec> make_settings() {
       // One paragraph, wrapped by the help, "{analyses}" the analysis of each test.
       .help = "  --simulate N    add the columns sim_power, sim_se and sim_failed: the share of N "
               "simulated studies of the row's design that the analysis of its test rejects in "
-              "its tail ({analyses}), its Monte Carlo standard error, and the studies whose "
-              "analysis failed, which count as no rejection; N from 1 to " +
+              "its tail ({analyses}; for a quantitative outcome {trait analyses}), its Monte "
+              "Carlo standard error, and the studies whose analysis failed, which count as no "
+              "rejection; N from 1 to " +
               std::to_string(kMaxCount) +
               ". Power rows are simulated at ncases cases and the integer part of c*ncases "
               "controls, sample-size rows at the numbers found, detectable-ROR rows at the ROR "
               "found. Empty (null in JSON) for a row that is not ok, has no control or more "
               "than " +
-              std::to_string(kMaxBinomialTrials) + ", or has a normal exposure of more than " +
+              std::to_string(kMaxBinomialTrials) +
+              ", or has a normal exposure or a quantitative "
+              "outcome of more than " +
               std::to_string(kMaxDrawnSubjects) + " subjects (drawn one by one).",
       .doc = "A number of studies from 1 to " + std::to_string(kMaxCount) +
              " to simulate for each design, each "
@@ -994,6 +1269,26 @@ bool param_of_keyword(std::string_view keyword, Param& p) {
 }
 
 bool is_named(Param p) { return spec(p).kind == ValueKind::names; }
+
+bool taken(const ParamSpec& p, const NameChoice& names) {
+  return p.takes == nullptr || p.takes(names);
+}
+
+Param role_parameter(SolveRole role, const NameChoice& names) {
+  for (const ParamSpec& p : parameters()) {
+    if (p.role == role && taken(p, names)) return p.id;
+  }
+  assert(false);  // every design takes a parameter of every role
+  return Param::power0;
+}
+
+NameChoice names_of(const DesignRow& row) {
+  NameChoice names;
+  for (const ParamSpec& p : parameters()) {
+    if (p.design_phrase != nullptr) names[index_of(p.id)] = {static_cast<int>(p.get(row))};
+  }
+  return names;
+}
 
 std::string_view name_of(Param p, double value) {
   const std::vector<std::string_view>& names = spec(p).names;

@@ -49,6 +49,14 @@ enum class Param {
   exposure_specificity,
   exposure_sensitivity_cases,
   exposure_specificity_cases,
+  // A quantitative trait's outcome and its linear model, appended so that the parameters
+  // above keep their places.
+  outcome,
+  nsubjects,
+  beta_g,
+  beta_e,
+  beta_ge,
+  sd_residual,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -79,7 +87,16 @@ using NameChoice = std::array<std::vector<int>, kParamCount>;
 enum class Need {
   required,  // must be given where the design takes it, refused elsewhere
   optional,  // may be given where the design takes it, refused elsewhere; else its fallback
-  solve,     // one of the pair that chooses the solve (--ncases, --power, --ror)
+  solve,     // one of the pair that chooses the solve, by its role (--ncases, --power, --ror)
+};
+
+// The role a parameter of the solve plays, whatever the outcome: the two given choose the
+// solve, the third is found (solve/solve.h, kSolves).
+enum class SolveRole {
+  none,
+  size,    // the sample's size: --ncases (binary), --nsubjects (quantitative)
+  effect,  // the interaction: --ror, --beta-ge
+  power,   // the target power: --power
 };
 
 // How the message of a refused parameter is put.
@@ -90,7 +107,9 @@ enum class Refusal {
 };
 
 // The groups of the page's form, the help and the documentation, in their order.
-enum class ParamGroup { genotype, exposure, effects, sample, test, simulation };
+// The quantitative outcome's parameters (the outcome itself, the subjects, the linear
+// model's effects) are a group of their own, after the others.
+enum class ParamGroup { genotype, exposure, effects, sample, test, simulation, trait };
 
 // The words of a parameter on a chart: "symbol = value" among the fixed parameters of the
 // subtitle, the legend's title when it tells the curves apart, the axis label with its
@@ -144,7 +163,17 @@ struct ParamSpec {
   // chosen for the named parameter family (the genotype models or the exposure kind).
   bool (*takes)(const NameChoice& names) = nullptr;
   Param family = Param::genotype;
+  // A parameter of a case-control study alone, beside its family's rule (what the analyst
+  // measures and codes: the linear model of a quantitative outcome has none of it).
+  bool binary_outcome_only = false;
   Need need = Need::required;
+  // For a parameter of the solve: its role, and the value of its role without interaction
+  // (an effect's: ROR 1, beta_ge 0), at which the size is simulated.
+  SolveRole role = SolveRole::none;
+  double null_value = 0.0;
+  // The words of the solve that finds a parameter of this role ("the detectable ROR"), for
+  // the message of a plan whose pair is not given.
+  std::string_view found_as = {};
   Refusal refusal = Refusal::family;
   // "the number of quantiles": what the parameter is, for a family refusal; the reason for
   // a needs refusal.
@@ -172,6 +201,10 @@ struct ParamSpec {
   // A parameter of the test whose column is written only where it is given (in the text
   // table, where it varies), not in every row as the test's and the tail's are.
   bool column_when_given = false;
+  // A parameter of the design whose column is written in every row of a design that takes
+  // it, given or not (the odds ratios of a binary outcome, the effects and the residual
+  // standard deviation of a quantitative one), rather than only where it is given.
+  bool column_when_taken = false;
 
   ChartWords chart = {};
   ParamGroup group = ParamGroup::effects;
@@ -245,6 +278,14 @@ bool param_of_keyword(std::string_view keyword, Param& p);
 // Whether the parameter's values are names (the genotype model, the exposure kind, the
 // test, the tail and the approximation).
 bool is_named(Param p);
+
+// The parameter of a role that the design of these names takes: --ncases or --nsubjects for
+// the size, by the outcome chosen.
+Param role_parameter(SolveRole role, const NameChoice& names);
+// Whether the design of these names takes p (ParamSpec::takes).
+bool taken(const ParamSpec& p, const NameChoice& names);
+// The names of a row's design, one of each family.
+NameChoice names_of(const DesignRow& row);
 
 // The names of the genotype models and exposure kinds, as the options take them.
 std::string_view genotype_name(GenotypeModel model);

@@ -9,13 +9,17 @@
 #include <random>
 
 #include "engine/design/design_model.h"
+#include "engine/design/linear_model.h"
 #include "engine/design/observed_model.h"
 #include "engine/state/study_input.h"
+#include "sim/linear_study.h"
 #include "sim/measurement.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
 #include "sim/stream_seed.h"
+#include "solve/linear_power.h"
 #include "solve/parameters.h"
+#include "solve/student_t.h"
 #include "solve/tests.h"
 
 namespace gxeplan {
@@ -56,9 +60,77 @@ PowerInterval monte_carlo_interval(const RowSimulation& simulation) {
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
+namespace {
+
+// The critical values of the row's analyses at n subjects: the t's and the F's of its
+// degrees of freedom, as the power takes them (solve/linear_power.h), and the normal's.
+bool linear_criticals(const DesignRow& row, double n, LinearCriticals& critical) {
+  const double nu = n - 4.0;
+  critical.z = zalpha_of(row);
+  const StudentT t(nu, t_quantile_guess(nu, critical.z));
+  return t.quantile(row.alpha / 2.0, critical.z, critical.t) &&
+         linear_joint_critical_value(nu, row.alpha, critical.f);
+}
+
+RowSimulation simulate_quantitative_row(const DesignRow& row, const RowResult& result, Solve solve,
+                                        std::int32_t studies, std::uint64_t seed, StopCheck stop,
+                                        const StudiesDone& done) {
+  RowSimulation simulation;
+  const std::int64_t n = result.nsubjects;
+  if (n < 5) return simulation;
+  if (n > kMaxDrawnSubjects) {
+    simulation.too_many_trait_subjects = true;
+    return simulation;
+  }
+  DesignInput input = design_of(row);
+  input.beta_ge = result.beta_ge;
+  std::unique_ptr<LinearModel> model(new LinearModel);
+  if (build_linear_model(input, *model) != DesignStatus::built) return simulation;
+  LinearStudyAnalysis analysis;
+  analysis.analyse = test_spec(row.test).linear_analysis;
+  analysis.estimates = test_spec(row.test).estimates;
+  analysis.tail = row.tail;
+  if (analysis.analyse == nullptr ||
+      !linear_criticals(row, static_cast<double>(n), analysis.critical)) {
+    return simulation;
+  }
+  const auto per_chunk = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kSubjectsPerChunk / n, 1, kStudiesPerChunk));
+  std::mt19937_64 rng(design_stream_seed(seed, row, solve));
+  std::int32_t simulated = 0;
+  std::int32_t rejections = 0;
+  std::int32_t failed = 0;
+  while (simulated < studies) {
+    if (stop != nullptr && stop()) {
+      simulation.stopped = true;
+      return simulation;
+    }
+    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
+    const SimulationSummary summary = simulate_linear_power(*model, n, chunk, rng, analysis);
+    if (summary.status != SimulationStatus::completed) return simulation;
+    simulated += summary.studies;
+    rejections += summary.rejections;
+    failed += summary.failed;
+    if (done) done(summary.studies);
+  }
+  const double count = static_cast<double>(simulated);
+  simulation.power = static_cast<double>(rejections) / count;
+  simulation.power_se = std::sqrt(simulation.power * (1.0 - simulation.power) / count);
+  simulation.studies = simulated;
+  simulation.failed = failed;
+  simulation.done = true;
+  return simulation;
+}
+
+}  // namespace
+
 RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve solve,
                            std::int32_t studies, std::uint64_t seed, StopCheck stop,
                            const StudiesDone& done) {
+  if (row.outcome == Outcome::quantitative) {
+    if (result.status != RowStatus::ok || studies < 1) return {};
+    return simulate_quantitative_row(row, result, solve, studies, seed, stop, done);
+  }
   RowSimulation simulation;
   if (result.status != RowStatus::ok || studies < 1 || result.ncases < 1 ||
       result.ncases > kMaxCount) {

@@ -2,6 +2,7 @@
 
 #include "solve/solve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "engine/sample_size_search.h"
 #include "engine/state/study_input.h"
 #include "sim/boost_math.h"
+#include "solve/quantitative_solve.h"
 #include "solve/row_power.h"
 #include "solve/tests.h"
 
@@ -89,6 +91,34 @@ std::string_view status_text(const RowResult& result) {
 }
 
 bool row_applies(const DesignRow& row) { return inapplicability(row).status.empty(); }
+
+const SolveSpec& solve_spec(Solve solve) {
+  for (const SolveSpec& s : kSolves) {
+    if (s.solve == solve) return s;
+  }
+  return kSolves[0];
+}
+
+std::vector<Param> role_parameters(SolveRole role) {
+  std::vector<Param> out;
+  for (const ParamSpec& p : parameters()) {
+    if (p.role == role) out.push_back(p.id);
+  }
+  return out;
+}
+
+// The binary outcome's pair first, so that a call of the pair by position keeps its place.
+std::vector<Param> solve_arguments(const SolveSpec& solve) {
+  const std::vector<Param> first = role_parameters(solve.first);
+  const std::vector<Param> second = role_parameters(solve.second);
+  std::vector<Param> out;
+  const std::size_t most = std::max(first.size(), second.size());
+  for (std::size_t n = 0; n < most; ++n) {
+    if (n < first.size()) out.push_back(first[n]);
+    if (n < second.size()) out.push_back(second[n]);
+  }
+  return out;
+}
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
 // sparse-cell check.
@@ -302,13 +332,16 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
     result.reason = inapplicability(row).status;
     result.orintb = row.orintb;
     result.ncases = row.ncases;
+    result.beta_ge = row.beta_ge;
+    result.nsubjects = row.nsubjects;
     // Given cases have their controls and total, as a power row that cannot be computed.
-    if (settings.solve != Solve::sample_size) {
+    if (settings.solve != Solve::sample_size && row.outcome == Outcome::binary) {
       result.ncontrols = row.c * row.ncases;
       result.total = total_sample_size(row.c, row.ncases);
     }
     return result;
   }
+  if (row.outcome == Outcome::quantitative) return solve_quantitative_row(row, settings.solve);
   RowResult result;
   switch (settings.solve) {
     case Solve::power:

@@ -100,6 +100,9 @@ const std::vector<TestSpec>& table() {
         .analysis = score_analysis,
         .simulated = "the score test",
         .estimates = false,
+        .linear_inapplicable = "wald-null needs a binary outcome",
+        .linear_refusal = "--test wald-null is the calculator's formula for a case-control "
+                          "study and cannot be used with --outcome quantitative",
     });
     t.push_back({
         .id = TestKind::wald,
@@ -122,6 +125,9 @@ const std::vector<TestSpec>& table() {
         .two_terms = true,
         .two_terms_test = TwoTermsTest::wald,
         .two_terms_analysis = codominant_wald_analysis,
+        .linear_power = linear_t_power,
+        .linear_analysis = linear_t_analysis,
+        .linear_simulated = "the t test of the least-squares fit",
     });
     t.push_back({
         .id = TestKind::lrt,
@@ -145,6 +151,9 @@ const std::vector<TestSpec>& table() {
         .two_terms = true,
         .two_terms_test = TwoTermsTest::lrt,
         .two_terms_analysis = codominant_ratio_analysis,
+        .linear_power = linear_t_power,
+        .linear_analysis = linear_f_analysis,
+        .linear_simulated = "the F test of the model without the interaction",
     });
     t.push_back({
         .id = TestKind::case_only,
@@ -174,6 +183,9 @@ const std::vector<TestSpec>& table() {
                    "and cannot be used with --or-ge other than 1",
         .analysis = case_only_analysis,
         .simulated = "the case-only regression",
+        .linear_inapplicable = "case-only needs a binary outcome",
+        .linear_refusal = "--test case-only analyses the cases of a case-control study alone and "
+                          "cannot be used with --outcome quantitative",
     });
     t.push_back({
         .id = TestKind::score,
@@ -204,6 +216,9 @@ const std::vector<TestSpec>& table() {
         .two_terms = true,
         .two_terms_test = TwoTermsTest::score,
         .two_terms_analysis = codominant_score_analysis,
+        .linear_power = linear_score_power,
+        .linear_analysis = linear_score_analysis,
+        .linear_simulated = "the score test at the fit without the interaction",
     });
     t.push_back({
         .id = TestKind::joint,
@@ -240,6 +255,9 @@ const std::vector<TestSpec>& table() {
                    "interaction together) and takes --tail both (--two-sided) only",
         .analysis = joint_analysis,
         .simulated = "the 2-df likelihood-ratio test",
+        .linear_power = linear_joint_power,
+        .linear_analysis = linear_joint_analysis,
+        .linear_simulated = "the F test of the genotype's two terms",
     });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));
@@ -251,11 +269,20 @@ const std::vector<TestSpec>& table() {
 }  // namespace
 
 // A codominant row's test has two interaction terms, tested together with 2 df.
-constexpr std::string_view kTwoTermsStatuses[] = {"codominant needs a 2-df test",
-                                                  "codominant is two-sided"};
+constexpr std::string_view kTwoTermsStatuses[] = {
+    "codominant needs a 2-df test", "codominant is two-sided", "codominant needs a binary outcome"};
 
 Inapplicability inapplicability(const DesignRow& row) {
   const TestSpec& test = test_spec(row.test);
+  // The outcome's reason first, then the coding's, then the test's own.
+  if (row.outcome == Outcome::quantitative) {
+    if (test.linear_power == nullptr) return {test.linear_inapplicable, test.linear_refusal};
+    if (row.genotype == GenotypeModel::codominant) {
+      return {kTwoTermsStatuses[2],
+              "--genotype codominant is tested by the 2-df tests of a case-control study and "
+              "cannot be used with --outcome quantitative"};
+    }
+  }
   if (row.genotype == GenotypeModel::codominant) {
     if (!test.two_terms) {
       return {kTwoTermsStatuses[0],

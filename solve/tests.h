@@ -16,7 +16,9 @@
 #include "engine/design/two_terms.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
+#include "sim/linear_analysis.h"
 #include "solve/design_row.h"
+#include "solve/linear_power.h"
 
 namespace gxeplan {
 
@@ -78,6 +80,16 @@ struct TestSpec {
   bool two_terms = false;
   TwoTermsTest two_terms_test = TwoTermsTest::wald;
   StudyAnalysisFunction two_terms_analysis = nullptr;
+  // For a quantitative outcome: the power from the exact distribution of its least-squares
+  // statistic (solve/linear_power.h), the analysis of a simulated study and its words
+  // (sim/linear_analysis.h). nullptr for a test of case-control data alone: a row of a
+  // quantitative outcome is then inapplicable, its status linear_inapplicable, and a plan
+  // none of whose rows takes its test is refused with linear_refusal.
+  bool (*linear_power)(const LinearEvaluation& evaluation, double& power) = nullptr;
+  LinearAnalysisFunction linear_analysis = nullptr;
+  std::string_view linear_simulated = {};
+  std::string_view linear_inapplicable = {};
+  std::string_view linear_refusal = {};
 };
 
 // Every test, in the order of the enumeration.

@@ -48,6 +48,8 @@ std::string_view group_key(ParamGroup group) {
       return "test";
     case ParamGroup::simulation:
       return "simulation";
+    case ParamGroup::trait:
+      return "trait";
   }
   return "";
 }

@@ -37,16 +37,20 @@ void studies_done(std::int32_t studies) {
   if (!report.isUndefined()) report(studies);
 }
 
-std::string solve_key(Solve solve) {
+// The detectable interaction of a quantitative outcome is its beta_ge.
+std::string solve_key(Solve solve, const Grid& grid) {
   switch (solve) {
     case Solve::power:
       return "power";
     case Solve::sample_size:
       return "sample-size";
     case Solve::detectable_ror:
-      return "detectable-ror";
+      break;
   }
-  return "";
+  const bool quantitative =
+      grid.has(Param::outcome) &&
+      grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
+  return quantitative ? "detectable-beta-ge" : "detectable-ror";
 }
 
 // One letter per cell for the page's JSON: absent, integer, real, text, boolean.
@@ -143,7 +147,7 @@ class PagePlan {
   std::string error() const { return error_; }
   double rows() const { return static_cast<double>(plan_.grid.rows()); }
   double solved() const { return static_cast<double>(results_.size()); }
-  std::string solve() const { return solve_key(plan_.settings.solve); }
+  std::string solve() const { return solve_key(plan_.settings.solve, plan_.grid); }
   // The studies each row simulates, for the progress bar (twice under --simulate-size).
   int studies() const { return plan_.studies * (plan_.simulate_size ? 2 : 1); }
   std::string test_line() const { return describe_test(constant_test(plan_.grid), true); }

@@ -4,7 +4,9 @@
 // equally frequent quantiles, a binary exposure of a given prevalence or a standard normal
 // one; the association of the coded genotype with the exposure among controls; the
 // controls per case and the three odds ratios. The calculator's design is the carrier
-// genotype with quantiles and no such association.
+// genotype with quantiles and no such association. A quantitative outcome takes the same
+// genotype and exposure, drawn from the population rather than among controls, and the
+// effects of a linear model in the trait's units in place of the odds ratios.
 
 namespace gxeplan {
 
@@ -31,6 +33,11 @@ enum class ExposureKind {
   quantiles,  // k equally frequent levels scored 0..k-1; the ORs span the whole range
   binary,     // exposed or not, prevalence exposure_prev among all controls
   normal,     // N(0, 1) among controls with x = 0; the ORs are per standard deviation
+};
+
+enum class Outcome {
+  binary,        // a case-control study: cases and c controls per case, odds ratios
+  quantitative,  // a continuous trait of subjects drawn from the population: a linear model
 };
 
 struct DesignInput {
@@ -67,6 +74,16 @@ struct DesignInput {
   // genotyped in its place, of the same allele frequency (the allele models).
   double genotype_r2 = 1.0;
   TrueGenotype true_genotype = TrueGenotype::analysed;
+  // The outcome, and for a quantitative one the model Y = b0 + beta_g·x + beta_e·z +
+  // beta_ge·x·z + e, e ~ N(0, sd_residual²): the effects in the trait's units per unit of
+  // the coding (at z = 0), of the exposure (at x = 0; quantiles: over the whole range, as
+  // the odds ratios are) and of x·z (quantiles: over the whole range). The genotype and the
+  // exposure, and orge, are then those of the whole sample.
+  Outcome outcome = Outcome::binary;
+  double beta_g = 0.0;
+  double beta_e = 0.0;
+  double beta_ge = 0.0;
+  double sd_residual = 1.0;
 };
 
 // The cases' sensitivity and specificity: their own, or the controls'.
@@ -104,8 +121,8 @@ inline bool measured_without_error(const DesignInput& d) {
 
 // True for the calculator's own design, which the calculator's engine computes.
 inline bool is_calculator_design(const DesignInput& d) {
-  return d.genotype == GenotypeModel::carrier && d.exposure == ExposureKind::quantiles &&
-         d.orge == 1.0 && measured_without_error(d);
+  return d.outcome == Outcome::binary && d.genotype == GenotypeModel::carrier &&
+         d.exposure == ExposureKind::quantiles && d.orge == 1.0 && measured_without_error(d);
 }
 
 }  // namespace gxeplan

@@ -76,13 +76,28 @@ GRIDS = {
     "rows without results: an overflowing c, a subnormal prevalence, a tiny level": dict(
         k=[4], probg=[1e-320, 0.3], c=[1, 1e306], or_e=[1.5], or_g=[2], ror=[2],
         ncases=[2, 1000], alpha=[0.05, 1e-300]),
+    "power of a quantitative trait, every test, tail and approximation": dict(
+        genotype=["additive", "recessive"], maf=[0.3], exposure=["binary"],
+        exposure_prev=[0.4], or_ge=[1, 2], outcome=["quantitative"], beta_g=[0.1],
+        beta_e=[0, 0.2], beta_ge=[-0.2, 0.3], nsubjects=[50, 400, 5000],
+        test=["wald", "lrt", "score", "joint", "case-only"], tail=ALL_TAILS,
+        approximation=["fixed", "local"]),
+    "subjects of a quantitative trait at two levels": dict(
+        k=[3, 5], probg=[0.2], outcome=["quantitative"], sd_residual=[1, 2.5],
+        beta_ge=[0.1, 1e-5], power=[0.8], alpha=[0.05, 5e-8], test=["wald", "joint"]),
+    "detectable beta_ge of a normal exposure": dict(
+        genotype=["dominant"], maf=[0.1], exposure=["normal"], or_ge=[1.5],
+        outcome=["quantitative"], nsubjects=[100, 100000], power=[0.8, 0.95],
+        test=["wald", "score"], tail=ALL_TAILS),
 }
 
 
 def solve_of(lists: dict) -> str:
-    if "ncases" in lists and "ror" in lists:
+    size = "ncases" in lists or "nsubjects" in lists
+    effect = "ror" in lists or "beta_ge" in lists
+    if size and effect:
         return "power"
-    return "sample_size" if "ror" in lists else "detectable_ror"
+    return "sample_size" if effect else "detectable_ror"
 
 
 def same_double(a: float, b: float) -> bool:
@@ -115,7 +130,8 @@ def designs_of(lists: dict, header: list[str], rows: list[dict]) -> dict:
     for keyword in lists:
         column = "target" if keyword == "power" else keyword
         texts = [row[column] for row in rows]
-        named = keyword in ("genotype", "exposure", "test", "approximation", "tail", "true_genotype")
+        named = keyword in ("genotype", "exposure", "test", "approximation", "tail", "true_genotype",
+                            "outcome")
         arguments[keyword] = np.array(texts) if named else np.array([float(t) for t in texts])
     return arguments
 

@@ -290,6 +290,44 @@ TEST(TableChart, AlongALoneTargetPowerTheAxisIsZeroToOne) {
   EXPECT_EQ(plot::lay_out(power_chart.chart()).x.ticks.back().label, "550");
 }
 
+// A quantitative trait's charts: the subjects along x, the subjects found up the sample
+// size's axis, and the detectable beta_ge on a linear axis with 0, no interaction, drawn
+// across it (a lower tail's effects lie below it).
+TEST(TableChart, AQuantitativeTraitsChartsTakeItsSubjectsAndItsBetaGe) {
+  Grid grid;
+  grid.set(Param::genotype, {static_cast<double>(GenotypeModel::additive)});
+  grid.set(Param::maf, {0.3});
+  grid.set(Param::exposure, {static_cast<double>(ExposureKind::binary)});
+  grid.set(Param::exposure_prev, {0.4});
+  grid.set(Param::outcome, {static_cast<double>(Outcome::quantitative)});
+  grid.set(Param::nsubjects, {1000, 2000});
+  grid.set(Param::power0, {0.8});
+  const ChartPlan plan = plan_chart(grid, Solve::detectable_ror);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::nsubjects);
+  TableChart chart(grid, Solve::detectable_ror, plan.layout, {"", std::nullopt});
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result;
+    result.beta_ge = -0.2 / static_cast<double>(i + 1);
+    chart.add(i, grid.row(i), result);
+  }
+  const Chart drawn = chart.chart();
+  EXPECT_EQ(drawn.x_label, "Number of subjects");
+  EXPECT_EQ(drawn.y_label, "Smallest detectable β_{GE}");
+  EXPECT_EQ(drawn.y_scale, ChartScale::linear);
+  EXPECT_EQ(drawn.reference, 0.0);
+  ASSERT_EQ(drawn.series[0].points.size(), 2u);
+  EXPECT_EQ(drawn.series[0].points[0].x, 1000);
+  EXPECT_EQ(drawn.series[0].points[1].y, -0.1);
+
+  grid.set(Param::nsubjects, {});
+  grid.set(Param::beta_ge, {0.05, 0.1});
+  const ChartPlan size_plan = plan_chart(grid, Solve::sample_size);
+  TableChart size(grid, Solve::sample_size, size_plan.layout, {"", std::nullopt});
+  EXPECT_EQ(size.chart().y_label, "Number of subjects");
+  EXPECT_EQ(size.chart().x_label, "Interaction effect β_{GE}");
+}
+
 // Every text a chart shows for a parameter, along the x axis, as the curves' title and
 // among the fixed parameters, and the titles of the three solves: plain words and closed
 // subscripts, with no name of the calculator's ("probg", "OR_(E|G)") or markup that

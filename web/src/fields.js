@@ -12,12 +12,15 @@ const kLegends = [
   ['exposure', 'Exposure'],
   ['effects', 'Effects'],
   ['sample', 'Sample and what to solve'],
+  ['trait', 'A quantitative trait'],
   ['test', 'Test'],
   ['simulation', 'Simulation'],
 ];
 const kNotes = {
   sample:
     'Give two of the number of cases, the power and the ROR: cases and ROR give the power, power and ROR the sample size, cases and power the detectable ROR; all three, the power with the target power drawn as a line.',
+  trait:
+    'With the outcome quantitative, the number of subjects and the interaction βGE take the place of the cases and the ROR (two of the subjects, the power and βGE), and the controls per case and the odds ratios are left empty.',
 };
 
 export const kGroups = kLegends.map(([key, legend]) => ({

@@ -17,6 +17,7 @@ const kSolveWords = {
   power: 'the power',
   'sample-size': 'the sample size',
   'detectable-ror': 'the detectable ROR',
+  'detectable-beta-ge': 'the detectable βGE',
 };
 // Where the page is laid out for a phone: the results first, the table's key columns.
 const kNarrow = window.matchMedia('(max-width: 40rem)');

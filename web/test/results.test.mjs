@@ -150,6 +150,40 @@ const kGrids = {
     power: '0.8',
     test: 'wald,lrt',
   },
+  'power of a quantitative trait, every test and tail': {
+    outcome: 'quantitative',
+    genotype: 'additive',
+    maf: '0.3',
+    exposure: 'binary',
+    'exposure-prev': '0.4',
+    'or-ge': '1,2',
+    'beta-g': '0.1',
+    'beta-ge': '-0.2,0.3',
+    nsubjects: '50,400,5000',
+    test: 'wald,lrt,score,joint,case-only',
+    tail: 'upper,lower,both',
+    approximation: 'fixed,local',
+  },
+  'subjects of a quantitative trait over quantiles': {
+    outcome: 'quantitative',
+    k: '3,5',
+    probg: '0.2',
+    'sd-residual': '1,2.5',
+    'beta-ge': '0.1,0.00001',
+    power: '0.8',
+    test: 'wald,joint',
+  },
+  'detectable beta-ge of a normal exposure, both directions': {
+    outcome: 'quantitative',
+    genotype: 'dominant',
+    maf: '0.1',
+    exposure: 'normal',
+    'or-ge': '1.5',
+    nsubjects: '100,100000',
+    power: '0.8,0.95',
+    test: 'wald,score',
+    tail: 'upper,lower,both',
+  },
   'fractional and huge controls: reals in fixed and scientific notation': {
     ...calc,
     c: '0.3,1.7,1e5',
@@ -166,12 +200,25 @@ after(async () => {
   await browser.close();
 });
 
+// Every row of the table, page by page (a page holds 100).
+async function allRowsOf(page) {
+  const first = await tableOf(page);
+  const rows = [...first.rows];
+  while (!(await page.isDisabled('#next'))) {
+    await page.click('#next');
+    // The Worker writes the page asked for a moment later (aria-rowindex counts the header).
+    await page.waitForFunction((index) => document.querySelector('#table-body tr')?.getAttribute('aria-rowindex') === String(index), rows.length + 2);
+    rows.push(...(await tableOf(page)).rows);
+  }
+  return { header: first.header, rows };
+}
+
 describe('every cell carries the CSV value of gxeplan-table', () => {
   for (const [name, options] of Object.entries(kGrids)) {
     test(name, async () => {
       const page = await openPage(browser, queryOf(options));
-      const shown = await tableOf(page);
       const expected = csvOf(options);
+      const shown = await allRowsOf(page);
       assert.deepEqual(shown.header, expected.header);
       assert.equal(shown.rows.length, expected.rows.length);
       shown.rows.forEach((row, n) => assert.deepEqual(row, expected.rows[n], `row ${n + 1}`));

@@ -11,8 +11,10 @@ plot.gxe_plan <- function(x, target = NULL, ...) {
   invisible(x)
 }
 
-# The column of the result that each solve's chart draws.
-figure_columns <- c(power = "power", sample_size = "total", detectable_ror = "ror")
+# The column of the result that each solve's chart draws, by the plan's outcome.
+figure_columns <- list(
+  binary = c(power = "power", sample_size = "total", detectable_ror = "ror"),
+  quantitative = c(power = "power", sample_size = "nsubjects", detectable_ror = "beta_ge"))
 
 plot_whole_result <- paste("plot the whole result of gxe_power(), gxe_sample_size() or",
                            "gxe_detectable_ror()")
@@ -32,7 +34,8 @@ plan_chart <- function(x, target, call, size = c(NA_real_, NA_real_)) {
     }
     target <- numbers_of(target, "target", call)
   }
-  figures <- x[[figure_columns[[plan$solve]]]]
+  outcome <- if (identical(plan$given$outcome, "quantitative")) "quantitative" else "binary"
+  figures <- x[[figure_columns[[outcome]][[plan$solve]]]]
   sparse <- x[["sparse"]]
   status <- x[["status"]]
   # A column no row has a value for is logical NA.

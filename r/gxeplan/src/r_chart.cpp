@@ -333,7 +333,7 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures
     RowResult result;
     result.status = row_ok[i] == TRUE ? RowStatus::ok : RowStatus::not_computable;
     // The chart takes the figure of its solve from its own field.
-    result.power = result.total = result.orintb = figure_at(figures, i);
+    result.power = result.total = result.orintb = result.beta_ge = figure_at(figures, i);
     result.sparse = row_sparse[i] == TRUE;
     const auto index = static_cast<std::size_t>(i);
     drawn.add(index, plan.grid.row(index), result);
@@ -364,7 +364,8 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures
       Rcpp::Named("x_label") = chart.x_label, Rcpp::Named("y_label") = chart.y_label,
       Rcpp::Named("log_y") = chart.y_scale == ChartScale::log,
       Rcpp::Named("legend_title") = chart.legend_title, Rcpp::Named("series") = series,
-      Rcpp::Named("target") = optional(chart.target));
+      Rcpp::Named("target") = optional(chart.target),
+      Rcpp::Named("reference") = optional(chart.reference));
   if (std::isfinite(width) && std::isfinite(height)) {
     out["drawing"] = drawing_of(plot::lay_out(chart));
   }

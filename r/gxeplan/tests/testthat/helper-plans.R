@@ -20,7 +20,8 @@ option_number <- function(item) {
 
 option_value <- function(name, text) {
   items <- strsplit(text, ",", fixed = TRUE)[[1]]
-  if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "true_genotype")) {
+  if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "true_genotype",
+                  "outcome")) {
     return(items)
   }
   # A seed may exceed what a double holds exactly: given as the tool's text.
@@ -45,10 +46,12 @@ plan_call <- function(line) {
     args[[name]] <- option_value(name, words[i + 1L])
     i <- i + 2L
   }
-  given <- function(pair) all(pair %in% names(args))
-  f <- if (given(c("ncases", "ror"))) {
+  given <- function(role) any(role %in% names(args))
+  size <- c("ncases", "nsubjects")
+  effect <- c("ror", "beta_ge")
+  f <- if (given(size) && given(effect)) {
     gxe_power
-  } else if (given(c("power", "ror"))) {
+  } else if (given("power") && given(effect)) {
     gxe_sample_size
   } else {
     gxe_detectable_ror

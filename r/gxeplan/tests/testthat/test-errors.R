@@ -159,3 +159,16 @@ test_that("a vector past the row limit is refused with the tool's message, unrea
   expect_error(power_of(ncases = 1:1e8), class = "gxeplan_error")
   expect_lt(peak() - before, 100 * 2^20)
 })
+
+test_that("a function without its solve's pair names the pair for the outcome given", {
+  trait <- list(outcome = "quantitative", genotype = "additive", maf = 0.3,
+                exposure = "binary", exposure_prev = 0.4)
+  expect_error(do.call(gxe_power, c(trait, list(nsubjects = 1000))),
+               "the power needs --nsubjects and --beta-ge", fixed = TRUE,
+               class = "gxeplan_error")
+  expect_error(do.call(gxe_detectable_ror, trait),
+               "the detectable beta-ge needs --nsubjects and --power", fixed = TRUE,
+               class = "gxeplan_error")
+  expect_error(gxe_power(ror = 2, or_e = 1.5, or_g = 1.2, c = 1, probg = 0.3, k = 2),
+               "the power needs --ncases and --ror", fixed = TRUE, class = "gxeplan_error")
+})

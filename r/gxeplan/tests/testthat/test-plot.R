@@ -141,3 +141,23 @@ test_that("plot() draws the layout of --plot: its markers, its legend's place, i
   expect_identical(d$texts$text[d$texts$role == "y_tick"],
                    c("0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"))
 })
+
+test_that("a quantitative trait's charts draw its subjects and its detectable beta_ge", {
+  trait <- list(outcome = "quantitative", genotype = "additive", maf = 0.3,
+                exposure = "binary", exposure_prev = 0.4)
+  power <- do.call(gxe_power, c(trait, list(nsubjects = c(500, 1000, 2000), beta_ge = 0.2)))
+  chart <- chart_of(power)
+  expect_identical(chart$x_label, "Number of subjects")
+  expect_identical(chart$series[[1]]$x, c(500, 1000, 2000))
+  expect_identical(chart$series[[1]]$y, power$power)
+  size <- do.call(gxe_sample_size, c(trait, list(power = 0.8, beta_ge = c(0.1, 0.2))))
+  expect_identical(chart_of(size)$series[[1]]$y, as.double(size$nsubjects))
+  detectable <- do.call(gxe_detectable_ror, c(trait, list(nsubjects = c(500, 1000),
+                                                          power = 0.8, tail = "lower")))
+  chart <- chart_of(detectable)
+  expect_identical(chart$y_label, "Smallest detectable \u03b2_{GE}")
+  expect_identical(chart$reference, 0)
+  expect_false(chart$log_y)
+  expect_true(all(chart$series[[1]]$y < 0))
+  expect_identical(chart$series[[1]]$y, detectable$beta_ge)
+})
