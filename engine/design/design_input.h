@@ -36,12 +36,19 @@ struct DesignInput {
   double oretb = 0.0;   // OR of exposure at x = 0 (quantiles: highest against lowest level)
   double orgtb = 0.0;   // OR per unit of the coding at the lowest exposure (z = 0)
   double orintb = 0.0;  // ratio of odds ratios, the interaction (quantiles: whole range)
+  // Where the genotype and exposure frequencies and orge hold: among controls (false, the
+  // calculator's reading), or in the population the cases and controls are drawn from
+  // (true). The two agree for a rare disease; for a common one, the disease's prevalence
+  // in the population (0 for a rare disease) sets the controls' shares, which then carry
+  // an association the population does not have.
+  bool population = false;
+  double prevalence = 0.0;
 };
 
 // True for the calculator's own design, which the calculator's engine computes.
 inline bool is_calculator_design(const DesignInput& d) {
   return d.genotype == GenotypeModel::carrier && d.exposure == ExposureKind::quantiles &&
-         d.orge == 1.0;
+         d.orge == 1.0 && !(d.population && d.prevalence > 0.0);
 }
 
 }  // namespace gxeplan

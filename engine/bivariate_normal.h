@@ -1,0 +1,20 @@
+#pragma once
+// The bivariate standard normal distribution: its upper orthant and rectangles, for the
+// joint power of a screening statistic and a test of the interaction.
+
+namespace gxeplan {
+
+// P(X > h, Y > k) for standard normal X and Y of correlation r, -1 <= r <= 1; h and k
+// may be infinite. Never fails; a result outside [0, 1] by rounding is clamped.
+double bivariate_upper(double h, double k, double r);
+
+// P(a1 < X < b1, a2 < Y < b2), the bounds possibly infinite, by inclusion and exclusion
+// of upper orthants; 0 for an empty rectangle.
+double bivariate_rectangle(double a1, double b1, double a2, double b2, double r);
+
+// P(Z > z) and P(Z < z) by the complementary error function, accurate to a few ulps in
+// relative terms far into either tail, where the levels of a genome-wide scan lie.
+double normal_upper(double z);
+double normal_lower(double z);
+
+}  // namespace gxeplan
