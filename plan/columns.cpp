@@ -46,6 +46,15 @@ bool targeted(const TableShape& shape, Param) { return shape.solve != Solve::pow
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
 bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
 bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
+// A scan's columns: only where a scan is asked for, so that a table of one SNP keeps its
+// columns.
+bool scanned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::snps)] || shape.given[index_of(Param::screen)];
+}
+bool screened(const TableShape& shape, Param) { return shape.given[index_of(Param::screen)]; }
+bool conditioned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::prevalence)] || shape.given[index_of(Param::ge_independence)];
+}
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
 
@@ -106,6 +115,10 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
   for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
     width = std::max(width,
                      test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
+  }
+  if (grid.has(Param::screen)) {
+    width = std::max(width, kInflatedStatus.size());
+    for (std::string_view reason : scan_reasons()) width = std::max(width, reason.size());
   }
   return width;
 }
@@ -219,6 +232,24 @@ const Column kResults[] = {
            return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
          },
      .width_fn = power_width},
+    // A screened scan's: the SNP's probability of passing step 1.
+    {.name = "pass",
+     .rank = 163,
+     .shown_fn = screened,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.pass, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    // Where the frequencies' reading is given: the bias of the test's estimate of log ROR.
+    {.name = "bias",
+     .rank = 166,
+     .shown_fn = conditioned,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.bias, TextDigits::ror) : absent_cell();
+         },
+     .width_fn = [](const Grid&, Solve, Param) { return kTextLowRorWidth + 1; }},
     {.name = "sparse",
      .rank = 170,
      .shown_fn = always,
@@ -272,6 +303,25 @@ const Column kResults[] = {
                                : absent_cell();
          },
      .width_fn = power_width},
+    // A scan's level for each SNP, alpha over the SNPs (a screening's step 2 takes alpha
+    // over the SNPs that pass).
+    {.name = "alpha_snp",
+     .rank = 234,
+     .shown_fn = scanned,
+     .cell_fn = [](const RowView& v,
+                   Param) { return real_cell(v.row.alpha / v.row.snps, TextDigits::ror); },
+     .width_fn =
+         [](const Grid& g, Solve, Param) {
+           const std::vector<double> one{1.0};
+           const std::vector<double> fallback{kDefaultAlpha};
+           std::size_t width = 0;
+           for (double a : g.has(Param::alpha) ? g.values(Param::alpha) : fallback) {
+             for (double m : g.has(Param::snps) ? g.values(Param::snps) : one) {
+               width = std::max(width, text_size(real_cell(a / m, TextDigits::ror)));
+             }
+           }
+           return width;
+         }},
     {.name = "size",
      .rank = 240,
      .shown_fn = size_column,

@@ -36,6 +36,7 @@ int terms_of(FitModel model) {
       return 3;
     case FitModel::case_only:
     case FitModel::exposure_only:
+    case FitModel::genotype_only:
       return 2;
   }
   return 4;
@@ -68,6 +69,8 @@ Binomial binomial_of(const FitRecords& records, std::size_t m, FitModel model) {
       return {{1.0, x, z, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::exposure_only:
       return {{1.0, z, 0.0, 0.0}, records.cases[m], records.controls[m]};
+    case FitModel::genotype_only:
+      return {{1.0, x, 0.0, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::case_only:
       break;
   }
@@ -262,7 +265,7 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model) {
       summary.alpha = beta[0];
       const bool two_terms = model == FitModel::case_only || model == FitModel::exposure_only;
       summary.betag = two_terms ? 0.0 : beta[1];
-      summary.betae = two_terms ? beta[1] : beta[2];
+      summary.betae = two_terms ? beta[1] : model == FitModel::genotype_only ? 0.0 : beta[2];
       summary.betaint = model == FitModel::interaction ? beta[3] : 0.0;
       // Of l⁻¹ only (l⁻¹)kk = 1/lkk lies in its last column, so the last diagonal element
       // of (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/lkk²: the variance of the last coefficient.

@@ -13,7 +13,7 @@ namespace gxeplan {
 
 double zalpha_of(const DesignRow& row) {
   double z = kZalpha;
-  critical_value(row.alpha, z);
+  critical_value(row.snps == 1.0 ? row.alpha : row.alpha / row.snps, z);
   return z;
 }
 

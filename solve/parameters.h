@@ -41,6 +41,11 @@ enum class Param {
   test,
   tail,
   approximation,
+  prevalence,
+  ge_independence,
+  alpha_screen,
+  screen,
+  snps,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -91,6 +96,9 @@ struct ChartWords {
   std::string_view symbol = {};
   std::string_view legend = {};
   std::string_view axis = {};
+  // Values spread over decades (a number of SNPs, a screening level) take a logarithmic
+  // x axis.
+  bool log_axis = false;
 };
 
 struct ParamSpec {
@@ -189,8 +197,9 @@ struct ParamSpec {
 };
 
 // An option of every face that is no parameter of the grid: the flag --two-sided, the
-// number of simulated studies and the seed, and the flag that simulates the size too.
-enum class Setting { two_sided, simulate, seed, simulate_size };
+// number of simulated studies and the seed, the flag that simulates the size too, and the
+// flag that computes a scan whose screening does not keep the family-wise level.
+enum class Setting { two_sided, simulate, seed, simulate_size, allow_inflated };
 
 struct SettingSpec {
   Setting id = {};

@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include "engine/cell_model.h"
+#include "engine/design/case_only.h"
 #include "engine/evaluate_power.h"
 #include "engine/interaction_power.h"
 #include "engine/sparse_cell_check.h"
+#include "solve/eb_power.h"
+#include "solve/scan_design.h"
 #include "solve/tests.h"
 
 namespace gxeplan {
@@ -16,13 +19,19 @@ struct RowPower::Cells {
   DesignModel model;
   DesignCounts counts;
   PowerValues values;
+  ScanDesign scan;  // a scan's or the empirical-Bayes test's parts
 };
 
 RowPower::RowPower(const DesignRow& row)
     : row_(row),
       zalpha_(zalpha_of(row)),
-      calculator_(is_calculator_design(design_of(row)) && row.test == TestKind::wald_null),
+      screened_(row.screen != Screen::none),
+      calculator_(is_calculator_design(design_of(row)) && row.test == TestKind::wald_null &&
+                  !screened_),
       study_(study_of(row, 'p')) {
+  if (screened_) {
+    levels_found_ = step_two_levels(row.alpha, row.snps, row.screen, row.alpha_screen, levels_);
+  }
   if (calculator_) {
     engine_ = std::make_unique<EngineState>();
     engine_->zalpha = zalpha_;
@@ -48,10 +57,21 @@ bool RowPower::build(double orintb) {
     if (!ratio_.fitted) return false;
   }
   spread_ = StatisticSpread{};
-  if (test.spread != nullptr &&
-      (row_.approximation == Approximation::fixed || test.mean_from_spread)) {
+  if (test.spread != nullptr && !screened_ &&
+      (row_.approximation == Approximation::fixed || test.mean_from_spread ||
+       (test.spread_when_biased && cells_->model.prevalent))) {
     spread_ = test.spread(cells_->model, ratio_);
     if (!spread_.computed) return false;
+  }
+  if ((screened_ || row_.test == TestKind::eb) &&
+      (!levels_found_ ||
+       !build_scan_design(cells_->model, ratio_, row_.test, screened_, cells_->scan))) {
+    return false;
+  }
+  bias_ = 0.0;
+  if (row_.test == TestKind::case_only && cells_->model.prevalent) {
+    bias_ = case_only_bias(cells_->model);
+    if (!std::isfinite(bias_)) return false;
   }
   return true;
 }
@@ -72,10 +92,42 @@ bool RowPower::evaluate_cells(double ntot) {
   const DesignModel& model = cells_->model;
   PowerValues& v = cells_->values;
   if (!evaluate_design_power(model, zalpha_, ntot, cells_->counts, v)) return false;
-  const TestEvaluation evaluation{model,      cells_->counts,    v,    ratio_,
-                                  zalpha_,    row_.tail,         ntot, spread_,
-                                  row_.alpha, row_.approximation};
+  if (screened_) return evaluate_scan(ntot);
+  // Without screening a scan's test runs at alpha over its SNPs, which zalpha_ holds.
+  const TestEvaluation evaluation{.model = model,
+                                  .counts = cells_->counts,
+                                  .values = v,
+                                  .ratio = ratio_,
+                                  .zalpha = zalpha_,
+                                  .tail = row_.tail,
+                                  .ntot = ntot,
+                                  .spread = spread_,
+                                  .alpha = row_.snps == 1.0 ? row_.alpha : row_.alpha / row_.snps,
+                                  .approximation = row_.approximation,
+                                  .scan = &cells_->scan,
+                                  .bias = &bias_};
   return test_spec(row_.test).power(evaluation, power_);
+}
+
+// The calculator's formula takes the null's variance in its critical value and unit
+// spreads whatever the approximation; every other test its own statistic.
+bool RowPower::evaluate_scan(double ntot) {
+  const ScanDesign& scan = cells_->scan;
+  const bool formula = row_.test == TestKind::wald_null;
+  const Approximation approximation = formula ? Approximation::local : row_.approximation;
+  const PowerValues& v = cells_->values;
+  const double scale = formula ? std::sqrt(v.varint0 / v.varint1) : 1.0;
+  const ScanGaussian g = scan_gaussian(scan, ntot, approximation, scale);
+  pass_ = screen_pass(row_.screen, row_.alpha_screen, g);
+  if (row_.test == TestKind::eb) {
+    const EbPower eb =
+        eb_power(scan, ntot, approximation, row_.screen, row_.alpha_screen, row_.tail, levels_);
+    power_ = eb.power;
+    bias_ = eb.bias;
+    return eb.computed && std::isfinite(pass_);
+  }
+  power_ = scan_power(row_.screen, row_.alpha_screen, row_.tail, g, levels_);
+  return std::isfinite(power_) && std::isfinite(pass_);
 }
 
 double RowPower::power() const { return power_; }

@@ -56,6 +56,8 @@ class PowerAtRor {
   double ror() const { return ror_; }
   double power() const { return power_.power(); }
   bool sparse() const { return power_.sparse(); }
+  double pass() const { return power_.pass(); }
+  double bias() const { return power_.bias(); }
   int evaluations() const { return evaluations_; }
 
  private:
@@ -85,12 +87,67 @@ std::string_view status_name(RowStatus status) {
 }
 
 std::string_view status_text(const RowResult& result) {
+  if (result.status == RowStatus::ok && result.inflated) return kInflatedStatus;
   return result.status == RowStatus::inapplicable ? result.reason : status_name(result.status);
 }
 
-bool row_applies(const DesignRow& row) {
+namespace {
+
+// The screenings after which a case-only or empirical-Bayes test does not keep the level,
+// and the words of each combination.
+struct Inflation {
+  Screen screen;
+  TestKind test;
+  std::string_view reason;
+  std::string_view refusal;
+};
+constexpr Inflation kInflations[] = {
+    {Screen::correlation, TestKind::case_only, "correlation screening inflates case-only",
+     "--screen correlation with --test case-only does not keep the family-wise level: a SNP "
+     "without interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::correlation, TestKind::eb, "correlation screening inflates eb",
+     "--screen correlation with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::case_only, "chisq screening inflates case-only",
+     "--screen chisq with --test case-only does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::eb, "chisq screening inflates eb",
+     "--screen chisq with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+};
+
+constexpr std::string_view kJointScreened = "joint takes no screening";
+constexpr std::string_view kJointScreenedRefusal =
+    "--test joint tests the genotype's main effect with the interaction, which a screening "
+    "looks at too: it takes --screen none only";
+
+}  // namespace
+
+Applicability row_applicability(const DesignRow& row, const SolveSettings& settings) {
   const TestSpec& test = test_spec(row.test);
-  return test.applies == nullptr || test.applies(row);
+  if (test.applies != nullptr && !test.applies(row)) return {test.inapplicable, test.refusal};
+  if (row.screen == Screen::none) return {};
+  if (row.test == TestKind::joint) return {kJointScreened, kJointScreenedRefusal};
+  for (const Inflation& i : kInflations) {
+    if (i.screen != row.screen || i.test != row.test) continue;
+    if (settings.allow_inflated) return {{}, {}, true};
+    return {i.reason, i.refusal};
+  }
+  return {};
+}
+
+bool row_applies(const DesignRow& row, const SolveSettings& settings) {
+  return row_applicability(row, settings).reason.empty();
+}
+
+std::vector<std::string_view> scan_reasons() {
+  std::vector<std::string_view> reasons{kJointScreened};
+  for (const Inflation& i : kInflations) reasons.push_back(i.reason);
+  return reasons;
 }
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
@@ -109,6 +166,8 @@ RowResult solve_power(const DesignRow& row) {
   }
   result.power = power.power();
   result.sparse = power.sparse();
+  result.pass = power.pass();
+  result.bias = power.bias();
   return result;
 }
 
@@ -120,6 +179,8 @@ struct SearchRun {
   SearchSummary summary;
   SearchResult result;
   double power = 0.0;
+  double pass = 1.0;
+  double bias = 0.0;
 };
 
 SearchRun run_search(const DesignRow& row, double ntot) {
@@ -134,6 +195,8 @@ SearchRun run_search(const DesignRow& row, double ntot) {
   secant.powerprev = row.power0;
   run.summary = search_sample_size(row.power0, row.c, secant, power, run.result);
   run.power = power.power();
+  run.pass = power.pass();
+  run.bias = power.bias();
   return run;
 }
 
@@ -235,6 +298,8 @@ RowResult solve_sample_size(const DesignRow& row) {
   result.total = static_cast<double>(std::int64_t{run.result.ncases} + run.result.ncontrols);
   result.power = run.power;
   result.sparse = run.result.sparse;
+  result.pass = run.pass;
+  result.bias = run.bias;
   return result;
 }
 
@@ -259,6 +324,8 @@ RowResult solve_detectable_ror(const DesignRow& row) {
         result.orintb = power_at.ror();
         result.power = power_at.power();
         result.sparse = power_at.sparse();
+        result.pass = power_at.pass();
+        result.bias = power_at.bias();
       }
     }
     result.evaluations = power_at.evaluations();
@@ -299,10 +366,11 @@ RowResult solve_detectable_ror(const DesignRow& row) {
 }
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
-  if (!row_applies(row)) {
+  const Applicability applicability = row_applicability(row, settings);
+  if (!applicability.reason.empty()) {
     RowResult result;
     result.status = RowStatus::inapplicable;
-    result.reason = test_spec(row.test).inapplicable;
+    result.reason = applicability.reason;
     result.orintb = row.orintb;
     result.ncases = row.ncases;
     // Given cases have their controls and total, as a power row that cannot be computed.
@@ -312,15 +380,20 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
     }
     return result;
   }
+  RowResult result;
   switch (settings.solve) {
     case Solve::power:
-      return solve_power(row);
+      result = solve_power(row);
+      break;
     case Solve::sample_size:
-      return solve_sample_size(row);
+      result = solve_sample_size(row);
+      break;
     case Solve::detectable_ror:
+      result = solve_detectable_ror(row);
       break;
   }
-  return solve_detectable_ror(row);
+  result.inflated = applicability.inflated;
+  return result;
 }
 
 }  // namespace gxeplan

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/design/case_only.h"
+#include "solve/eb_power.h"
 #include "solve/joint_power.h"
 
 namespace gxeplan {
@@ -45,6 +46,13 @@ bool likelihood_ratio_power(const TestEvaluation& e, double& power) {
 }
 
 bool case_only_power(const TestEvaluation& e, double& power) {
+  // A common disease leaves the cases' table off the model: the fitted slope's statistic.
+  if (e.model.prevalent) {
+    if (!e.spread.computed) return false;
+    power = tail_power(e.tail, e.zalpha, std::sqrt(e.ntot) * e.spread.mean,
+                       fixed(e) ? e.spread.sd : 1.0);
+    return std::isfinite(power);
+  }
   const double variance = case_only_variance(e.model, e.counts.case1);
   if (!(std::isfinite(variance) && variance > 0.0)) return false;
   const double s = std::sqrt(variance);
@@ -70,7 +78,16 @@ bool joint_power(const TestEvaluation& e, double& power) {
   return std::isfinite(power);
 }
 
-// The case-only test rests on genotype-exposure independence among controls.
+// Mukherjee and Chatterjee's estimator at the single level of zalpha.
+bool eb_test_power(const TestEvaluation& e, double& power) {
+  if (e.scan == nullptr) return false;
+  const StepTwoLevels levels{{1.0}, {e.zalpha}};
+  const EbPower eb = eb_power(*e.scan, e.ntot, e.approximation, Screen::none, 0.0, e.tail, levels);
+  power = eb.power;
+  if (e.bias != nullptr) *e.bias = eb.bias;
+  return eb.computed;
+}
+
 // The case-only test rests on genotype-exposure independence among controls.
 bool case_only_applies(const DesignRow& row) { return row.orge == 1.0; }
 
@@ -156,6 +173,7 @@ const std::vector<TestSpec>& table() {
                "`or_ge` 1 only)",
         .spread = [](const DesignModel& model,
                      const RatioStatistic&) { return case_only_spread(model); },
+        .spread_when_biased = true,
         .power = case_only_power,
         .applies = case_only_applies,
         .inapplicable = "case-only needs or-ge 1",
@@ -221,6 +239,29 @@ const std::vector<TestSpec>& table() {
                    "interaction together) and takes --tail both (--two-sided) only",
         .analysis = joint_analysis,
         .simulated = "the 2-df likelihood-ratio test",
+    });
+    t.push_back({
+        .id = TestKind::eb,
+        .name = "eb",
+        .words = "empirical-Bayes test",
+        .help = "eb (the empirical-Bayes shrinkage of the case-control estimate towards the "
+                "case-only one)",
+        .manual = ".B eb\n"
+                  "the empirical-Bayes test (Mukherjee and Chatterjee 2008): the case-control "
+                  "estimate shrunk\n"
+                  "towards the case-only one by K = v/(d\\(S2 + v), d their difference and v "
+                  "the case-control\n"
+                  "estimate's variance, over the delta method's standard error. Its "
+                  "distribution at the\n"
+                  "design is the mixture over d of the two estimators' joint normal "
+                  "distribution, where the\n"
+                  "shrinkage never settles as the sample grows when genotype and exposure are "
+                  "independent.\n",
+        .doc = "`\"eb\"` (the empirical-Bayes shrinkage of the case-control estimate towards "
+               "the case-only one)",
+        .power = eb_test_power,
+        .analysis = eb_analysis,
+        .simulated = "the empirical-Bayes estimate over its delta-method standard error",
     });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));

@@ -29,14 +29,18 @@ constexpr std::string_view kUsage =
     "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
-    "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--alpha LIST] [--snps LIST] [--screen LIST --alpha-screen LIST\n"
+    "          [--allow-inflated]] [--format text|csv|tsv|json] [-o FILE]\n"
     "         [--plot FILE] [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
   std::string usage;
   for (const ParamSpec& p : parameters()) {
-    if (!p.usage.empty()) usage += (usage.empty() ? "" : ", ") + std::string(p.usage);
+    if (p.usage.empty()) continue;
+    // A usage that starts a line of its own ends the line before at the comma.
+    const bool own_line = p.usage.front() == '\n';
+    usage += (usage.empty() ? "" : own_line ? "," : ", ") + std::string(p.usage);
   }
   std::string out = "DESIGN:  ";
   for (char ch : usage) out += ch == '\n' ? std::string("\n         ") : std::string(1, ch);
@@ -50,7 +54,8 @@ constexpr std::string_view kAbout =
     "\n"
     "Each LIST is a number (2), a comma list (1.5,2,3) or an inclusive range\n"
     "FROM:TO:STEP (0.1:0.3:0.1 gives 0.1, 0.2 and 0.3); a comma list may mix numbers\n"
-    "and ranges. Frequencies are those among controls.\n"
+    "and ranges. Frequencies are those among controls, or with --ge-independence\n"
+    "population those of the population the controls come from.\n"
     "\n";
 
 constexpr std::string_view kSolved =
@@ -197,6 +202,10 @@ std::string rows_and_columns() {
     if (!t.inapplicable.empty())
       reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
   }
+  std::string scan_words;
+  for (std::string_view reason : scan_reasons()) {
+    scan_words += (scan_words.empty() ? "" : ", ") + std::string(reason);
+  }
   for (const ParamSpec& p : parameters()) {
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
     std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
@@ -214,12 +223,17 @@ std::string rows_and_columns() {
                      test_columns +
                      " size, and status. The text "
                      "table states a test, approximation, tail and level that do not vary in a "
-                     "line above its header and shows only the varying ones as columns.") +
+                     "line above its header and shows only the varying ones as columns. A "
+                     "scan (--snps or --screen) adds alpha_snp, alpha/snps, after snps, and a "
+                     "screening pass, the SNP's probability of passing step 1, after power; "
+                     "--prevalence or --ge-independence adds bias, that of the test's estimate "
+                     "of log ROR, after it.") +
          wrapped("", "",
                  "status is ok, not computable, unreachable, too large, or for a row its test "
                  "cannot take the reason (" +
-                     reasons +
-                     "); sparse is yes when some cell "
+                     reasons + "; in a scan " + scan_words + "), or " +
+                     std::string(kInflatedStatus) +
+                     " under --allow-inflated; sparse is yes when some cell "
                      "(genotype by exposure level; a genotype, for a normal exposure) is expected "
                      "to hold fewer than 5 cases or 5 controls.");
 }

@@ -21,7 +21,9 @@
 #include <limits>
 #include <vector>
 
+#include "engine/design/association.h"
 #include "engine/design/coding_table.h"
+#include "engine/design/estimate_influence.h"
 #include "engine/design/symmetric_solve.h"
 
 namespace gxeplan {
@@ -156,11 +158,26 @@ bool case_only_influence(const DesignModel& model, StatisticInfluence& influence
 StatisticSpread case_only_spread(const DesignModel& model) {
   StatisticSpread spread;
   StatisticInfluence influence;
-  if (!case_only_influence(model, influence)) return spread;
+  if (model.prevalent) {
+    EstimateInfluence estimate;
+    if (!association_estimate(model, AssociationSample::cases, estimate) ||
+        !wald_statistic(estimate, influence)) {
+      return spread;
+    }
+  } else if (!case_only_influence(model, influence)) {
+    return spread;
+  }
   spread.mean = influence.mean;
   spread.sd = influence_sd(model, influence);
   spread.computed = std::isfinite(spread.sd) && spread.sd > 0.0;
   return spread;
+}
+
+double case_only_bias(const DesignModel& model) {
+  if (!model.prevalent) return 0.0;
+  EstimateInfluence estimate;
+  if (!association_estimate(model, AssociationSample::cases, estimate)) return std::nan("");
+  return estimate.estimate - model.betaint;
 }
 
 }  // namespace gxeplan

@@ -194,7 +194,8 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
-  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail, approximation; at most"),
+  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail, approximation, prevalence,\n"
+                       "ge-independence, alpha-screen, screen, snps; at most"),
             std::string::npos);
   for (const std::string line :
        {"--two-sided", "--alpha LIST", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
