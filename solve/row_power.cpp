@@ -3,6 +3,8 @@
 #include "solve/row_power.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "engine/cell_model.h"
 #include "engine/design/case_only.h"
@@ -35,12 +37,53 @@ RowPower::RowPower(const DesignRow& row)
   if (calculator_) {
     engine_ = std::make_unique<EngineState>();
     engine_->zalpha = zalpha_;
-  } else {
-    cells_ = std::make_unique<Cells>();
   }
 }
 
-RowPower::~RowPower() = default;
+namespace {
+
+// Bit for bit: a design built from these values is the same design.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+}  // namespace
+
+bool RowPower::Built::same(const Built& o) const {
+  const DesignInput& a = design;
+  const DesignInput& b = o.design;
+  return a.genotype == b.genotype && a.exposure == b.exposure && a.population == b.population &&
+         same_bits(a.probg, b.probg) && same_bits(a.maf, b.maf) && same_bits(a.k, b.k) &&
+         same_bits(a.exposure_prev, b.exposure_prev) && same_bits(a.orge, b.orge) &&
+         same_bits(a.c, b.c) && same_bits(a.oretb, b.oretb) && same_bits(a.orgtb, b.orgtb) &&
+         same_bits(a.orintb, b.orintb) && same_bits(a.prevalence, b.prevalence) && test == o.test &&
+         approximation == o.approximation && screened == o.screened;
+}
+
+// The design a thread built last, its cells, fit and spread, left by the RowPower that
+// built it: the rows of a grid that differ only in what the design's statistics do not
+// depend on (a scan's number of SNPs, its screening and level, the tail, the level) take
+// it as it is rather than building it again.
+struct RowPower::Kept {
+  Built key;
+  std::unique_ptr<Cells> cells;
+  RatioStatistic ratio;
+  StatisticSpread spread;
+  double bias = 0.0;
+};
+
+RowPower::Kept& RowPower::kept() {
+  thread_local Kept kept;
+  return kept;
+}
+
+RowPower::~RowPower() {
+  if (cells_ == nullptr || !built_ok_) return;
+  Kept& k = kept();
+  k.key = built_;
+  k.cells = std::move(cells_);
+  k.ratio = ratio_;
+  k.spread = spread_;
+  k.bias = bias_;
+}
 
 bool RowPower::build(double orintb) {
   if (calculator_) {
@@ -50,6 +93,26 @@ bool RowPower::build(double orintb) {
   }
   DesignInput design = design_of(row_);
   design.orintb = orintb;
+  const Built wanted{design, row_.test, row_.approximation, screened_};
+  if (cells_ == nullptr) {
+    Kept& k = kept();
+    if (k.cells != nullptr && k.key.same(wanted)) {
+      cells_ = std::move(k.cells);
+      ratio_ = k.ratio;
+      spread_ = k.spread;
+      bias_ = k.bias;
+      built_ = wanted;
+      built_ok_ = true;
+      return true;
+    }
+    cells_ = std::make_unique<Cells>();
+  }
+  built_ = wanted;
+  built_ok_ = build_cells(design);
+  return built_ok_;
+}
+
+bool RowPower::build_cells(const DesignInput& design) {
   if (build_design_model(design, cells_->model) != DesignStatus::built) return false;
   const TestSpec& test = test_spec(row_.test);
   if (test.needs_null_fit) {

@@ -43,7 +43,19 @@ class RowPower final : public PowerCurve {
 
  private:
   struct Cells;  // the design's cells, their counts and the power's values: large
+  struct Kept;
+  // What a build is of: the design at its ROR, the test and approximation, and whether a
+  // screening's statistics are formed.
+  struct Built {
+    DesignInput design;
+    TestKind test = TestKind::wald;
+    Approximation approximation = Approximation::fixed;
+    bool screened = false;
+    bool same(const Built& other) const;
+  };
+  static Kept& kept();
 
+  bool build_cells(const DesignInput& design);
   bool evaluate_cells(double ntot);
   bool evaluate_scan(double ntot);
 
@@ -56,6 +68,8 @@ class RowPower final : public PowerCurve {
   std::unique_ptr<Cells> cells_;
   RatioStatistic ratio_;
   StatisticSpread spread_;
+  Built built_;
+  bool built_ok_ = false;
   StepTwoLevels levels_;  // a screened scan's levels of step 2
   bool levels_found_ = true;
   double power_ = 0.0;

@@ -10,9 +10,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/bivariate_normal.h"
@@ -30,11 +34,11 @@ constexpr double kReach = 9.0;
 // (2n)-th derivative, some 1e10 for φ: 1e-14 at w = 2 and n = 10.
 constexpr double kPanelWidth = 2.0;
 constexpr double kShortPanel = 0.5;
-// Chebyshev's nodes for P(pass | t) of two statistics: 8, and 4 more per standard
-// deviation their conditional mean travels over the range, at most 48.
+// Chebyshev's nodes for P(pass | t): 8, and 4 more per standard deviation the screening
+// statistics' conditional mean travels over the range, at most 96.
 constexpr int kLeastChebyshev = 8;
 constexpr double kChebyshevPerTravel = 4.0;
-constexpr int kMostChebyshev = 48;
+constexpr int kMostChebyshev = 96;
 // Chebyshev's nodes for φ·f over the span of the levels' critical values: 8, and 6 more per
 // standard deviation of the span (a scan's span is under one; a dozen levels of a few SNPs
 // passing reach two), at most 64.
@@ -310,6 +314,49 @@ double event_given(Event event, double u, const Conditional& c, double s) {
   return 0.0;
 }
 
+// P(pass | Y at sign·s) interpolated over [-kReach, kReach]: the same for every level and
+// number of SNPs, so that a grid over them forms it once. The last few are kept, each by
+// everything it is formed from, compared bit for bit.
+struct InterpolantKey {
+  Event event = Event::always;
+  double u = 0.0;
+  Conditional c;
+  double sign = 1.0;
+  int points = 0;
+};
+
+// Bit for bit: the values an interpolant is formed from, not merely equal ones.
+bool same_bits(const double* a, const double* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+bool same(const InterpolantKey& a, const InterpolantKey& b) {
+  return a.event == b.event && a.points == b.points && a.c.count == b.c.count &&
+         same_bits(&a.u, &b.u, 1) && same_bits(&a.sign, &b.sign, 1) &&
+         same_bits(a.c.mean, b.c.mean, 2) && same_bits(a.c.slope, b.c.slope, 2) &&
+         same_bits(&a.c.cov[0][0], &b.c.cov[0][0], 4);
+}
+
+constexpr std::size_t kKeptInterpolants = 8;
+
+const Chebyshev& interpolant(const InterpolantKey& key) {
+  struct Kept {
+    InterpolantKey key;
+    std::optional<Chebyshev> f;
+  };
+  thread_local std::array<Kept, kKeptInterpolants> kept;
+  thread_local std::size_t next = 0;
+  for (const Kept& k : kept) {
+    if (k.f && same(k.key, key)) return *k.f;
+  }
+  Kept& slot = kept[next];
+  next = (next + 1) % kKeptInterpolants;
+  slot.key = key;
+  slot.f.emplace(-kReach, kReach, key.points,
+                 [&](double s) { return event_given(key.event, key.u, key.c, key.sign * s); });
+  return *slot.f;
+}
+
 // Σ w_i P(event, Y beyond the i-th critical value in the tail).
 double branch_power(Event event, double u, const ScanGaussian& g, int y,
                     std::initializer_list<int> places, Tail tail, const StepTwoLevels& levels) {
@@ -336,7 +383,6 @@ double branch_power(Event event, double u, const ScanGaussian& g, int y,
     }
     return power;
   }
-  const bool two = c.count == 2;
   // The conditional mean's travel over [-kReach, kReach] in its standard deviations.
   double travel = 0.0;
   for (int a = 0; a < c.count; ++a) {
@@ -345,18 +391,12 @@ double branch_power(Event event, double u, const ScanGaussian& g, int y,
   const int points =
       std::clamp(kLeastChebyshev + static_cast<int>(std::ceil(kChebyshevPerTravel * travel)),
                  kLeastChebyshev, kMostChebyshev);
-  const auto exact = [&](double s) { return event_given(event, u, c, s); };
   for (const bool up : {true, false}) {
     if (up ? tail == Tail::lower : tail == Tail::upper) continue;
     const std::vector<double>& from = up ? upper : lower;
-    const double sign = up ? 1.0 : -1.0;
-    if (!two) {
-      power += weighted_tail(from, levels.weights, [&](double s) { return exact(sign * s); });
-      continue;
-    }
-    const double least = std::clamp(*std::min_element(from.begin(), from.end()), -kReach, kReach);
+    const double least = *std::min_element(from.begin(), from.end());
     if (least >= kReach) continue;
-    const Chebyshev f(least, kReach, points, [&](double s) { return exact(sign * s); });
+    const Chebyshev& f = interpolant({event, u, c, up ? 1.0 : -1.0, points});
     power += weighted_tail(from, levels.weights, f);
   }
   return power;
@@ -364,8 +404,10 @@ double branch_power(Event event, double u, const ScanGaussian& g, int y,
 
 }  // namespace
 
-bool step_two_levels(double alpha, double snps, Screen screen, double alpha_screen,
-                     StepTwoLevels& levels) {
+namespace {
+
+bool form_levels(double alpha, double snps, Screen screen, double alpha_screen,
+                 StepTwoLevels& levels) {
   levels.weights.clear();
   levels.critical.clear();
   double z = 0.0;
@@ -382,11 +424,50 @@ bool step_two_levels(double alpha, double snps, Screen screen, double alpha_scre
     return false;
   }
   for (std::size_t i = 0; i < rule.nodes.size(); ++i) {
-    const double level = alpha / (1.0 + rule.nodes[i]);
-    if (!critical_value(level, z)) return false;
+    if (!critical_value(alpha / (1.0 + rule.nodes[i]), z)) return false;
     levels.weights.push_back(rule.weights[i]);
     levels.critical.push_back(z);
   }
+  return true;
+}
+
+// The levels of the scans a thread has solved lately, by their level, SNPs and screening
+// level: a grid over procedures meets each again for each procedure. Cleared when full.
+constexpr std::size_t kKeptLevels = 4096;
+
+struct LevelsKey {
+  double alpha;
+  double snps;
+  double alpha_screen;  // 0 without screening
+  bool operator==(const LevelsKey& o) const {
+    return std::memcmp(this, &o, sizeof(LevelsKey)) == 0;
+  }
+};
+static_assert(sizeof(LevelsKey) == 3 * sizeof(double), "no padding for memcmp");
+
+struct LevelsHash {
+  std::size_t operator()(const LevelsKey& k) const {
+    std::uint64_t words[3];
+    std::memcpy(words, &k, sizeof(words));
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (std::uint64_t w : words) h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+};
+
+}  // namespace
+
+bool step_two_levels(double alpha, double snps, Screen screen, double alpha_screen,
+                     StepTwoLevels& levels) {
+  thread_local std::unordered_map<LevelsKey, StepTwoLevels, LevelsHash> kept;
+  const LevelsKey key{alpha, snps, screen == Screen::none ? 0.0 : alpha_screen};
+  if (const auto found = kept.find(key); found != kept.end()) {
+    levels = found->second;
+    return true;
+  }
+  if (!form_levels(alpha, snps, screen, alpha_screen, levels)) return false;
+  if (kept.size() >= kKeptLevels) kept.clear();
+  kept.emplace(key, levels);
   return true;
 }
 

@@ -28,6 +28,9 @@ using coding_table::statistic_of;
 // A step is halved this often at most; the log likelihood is concave, so a halved step
 // that still lowers it is lost to rounding.
 constexpr int kMaxHalvings = 30;
+// A trial point is accepted unless it lowers the log likelihood by more than this,
+// relative to its size: near the maximum the changes are rounding noise.
+constexpr double kLoglikSlack = 1e-14;
 
 // A level of the table with the model's shares at theta in place of the observed ones.
 Level fitted_level(const CaseTable& t, int level, const double* theta) {
@@ -104,7 +107,9 @@ bool fit_levels(const CaseTable& t, double* theta) {
     for (int halving = 0;; ++halving) {
       for (int r = 0; r < k; ++r) trial[r] = theta[r] + scale * step[r];
       next = evaluate(t, trial);
-      if (std::isfinite(next.loglik) && (small || next.loglik >= current.loglik)) break;
+      const bool uphill =
+          next.loglik >= current.loglik - kLoglikSlack * (1.0 + std::fabs(current.loglik));
+      if (std::isfinite(next.loglik) && (small || uphill)) break;
       if (halving == kMaxHalvings) return false;
       scale *= 0.5;
     }
