@@ -25,7 +25,7 @@ namespace gxeplan {
 // The nodes of a scan's average over the SNPs that pass, by the mean number np of null
 // SNPs passing: the smooth function of the number passing a power is converges slowest
 // at means of 5 to 20 (its logarithm's singularity at -1 lies close to the mass there),
-// where 24 nodes reach 1e-12; far fewer do elsewhere (tests/solve/
+// where 24 nodes reach 1e-11 (a relative 3e-10); far fewer reach 1e-12 elsewhere (tests/solve/
 // binomial_quadrature_test.cpp measures each regime against the sum over the support).
 int binomial_points(double mean);
 
