@@ -199,23 +199,28 @@ void ChartPainter::layout_x_axis() {
   const ChartStyle& s = style_;
   fonts_.use(cr_, s.tick_label_size);
   const double plot_width = plot_right_ - plot_left_;
-  // Without data the x axis spans 0 to 1, as the y axis of a power does.
-  const Domain x_data = widen(data_domain(curves_, true).value_or(Domain{0.0, 1.0}));
-  x_ = make_axis(x_data, s.axis_padding);
+  // Without data the x axis spans 0 to 1, as the y axis of a power does (1 to 10 on a
+  // logarithmic one).
+  const bool log = chart_.x_scale == ChartScale::log;
+  const std::optional<Domain> data = data_domain(curves_, true);
+  const Domain x_data =
+      log ? widen_log(data.value_or(Domain{1.0, 10.0})) : widen(data.value_or(Domain{0.0, 1.0}));
+  x_ = log ? make_log_axis(x_data, s.axis_padding) : make_axis(x_data, s.axis_padding);
   x_.pixel_lo = plot_left_;
   x_.pixel_hi = plot_right_;
-  x_.ticks =
-      choose_ticks(x_data, plot_width, s.x_tick_spacing, [&](const std::vector<Tick>& ticks) {
-        for (std::size_t i = 1; i < ticks.size(); ++i) {
-          const double room = x_.to_pixel(ticks[i].value) - x_.to_pixel(ticks[i - 1].value);
-          const double needed = (text_width(cr_, ticks[i].label, style_.subscript) +
-                                 text_width(cr_, ticks[i - 1].label, style_.subscript)) /
-                                    2.0 +
-                                s.x_tick_label_gap;
-          if (room < needed) return false;
-        }
-        return true;
-      });
+  const TicksFit fits = [&](const std::vector<Tick>& ticks) {
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      const double room = x_.to_pixel(ticks[i].value) - x_.to_pixel(ticks[i - 1].value);
+      const double needed = (text_width(cr_, ticks[i].label, style_.subscript) +
+                             text_width(cr_, ticks[i - 1].label, style_.subscript)) /
+                                2.0 +
+                            s.x_tick_label_gap;
+      if (room < needed) return false;
+    }
+    return true;
+  };
+  x_.ticks = log ? choose_log_ticks(x_data, plot_width, s.x_tick_spacing, fits, true)
+                 : choose_ticks(x_data, plot_width, s.x_tick_spacing, fits);
 }
 
 void ChartPainter::clip_to_plot() {
