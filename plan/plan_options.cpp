@@ -131,6 +131,7 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
     for (const ParamSpec& p : parameters()) {
       if (p.checked_late != late || p.need == Need::solve) continue;
       const bool taken = p.takes == nullptr || p.takes(names);
+      const bool allowed = taken || (p.allowed_with_family && g.has(p.family));
       if (taken && p.need == Need::required && !g.has(p.id)) {
         std::string message = option(p.id) + " is required";
         // The design that takes it is not the default one: say which it is.
@@ -141,7 +142,7 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
         }
         return message;
       }
-      if (!taken && g.has(p.id)) return refused(g, p, names);
+      if (!allowed && g.has(p.id)) return refused(g, p, names);
     }
   }
   for (const ParamSpec& p : parameters()) {

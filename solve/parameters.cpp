@@ -661,6 +661,7 @@ std::vector<ParamSpec> make_parameters() {
       .need = Need::required,
       .refusal = Refusal::needs,
       .what = "it is the level of a screening's first step",
+      .allowed_with_family = true,
       .seeded_in_place = false,
       .column_rank = 238,
       .column_when_given = true,

@@ -153,6 +153,10 @@ struct ParamSpec {
   // Checked once the other parameters' requirements are (as the association among
   // controls, whose refusal names what the others need).
   bool checked_late = false;
+  // Allowed wherever its family's option is given, whatever its names, though required
+  // only where takes says: a screening's level beside --screen none, whose rows ignore it,
+  // as a table of none and marginal has it in every row.
+  bool allowed_with_family = false;
 
   // Whether the stream seed of a row takes the parameter by its place in the enumeration
   // (the parameters of the first planner, every one of them in every seed) or by its

@@ -95,7 +95,7 @@ Applicability row_applicability(const DesignRow& row, const SolveSettings& setti
 bool row_applies(const DesignRow& row, const SolveSettings& settings);
 
 // The status of an ok row whose scan does not keep the family-wise level.
-inline constexpr std::string_view kInflatedStatus = "ok, level inflated";
+inline constexpr std::string_view kInflatedStatus = "level inflated";
 
 // Each solve is for the row's design, test, tail and level.
 

@@ -233,7 +233,8 @@ std::string rows_and_columns() {
                  "cannot take the reason (" +
                      reasons + "; in a scan " + scan_words + "), or " +
                      std::string(kInflatedStatus) +
-                     " under --allow-inflated; sparse is yes when some cell "
+                     " for a scan that does not keep the level computed under --allow-inflated; "
+                     "sparse is yes when some cell "
                      "(genotype by exposure level; a genotype, for a normal exposure) is expected "
                      "to hold fewer than 5 cases or 5 controls.");
 }

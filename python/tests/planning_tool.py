@@ -59,7 +59,9 @@ OPTIONS = {
     "exposure_prev": "--exposure-prev", "probg": "--probg", "maf": "--maf",
     "or_ge": "--or-ge", "c": "--c", "or_e": "--or-e", "or_g": "--or-g", "ror": "--ror",
     "ncases": "--ncases", "power": "--power", "alpha": "--alpha", "test": "--test",
-    "tail": "--tail",
+    "tail": "--tail", "approximation": "--approximation", "snps": "--snps",
+    "screen": "--screen", "alpha_screen": "--alpha-screen", "prevalence": "--prevalence",
+    "ge_independence": "--ge-independence",
 }
 
 
@@ -77,8 +79,8 @@ def cli_args(arguments: dict) -> list[str]:
     """The planning tool's command line for the keyword arguments of a call."""
     args = []
     for keyword, value in arguments.items():
-        if keyword == "two_sided":
-            args += ["--two-sided"] if value else []
+        if keyword in ("two_sided", "allow_inflated"):
+            args += ["--" + keyword.replace("_", "-")] if value else []
         elif keyword in ("simulate", "seed"):
             args += ["--" + keyword, text_of(value)]
         else:

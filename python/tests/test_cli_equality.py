@@ -19,7 +19,8 @@ from planning_tool import OPTIONS, cli_args
 ALL_TESTS = ["wald-null", "wald", "lrt", "case-only"]
 ALL_TAILS = ["upper", "lower", "both"]
 
-# Grids across the solves, the designs, the tests, the tails and the levels: 3,900 rows.
+# Grids across the solves, the designs, the tests, the tails, the levels and the scans:
+# 4,050 rows.
 GRIDS = {
     "power of the calculator's design, every test and tail": dict(
         k=[2, 4, 6], probg=[0.1, 0.3], c=[1, 2.5], or_e=[1.5], or_g=[1.2, 2],
@@ -45,6 +46,22 @@ GRIDS = {
     "rows without results: an overflowing c, a subnormal prevalence, a tiny level": dict(
         k=[4], probg=[1e-320, 0.3], c=[1, 1e306], or_e=[1.5], or_g=[2], ror=[2],
         ncases=[2, 1000], alpha=[0.05, 1e-300]),
+    "scans: every procedure over SNPs and levels, rows their screening refuses": dict(
+        genotype=["additive"], maf=[0.2], exposure=["binary"], exposure_prev=[0.3], c=[1],
+        or_e=[1.3], or_g=[1.2], ror=[1.5], ncases=[2000, 5000], snps=[1e4, 1e6],
+        screen=["none", "marginal", "correlation", "chisq", "cocktail"],
+        alpha_screen=[1e-4, 1e-2], test=["wald", "case-only", "eb"]),
+    "sample size of scans with a normal exposure": dict(
+        genotype=["carrier"], probg=[0.2], exposure=["normal"], c=[2], or_e=[1.3],
+        or_g=[1.4], ror=[1.4], power=[0.8], snps=[1e5], screen=["marginal", "cocktail"],
+        alpha_screen=[1e-3], test=["wald", "lrt"], approximation=["fixed", "local"]),
+    "detectable ROR of scans of quantiles": dict(
+        genotype=["dominant"], maf=[0.3], k=[3], c=[1], or_e=[1.5], or_g=[1.2],
+        ncases=[3000], power=[0.8], snps=[1e6], screen=["correlation", "chisq"],
+        alpha_screen=[1e-5], test=["wald-null", "score"]),
+    "a common disease's bias of the estimates that rest on independence": dict(
+        k=[3], probg=[0.3], ge_independence=["population"], prevalence=[0, 0.2], c=[1],
+        or_e=[1.5], or_g=[1.2], ror=[1.6], ncases=[1500], test=["wald", "case-only", "eb"]),
 }
 
 
@@ -84,7 +101,8 @@ def designs_of(lists: dict, header: list[str], rows: list[dict]) -> dict:
     for keyword in lists:
         column = "target" if keyword == "power" else keyword
         texts = [row[column] for row in rows]
-        named = keyword in ("genotype", "exposure", "test", "tail")
+        named = keyword in ("genotype", "exposure", "test", "tail", "approximation", "screen",
+                            "ge_independence")
         arguments[keyword] = np.array(texts) if named else np.array([float(t) for t in texts])
     return arguments
 
@@ -98,6 +116,18 @@ def test_grid_and_broadcasting_give_the_planning_tools_csv(table, what):
     assert_columns_are_csv(header, rows, gxeplan.grid(**lists))
     solve = getattr(gxeplan, solve_of(lists))
     assert_columns_are_csv(header, rows, solve(**designs_of(lists, header, rows)))
+
+
+def test_an_inflated_scan_is_the_planning_tools(table):
+    lists = dict(probg=[0.25], exposure=["binary"], exposure_prev=[0.3], c=[1], or_e=[1.3],
+                 or_g=[1.2], ror=[1.6], ncases=[2000], snps=[1e4],
+                 screen=["correlation", "chisq"], alpha_screen=[1e-3],
+                 test=["case-only", "eb"])
+    header, rows = table.rows(cli_args(lists) + ["--allow-inflated"])
+    assert {row["status"] for row in rows} == {"level inflated"}
+    assert_columns_are_csv(header, rows, gxeplan.grid(**lists, allow_inflated=True))
+    assert_columns_are_csv(header, rows, gxeplan.power(**designs_of(lists, header, rows),
+                                                       allow_inflated=True))
 
 
 def test_grid_reads_the_planning_tools_own_texts(table):

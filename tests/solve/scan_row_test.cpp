@@ -143,7 +143,7 @@ TEST(ScanRow, ARowWhoseScreeningItsTestCannotTakeSaysWhy) {
   EXPECT_EQ(status_text(solve_row(eb, SolveSettings{})), "correlation screening inflates eb");
   SolveSettings allowed;
   allowed.allow_inflated = true;
-  EXPECT_EQ(status_text(solve_row(eb, allowed)), "ok, level inflated");
+  EXPECT_EQ(status_text(solve_row(eb, allowed)), "level inflated");
   EXPECT_EQ(row_applicability(eb, SolveSettings{}).refusal,
             "--screen correlation with --test eb does not keep the family-wise level: a SNP "
             "without interaction passes the screening and the test together (Dai et al. "

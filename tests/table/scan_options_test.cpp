@@ -121,7 +121,7 @@ TEST(ScanOptions, ARowThatDoesNotKeepTheLevelSaysSoAndIsComputedWhenAllowed) {
   allowed.push_back("--allow-inflated");
   rows = lines_of(table(allowed).out);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_TRUE(rows[2].ends_with(",correlation,0.001,0.05,ok, level inflated")) << rows[2];
+  EXPECT_TRUE(rows[2].ends_with(",correlation,0.001,0.05,level inflated")) << rows[2];
 }
 
 // With the frequencies the population's, a common disease biases the case-only estimate
