@@ -32,8 +32,9 @@ plan_chart <- function(x, target, call) {
   # A column no row has a value for is logical NA.
   if (is.logical(figures) && all(is.na(figures))) figures <- as.double(figures)
   chart <- if (is.numeric(figures) && is.logical(sparse) && is.character(status)) {
-    .gxe_chart(plan$given, plan$two_sided, target, figures, sparse,
-               !is.na(status) & status == "ok")
+    # A scan computed under allow_inflated has a result though its status says so.
+    .gxe_chart(plan$given, plan$flags, target, figures, sparse,
+               !is.na(status) & status %in% c("ok", "level inflated"))
   } else {
     list(lost = TRUE)
   }
@@ -80,7 +81,9 @@ draw_chart <- function(chart, ...) {
     r
   }
   colours <- hcl.colors(max(length(series), 1L), "Dark 3")
-  graphics::plot.default(range(xs), ylim, type = "n", log = if (chart$log_y) "y" else "",
+  # Values over decades (a screening level, a number of SNPs) on a logarithmic x axis.
+  log <- paste0(if (isTRUE(chart$log_x)) "x" else "", if (chart$log_y) "y" else "")
+  graphics::plot.default(range(xs), ylim, type = "n", log = log,
                          xlab = chart_text(chart$x_label), ylab = chart_text(chart$y_label),
                          main = chart$title, ...)
   mtext(chart_text(chart$subtitle), side = 3, line = 0.3, cex = 0.8)

@@ -20,7 +20,10 @@ option_number <- function(item) {
 
 option_value <- function(name, text) {
   items <- strsplit(text, ",", fixed = TRUE)[[1]]
-  if (name %in% c("genotype", "exposure", "test", "tail")) return(items)
+  if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "screen",
+                  "ge_independence")) {
+    return(items)
+  }
   # A seed may exceed what a double holds exactly: given as the tool's text.
   if (name == "seed") return(text)
   if (length(items) == 0L) return(numeric(0))
@@ -34,8 +37,8 @@ plan_call <- function(line) {
   i <- 1L
   while (i <= length(words)) {
     option <- sub("^--", "", words[i])
-    if (option == "two-sided") {
-      args$two_sided <- TRUE
+    if (option %in% c("two-sided", "allow-inflated", "simulate-size")) {
+      args[[gsub("-", "_", option, fixed = TRUE)]] <- TRUE
       i <- i + 1L
       next
     }
