@@ -9,7 +9,9 @@
 // |r| is below 0.3, below 0.75 or above; for |r| >= 0.925 the integral from the other end
 // (r = ±1, where the orthant is a univariate tail) with the leading singular part in
 // closed form and the rest by the 20-node rule. The nodes are numpy's leggauss digits
-// (tools/scan_reference.py prints them). Accuracy: about 1e-15 absolute over every h, k
+// (tools/scan_reference.py prints them). The sine, the arc sine and the normal tails are
+// the engine's own (engine/portable_math.h, engine/normal_tail.h), so that every face
+// gives the same bits. Accuracy: about 1e-15 absolute over every h, k
 // and r (Genz's figure; the test checks it against an adaptive integration of the
 // univariate form φ(x)Φ((rx - k)/sqrt(1 - r²)) at 30 digits: 1.1e-16 at most).
 
@@ -21,6 +23,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "engine/normal_tail.h"
+#include "engine/portable_math.h"
 
 namespace gxeplan {
 namespace {
@@ -76,11 +81,11 @@ double near_independence(double h, double k, double r) {
   const Rule rule = rule_for(r);
   const double hk = h * k;
   const double hs = (h * h + k * k) / 2.0;
-  const double asr = std::asin(r) / 2.0;
+  const double asr = portable_asin(r) / 2.0;
   double sum = 0.0;
   for (int i = 0; i < rule.count; ++i) {
     for (const double x : {1.0 - rule.nodes[i], 1.0 + rule.nodes[i]}) {
-      const double sn = std::sin(asr * x);
+      const double sn = portable_sin(asr * x);
       sum += rule.weights[i] * std::exp((sn * hk - hs) / (1.0 - sn * sn));
     }
   }
@@ -133,8 +138,17 @@ double near_dependence(double h, double k, double r) {
 
 }  // namespace
 
-double normal_upper(double z) { return 0.5 * std::erfc(z / std::numbers::sqrt2); }
-double normal_lower(double z) { return 0.5 * std::erfc(-z / std::numbers::sqrt2); }
+double normal_upper(double z) {
+  double lower = 0.0, upper = 0.0, density = 0.0;
+  cumnorm(z, lower, upper, density);
+  return upper;
+}
+
+double normal_lower(double z) {
+  double lower = 0.0, upper = 0.0, density = 0.0;
+  cumnorm(z, lower, upper, density);
+  return lower;
+}
 
 double bivariate_upper(double h, double k, double r) {
   if (std::isnan(h) || std::isnan(k) || std::isnan(r)) return std::nan("");

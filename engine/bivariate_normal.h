@@ -12,8 +12,8 @@ double bivariate_upper(double h, double k, double r);
 // of upper orthants; 0 for an empty rectangle.
 double bivariate_rectangle(double a1, double b1, double a2, double b2, double r);
 
-// P(Z > z) and P(Z < z) by the complementary error function, accurate to a few ulps in
-// relative terms far into either tail, where the levels of a genome-wide scan lie.
+// P(Z > z) and P(Z < z) by the calculator's normal tails (engine/normal_tail.h): within
+// 1.4e-16 absolute, the same bits on every platform.
 double normal_upper(double z);
 double normal_lower(double z);
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/normal_tail.h"
 #include "sim/case_only_fit.h"
 #include "sim/design_study.h"
 #include "sim/logistic_fit.h"
@@ -17,16 +18,23 @@
 namespace gxeplan {
 namespace {
 
+// P(Z > z) by the calculator's normal tails, the same bits on every platform.
+double upper_tail(double z) {
+  double lower = 0.0, upper = 0.0, density = 0.0;
+  cumnorm(z, lower, upper, density);
+  return upper;
+}
+
 // Two-sided p-value of a standard normal statistic.
-double two_sided(double z) { return std::erfc(std::fabs(z) / std::numbers::sqrt2); }
+double two_sided(double z) { return 2.0 * upper_tail(std::fabs(z)); }
 
 // The p-value of step 2 for the tail, on the level alpha's two-sided scale.
 double tail_p(Tail tail, double z) {
   switch (tail) {
     case Tail::upper:
-      return std::erfc(z / std::numbers::sqrt2);
+      return 2.0 * upper_tail(z);
     case Tail::lower:
-      return std::erfc(-z / std::numbers::sqrt2);
+      return 2.0 * upper_tail(-z);
     case Tail::both:
       break;
   }
@@ -63,7 +71,8 @@ Step1 screen_study(const ScanAnalysis& a, const FitRecords& records) {
       step.passes = std::exp(-0.5 * (zm * zm + zc * zc)) < a.alpha_screen;
       break;
     case Screen::cocktail: {
-      const double each = -std::expm1(0.5 * std::log1p(-a.alpha_screen));
+      // 1 - sqrt(1 - alpha1) without cancellation.
+      const double each = a.alpha_screen / (1.0 + std::sqrt(1.0 - a.alpha_screen));
       const bool by_marginal = two_sided(zm) < each;
       step.passes = by_marginal || two_sided(zc) < each;
       step.by_correlation_alone = step.passes && !by_marginal;

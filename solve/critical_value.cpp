@@ -6,6 +6,7 @@
 #include "solve/critical_value.h"
 
 #include <boost/math/distributions/normal.hpp>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/state/engine_state.h"
@@ -27,6 +28,18 @@ bool critical_value(double alpha, double& z) {
     return false;
   }
   return true;
+}
+
+bool portable_critical_value(double alpha, double& z) {
+  if (alpha >= 1.0 || !(alpha > 0.0)) return false;
+  using Double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+  try {
+    z = boost::math::quantile(
+        boost::math::complement(boost::math::normal_distribution<double, Double>(), alpha / 2.0));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return std::isfinite(z);
 }
 
 }  // namespace gxeplan

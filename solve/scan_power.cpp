@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/bivariate_normal.h"
+#include "engine/portable_math.h"
 #include "solve/binomial_quadrature.h"
 #include "solve/critical_value.h"
 
@@ -94,7 +95,8 @@ class Chebyshev {
   template <typename F>
   Chebyshev(double a, double b, int n, F f) : a_(a), b_(b), c_(static_cast<std::size_t>(n), 0.0) {
     for (int j = 0; j < n; ++j) {
-      const double x = std::cos(std::numbers::pi * (j + 0.5) / n);
+      // cos(pi·(j + 1/2)/n) as the sine of its complement, within (-pi/2, pi/2).
+      const double x = portable_sin(std::numbers::pi * (n - 2 * j - 1) / (2.0 * n));
       const double value = f(0.5 * (a + b) + 0.5 * (b - a) * x);
       double previous = 1.0;
       double current = x;
@@ -230,13 +232,25 @@ double within_disk(double c, const double* mean, const double (&cov)[2][2]) {
   const double b = cov[0][1];
   const double d = cov[1][1];
   const double centre = 0.5 * (a + d);
-  const double radius = std::hypot(0.5 * (a - d), b);
+  const double half = 0.5 * (a - d);
+  const double radius = std::sqrt(half * half + b * b);
   const double l1 = centre + radius;
   const double l2 = std::max(centre - radius, a * d - b * b > 0.0 ? (a * d - b * b) / l1 : 0.0);
   if (!(l2 > 0.0)) return std::nan("");
-  const double angle = 0.5 * std::atan2(2.0 * b, a - d);
-  const double co = std::cos(angle);
-  const double si = std::sin(angle);
+  // The first eigenvector, (b, l1 - a) or its equal (l1 - d, b), the longer of the two
+  // normalised; an axis when the matrix is diagonal.
+  double co = 1.0;
+  double si = 0.0;
+  if (b != 0.0) {
+    const double u = half >= 0.0 ? radius + half : b;
+    const double v = half >= 0.0 ? b : radius - half;
+    const double norm = std::sqrt(u * u + v * v);
+    co = u / norm;
+    si = v / norm;
+  } else if (d > a) {
+    co = 0.0;
+    si = 1.0;
+  }
   const double b1 = co * mean[0] + si * mean[1];
   const double b2 = -si * mean[0] + co * mean[1];
   const double rc = std::sqrt(c);
@@ -246,8 +260,8 @@ double within_disk(double c, const double* mean, const double (&cov)[2][2]) {
   const double lo = std::max(-rc, b1 - kReach * r1);
   const double hi = std::min(rc, b1 + kReach * r1);
   if (!(hi > lo)) return 0.0;
-  const double t_lo = std::asin(std::clamp(lo / rc, -1.0, 1.0));
-  const double t_hi = std::asin(std::clamp(hi / rc, -1.0, 1.0));
+  const double t_lo = portable_asin(std::clamp(lo / rc, -1.0, 1.0));
+  const double t_hi = portable_asin(std::clamp(hi / rc, -1.0, 1.0));
   // Panels of about 2 standard deviations of u1 along x.
   const int panels = std::max(1, static_cast<int>(std::ceil((hi - lo) / (kPanelWidth * r1))));
   const double width = (t_hi - t_lo) / panels;
@@ -259,8 +273,8 @@ double within_disk(double c, const double* mean, const double (&cov)[2][2]) {
   }
   double sum = 0.0;
   for (std::size_t j = 0; j < nodes.size(); ++j) {
-    const double x = rc * std::sin(nodes[j]);
-    const double chord = rc * std::cos(nodes[j]);
+    const double x = rc * portable_sin(nodes[j]);
+    const double chord = rc * portable_sin(std::numbers::pi / 2.0 - std::fabs(nodes[j]));
     const double inside = normal_lower((chord - b2) / r2) - normal_lower((-chord - b2) / r2);
     sum += weights[j] * density((x - b1) / r1) * inside * chord / r1;
   }
@@ -276,12 +290,14 @@ double threshold(Screen screen, double alpha_screen) {
       return 0.0;
     case Screen::marginal:
     case Screen::correlation:
-      return critical_value(alpha_screen, u) ? u : std::nan("");
+      return portable_critical_value(alpha_screen, u) ? u : std::nan("");
     case Screen::chisq:
       return -2.0 * std::log(alpha_screen);
     case Screen::cocktail:
       // 1 - sqrt(1 - alpha1) without cancellation.
-      return critical_value(-std::expm1(0.5 * std::log1p(-alpha_screen)), u) ? u : std::nan("");
+      return portable_critical_value(alpha_screen / (1.0 + std::sqrt(1.0 - alpha_screen)), u)
+                 ? u
+                 : std::nan("");
   }
   return std::nan("");
 }
@@ -424,7 +440,7 @@ bool form_levels(double alpha, double snps, Screen screen, double alpha_screen,
     return false;
   }
   for (std::size_t i = 0; i < rule.nodes.size(); ++i) {
-    if (!critical_value(alpha / (1.0 + rule.nodes[i]), z)) return false;
+    if (!portable_critical_value(alpha / (1.0 + rule.nodes[i]), z)) return false;
     levels.weights.push_back(rule.weights[i]);
     levels.critical.push_back(z);
   }

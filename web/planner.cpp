@@ -177,6 +177,7 @@ class PagePlan {
     out.set("yMin", c.y_min);
     out.set("yMax", c.y_max);
     out.set("yLog", c.y_scale == ChartScale::log);
+    out.set("xLog", c.x_scale == ChartScale::log);
     out.set("reference", number_or_null(c.reference));
     out.set("target", number_or_null(c.target));
     out.set("targetLabel", c.target_label);

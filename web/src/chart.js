@@ -77,13 +77,16 @@ function curvesOf(chart) {
   });
 }
 
+// A point drawn on the chart's axes: a logarithmic one leaves out those at or below 0.
+let logX = false;
 function drawable(point, log) {
-  return Number.isFinite(point.y) && Number.isFinite(point.x) && (!log || point.y > 0);
+  return Number.isFinite(point.y) && Number.isFinite(point.x) && (!log || point.y > 0) && (!logX || point.x > 0);
 }
 
 // Draws chart into the element figure (emptied first), width CSS pixels wide.
 export function drawChart(figure, chart, width) {
   figure.replaceChildren();
+  logX = Boolean(chart.xLog);
   const curves = curvesOf(chart);
   const anySparse = curves.some((c) => c.points.some((p) => p.sparse && drawable(p, chart.yLog)));
   const legend = [];
@@ -125,12 +128,13 @@ export function drawChart(figure, chart, width) {
   svg.append('desc').attr('id', 'chart-desc').text(description);
 
   const all = curves.flatMap((c) => c.points);
-  const xs = all.map((p) => p.x);
-  const xMin = Math.min(...xs);
-  const xMax = Math.max(...xs);
-  const x = scaleLinear()
-    .domain(xMin === xMax ? [xMin - 1, xMax + 1] : [xMin, xMax])
-    .range([0, plotWidth]);
+  const xs = all.filter((p) => !logX || p.x > 0).map((p) => p.x);
+  const xMin = xs.length ? Math.min(...xs) : 1;
+  const xMax = xs.length ? Math.max(...xs) : 10;
+  // Values over decades (a screening level, a number of SNPs) on a logarithmic axis.
+  const x = logX
+    ? scaleLog().domain(xMin === xMax ? [xMin / 2, xMax * 2] : [xMin, xMax]).range([0, plotWidth])
+    : scaleLinear().domain(xMin === xMax ? [xMin - 1, xMax + 1] : [xMin, xMax]).range([0, plotWidth]);
   if (xMin !== xMax) x.nice();
 
   let y;
@@ -174,7 +178,9 @@ export function drawChart(figure, chart, width) {
     .append('g')
     .attr('class', 'axis x-axis')
     .attr('transform', `translate(0,${plotHeight})`)
-    .call(axisBottom(x).ticks(Math.max(2, Math.floor(plotWidth / 80))));
+    .call(logX
+      ? axisBottom(x).ticks(Math.max(2, Math.floor(plotWidth / 80)), (v) => (v < 1e-3 || v >= 1e6 ? v.toExponential().replace('e+', 'e') : String(+v.toPrecision(6))))
+      : axisBottom(x).ticks(Math.max(2, Math.floor(plotWidth / 80))));
   xAxis.selectAll('text').attr('font-size', 12);
   const yAxis = plot.append('g').attr('class', 'axis y-axis');
   if (chart.yLog) {
