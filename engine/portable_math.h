@@ -20,7 +20,7 @@
 //     is below 1e-28; cos(x) the same to x^28, within an ulp of 1 (not of cos x, which
 //     vanishes at pi/2), for asin's steps. asin(r) for |r| <= 0.95: Newton's steps on
 //     sin(t) = r from t = r, until a step no longer shrinks (cos(t) >= 0.31 keeps each
-//     step well conditioned).
+//     step well conditioned); beyond 0.95, up to ±1, by the half-angle identity.
 
 #include <cmath>
 #include <numbers>
@@ -73,6 +73,13 @@ inline double cos_portable(double x) {
 }
 
 inline double asin_portable(double r) {
+  // Near ±1 Newton's steps lose their footing (cos t vanishes): there asin r = ±(pi/2 -
+  // 2·asin(sqrt((1 - |r|)/2))), 1 - |r| exact (Sterbenz) and the inner argument below 0.16.
+  if (std::fabs(r) > 0.95) {
+    const double inner = asin_portable(std::sqrt((1.0 - std::fabs(r)) / 2.0));
+    const double t = std::numbers::pi / 2.0 - 2.0 * inner;
+    return r < 0.0 ? -t : t;
+  }
   constexpr int kMostSteps = 40;
   double t = r;
   double previous = HUGE_VAL;

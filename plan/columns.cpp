@@ -59,6 +59,15 @@ bool taken_column(const TableShape& shape, Param p) {
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
 bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
 bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
+// A scan's columns: only where a scan is asked for, so that a table of one SNP keeps its
+// columns.
+bool scanned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::snps)] || shape.given[index_of(Param::screen)];
+}
+bool screened(const TableShape& shape, Param) { return shape.given[index_of(Param::screen)]; }
+bool conditioned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::prevalence)] || shape.given[index_of(Param::ge_independence)];
+}
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
 
@@ -128,6 +137,10 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
   if (std::find(genotypes.begin(), genotypes.end(),
                 static_cast<double>(GenotypeModel::codominant)) != genotypes.end()) {
     for (std::string_view status : two_terms_statuses()) width = std::max(width, status.size());
+  }
+  if (grid.has(Param::screen)) {
+    width = std::max(width, kInflatedStatus.size());
+    for (std::string_view reason : scan_reasons()) width = std::max(width, reason.size());
   }
   return width;
 }
@@ -271,6 +284,24 @@ const Column kResults[] = {
            return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
          },
      .width_fn = power_width},
+    // A screened scan's: the SNP's probability of passing step 1.
+    {.name = "pass",
+     .rank = 163,
+     .shown_fn = screened,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.pass, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    // Where the frequencies' reading is given: the bias of the test's estimate of log ROR.
+    {.name = "bias",
+     .rank = 166,
+     .shown_fn = conditioned,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.bias, TextDigits::ror) : absent_cell();
+         },
+     .width_fn = [](const Grid&, Solve, Param) { return kTextLowRorWidth + 1; }},
     {.name = "sparse",
      .rank = 170,
      .shown_fn = always,
@@ -324,6 +355,25 @@ const Column kResults[] = {
                                : absent_cell();
          },
      .width_fn = power_width},
+    // A scan's level for each SNP, alpha over the SNPs (a screening's step 2 takes alpha
+    // over the SNPs that pass).
+    {.name = "alpha_snp",
+     .rank = 234,
+     .shown_fn = scanned,
+     .cell_fn = [](const RowView& v,
+                   Param) { return real_cell(v.row.alpha / v.row.snps, TextDigits::ror); },
+     .width_fn =
+         [](const Grid& g, Solve, Param) {
+           const std::vector<double> one{1.0};
+           const std::vector<double> fallback{kDefaultAlpha};
+           std::size_t width = 0;
+           for (double a : g.has(Param::alpha) ? g.values(Param::alpha) : fallback) {
+             for (double m : g.has(Param::snps) ? g.values(Param::snps) : one) {
+               width = std::max(width, text_size(real_cell(a / m, TextDigits::ror)));
+             }
+           }
+           return width;
+         }},
     {.name = "size",
      .rank = 240,
      .shown_fn = size_column,

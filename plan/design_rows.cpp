@@ -90,6 +90,7 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
   options.seed = values.seed;
   options.simulate_size = values.simulate_size;
   options.solve = values.solve;
+  options.allow_inflated = values.allow_inflated;
   return options;
 }
 

@@ -44,8 +44,9 @@ struct DesignValues {
   std::array<std::vector<std::string>, kParamCount> names{};
   std::array<std::span<const std::uint32_t>, kParamCount> name_index{};
   std::array<bool, kParamCount> given{};
-  bool two_sided = false;      // --two-sided
-  bool simulate_size = false;  // --simulate-size
+  bool two_sided = false;       // --two-sided
+  bool simulate_size = false;   // --simulate-size
+  bool allow_inflated = false;  // --allow-inflated
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
   // The solve a face's function asks for (PlanOptions::solve).

@@ -124,12 +124,14 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
   chart_.x_label = std::string(text_of(layout.x).axis);
   // A share's axis stays in 0 to 1: a lone target power spans it whole.
   if (is_share(layout.x)) chart_.x_bounds = ChartBounds{0.0, 1.0};
+  if (text_of(layout.x).log_axis) chart_.x_scale = ChartScale::log;
 
   std::string fixed;
   for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
-    // A level, test, tail and approximation that do not vary are in the test's description.
-    if (spec(p).group == ParamGroup::test) continue;
+    // A level, test, tail and approximation that do not vary are in the test's description;
+    // a scan's (given only where asked for) are not.
+    if (spec(p).group == ParamGroup::test && !spec(p).column_when_given) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }

@@ -14,6 +14,7 @@
 
 #include "engine/shown_text.h"
 #include "engine/state/study_input.h"
+#include "solve/critical_value.h"
 #include "solve/tests.h"
 #include "solve/value_list.h"
 
@@ -143,12 +144,12 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   for (const bool late : {false, true}) {
     for (const ParamSpec& p : parameters()) {
       if (p.checked_late != late) continue;
-      if (p.binary_outcome_only && g.has(p.id) &&
+      if (!p.binary_outcome_reason.empty() && g.has(p.id) &&
           names[index_of(Param::outcome)].front() != static_cast<int>(Outcome::binary)) {
-        return option(p.id) + " needs --outcome binary: measurement error and the coding " +
-               "analysed are planned for case-control studies";
+        return option(p.id) + " needs --outcome binary: " + std::string(p.binary_outcome_reason);
       }
       const bool taken = p.takes == nullptr || p.takes(names);
+      const bool allowed = taken || (p.allowed_with_family && g.has(p.family));
       // A parameter of the solve is never required alone: the pair given chooses the solve.
       if (taken && p.need == Need::required && !g.has(p.id)) {
         std::string message = option(p.id) + " is required";
@@ -160,7 +161,7 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
         }
         return message;
       }
-      if (!taken && g.has(p.id)) return refused(g, p, names);
+      if (!allowed && g.has(p.id)) return refused(g, p, names);
     }
   }
   for (const ParamSpec& p : parameters()) {
@@ -332,6 +333,9 @@ void PlanOptions::set(Setting s, std::optional<std::string> value) {
     case Setting::simulate_size:
       simulate_size = value.has_value();
       return;
+    case Setting::allow_inflated:
+      allow_inflated = value.has_value();
+      return;
   }
 }
 
@@ -355,8 +359,30 @@ std::string whole_number(std::string_view name, const std::string& text, double 
 
 namespace {
 
+// A scan: the flag that computes screenings which do not keep the level needs a screening,
+// and the least level of step 2 without screening, alpha over the SNPs, a critical value.
+std::string read_scan(const PlanOptions& g, Plan& plan) {
+  plan.settings.allow_inflated = g.allow_inflated;
+  if (g.allow_inflated && !g.has(Param::screen)) {
+    return "--allow-inflated computes a screening that does not keep the family-wise level "
+           "and needs --screen";
+  }
+  if (!plan.grid.has(Param::snps)) return "";
+  const std::vector<double>& alphas = plan.grid.has(Param::alpha)
+                                          ? plan.grid.values(Param::alpha)
+                                          : std::vector<double>{spec(Param::alpha).fallback};
+  const double least =
+      *std::min_element(alphas.begin(), alphas.end()) /
+      *std::max_element(plan.grid.values(Param::snps).begin(), plan.grid.values(Param::snps).end());
+  double z = 0.0;
+  if (!critical_value(least, z)) {
+    return "--snps: alpha/snps = " + shortest(least) + " is too small for a finite critical value";
+  }
+  return "";
+}
+
 std::string study_fault(const PlanOptions& g, Plan& plan) {
-  for (auto step : {check_required, choose_solve, read_grid, read_tests}) {
+  for (auto step : {check_required, choose_solve, read_grid, read_tests, read_scan}) {
     std::string error = step(g, plan);
     if (!error.empty()) return error;
   }
@@ -391,9 +417,9 @@ std::string simulation_fault(const PlanOptions& g, Plan& plan) {
 std::string inapplicable_fault(const Plan& plan) {
   const std::size_t rows = plan.grid.rows();
   for (std::size_t index = 0; index < rows; ++index) {
-    if (row_applies(plan.grid.row(index))) return "";
+    if (row_applies(plan.grid.row(index), plan.settings)) return "";
   }
-  return rows == 0 ? "" : std::string(inapplicability(plan.grid.row(0)).refusal);
+  return rows == 0 ? "" : std::string(row_applicability(plan.grid.row(0), plan.settings).refusal);
 }
 
 PlanReading reading(std::string fault, const Plan& plan) {

@@ -30,7 +30,8 @@ struct PlanOptions {
   bool two_sided = false;  // --two-sided, the same as --tail both
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
-  bool simulate_size = false;  // --simulate-size
+  bool simulate_size = false;   // --simulate-size
+  bool allow_inflated = false;  // --allow-inflated
   // A chart is asked for: --power beside --ncases and --ror is then its target power
   // rather than a third solve parameter.
   bool chart = false;

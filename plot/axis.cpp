@@ -36,6 +36,10 @@ constexpr double kMostOverAsked = 1.5;
 constexpr std::size_t kLeastLogTicks = 3;
 // A lone value on a logarithmic axis spans this ratio either way.
 constexpr double kLogWidening = 1.25;
+// The powers of ten that log_ticks writes out in decimals when asked for powers: 0.001 to
+// 999,999.
+constexpr int kLeastPlainPower = -3;
+constexpr int kMostPlainPower = 6;
 
 // The most ticks a set may have and still be read: one tick more than the intervals.
 double most_ticks(double pixels, double spacing) {
@@ -137,7 +141,7 @@ const std::vector<LogTickSet>& log_tick_sets() {
   return sets;
 }
 
-std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
+std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set, bool powers) {
   std::vector<Tick> ticks;
   if (!(lo > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || !(hi >= lo)) return ticks;
   const int step = std::max(set.every_decades, 1);
@@ -154,6 +158,13 @@ std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
       if (value < lo * (1.0 - kSlack) || value > hi * (1.0 + kSlack)) continue;
       if (static_cast<double>(ticks.size()) >= kMostTicks) return {};
       const int decimals = std::max(0, (tenths % 10 != 0 ? 1 : 0) - decade);
+      // The value is tenths/10 times 10^decade, tenths from 10 to 99.
+      if (powers && (decade < kLeastPlainPower || decade >= kMostPlainPower)) {
+        const std::string mantissa =
+            tenths % 10 != 0 ? format_number(tenths / 10.0, 1) : std::to_string(tenths / 10);
+        ticks.push_back({value, mantissa + "e" + std::to_string(decade)});
+        continue;
+      }
       ticks.push_back({value, format_number(value, decimals)});
     }
   }
@@ -177,11 +188,11 @@ Axis make_log_axis(Domain domain, double padding) {
 }
 
 std::vector<Tick> choose_log_ticks(Domain domain, double pixels, double spacing,
-                                   const TicksFit& fits) {
+                                   const TicksFit& fits, bool powers) {
   const double most = most_ticks(pixels, spacing);
   std::vector<Tick> chosen;
   for (const LogTickSet& set : log_tick_sets()) {
-    std::vector<Tick> ticks = log_ticks(domain.lo, domain.hi, set);
+    std::vector<Tick> ticks = log_ticks(domain.lo, domain.hi, set, powers);
     if (!ticks.empty() && (chosen.empty() || ticks.size() >= 2)) chosen = ticks;
     if (ticks.size() >= 2 && static_cast<double>(ticks.size()) <= most && fits(ticks)) break;
   }

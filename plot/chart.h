@@ -59,6 +59,9 @@ struct Chart {
   // A logarithmic y axis (for a ratio of odds ratios) always spans the data, and leaves
   // out the points at or below 0.
   ChartScale y_scale = ChartScale::linear;
+  // A logarithmic x axis (for values spread over decades: a scan's screening level, its
+  // number of SNPs) spans the data and leaves out the points at or below 0.
+  ChartScale x_scale = ChartScale::linear;
   // A solid horizontal line, at a ratio of 1 (no effect) say; the y axis takes it in.
   std::optional<double> reference;
   std::string legend_title;  // names the parameter that varies between the curves

@@ -196,6 +196,9 @@ class Builder {
       if (!data || !(data->hi > data->lo)) return bounds;
       return {std::max(data->lo, bounds.lo), std::min(data->hi, bounds.hi)};
     }
+    // Values over decades (a screening level, a number of SNPs) on a logarithmic axis: 1
+    // to 10 without data.
+    if (chart_.x_scale == ChartScale::log) return widen_log(data.value_or(Domain{1.0, 10.0}));
     return widen(data.value_or(Domain{0.0, 1.0}));
   }
 
@@ -207,7 +210,8 @@ class Builder {
     Axis x;
     right = std::max(right, layout_.plot.left + 1.0);
     for (int pass = 0; pass < 2; ++pass) {
-      x = make_axis(x_data, s().axis_padding);
+      const bool log = chart_.x_scale == ChartScale::log;
+      x = log ? make_log_axis(x_data, s().axis_padding) : make_axis(x_data, s().axis_padding);
       x.pixel_lo = layout_.plot.left;
       x.pixel_hi = right;
       const TicksFit fits = [&](const std::vector<Tick>& ticks) {
@@ -220,8 +224,10 @@ class Builder {
         }
         return true;
       };
-      x.ticks =
-          thinned(choose_ticks(x_data, right - layout_.plot.left, s().x_tick_spacing, fits), fits);
+      const double width = right - layout_.plot.left;
+      x.ticks = thinned(log ? choose_log_ticks(x_data, width, s().x_tick_spacing, fits, true)
+                            : choose_ticks(x_data, width, s().x_tick_spacing, fits),
+                        fits);
       if (x.ticks.empty()) break;
       const Tick& last = x.ticks.back();
       const double reach = x.to_pixel(last.value) + label_width(last.label) / 2.0;

@@ -117,4 +117,20 @@ AnalysisOutcome joint_analysis(const FitRecords& records, Tail, double zalpha) {
   return outcome;
 }
 
+// Mukherjee and Chatterjee's estimate and the delta method's variance with cov(b_cc, b_co)
+// = var(b_co), as solve/eb_power.h forms them at their limits.
+AnalysisOutcome eb_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const FitSummary cc = fit_logistic(records, FitModel::interaction);
+  const CaseOnlyFit co = fit_case_only(records);
+  if (cc.status != FitStatus::converged || co.status != FitStatus::converged) return {};
+  const double vcc = cc.varint;
+  const double d = cc.betaint - co.slope;
+  const double k = vcc / (d * d + vcc);
+  const double estimate = cc.betaint - k * d;
+  const double a = 1.0 - k + 2.0 * d * d * k * k / vcc;
+  const double variance = a * a * vcc + (1.0 - a * a) * co.variance;
+  if (!(variance > 0.0)) return {};
+  return outcome_of(estimate / std::sqrt(variance), estimate, tail, zalpha);
+}
+
 }  // namespace gxeplan

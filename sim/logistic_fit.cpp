@@ -39,6 +39,7 @@ int terms_of(FitModel model) {
       return 3;
     case FitModel::case_only:
     case FitModel::exposure_only:
+    case FitModel::genotype_only:
       return 2;
     case FitModel::codominant:
       return 6;
@@ -82,6 +83,8 @@ Binomial binomial_of(const FitRecords& records, std::size_t m, FitModel model) {
       const double x2 = x == 2.0 ? 1.0 : 0.0;
       return {{1.0, x1, x2, z, x1 * z, x2 * z}, records.cases[m], records.controls[m]};
     }
+    case FitModel::genotype_only:
+      return {{1.0, x, 0.0, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::case_only:
       break;
   }
@@ -277,7 +280,9 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model) {
       const bool two_terms = model == FitModel::case_only || model == FitModel::exposure_only;
       const bool codominant = model == FitModel::codominant || model == FitModel::codominant_main;
       summary.betag = two_terms || codominant ? 0.0 : beta[1];
-      summary.betae = two_terms ? beta[1] : beta[codominant ? 3 : 2];
+      summary.betae = two_terms                          ? beta[1]
+                      : model == FitModel::genotype_only ? 0.0
+                                                         : beta[codominant ? 3 : 2];
       summary.betaint = model == FitModel::interaction ? beta[3] : 0.0;
       // Of l⁻¹ only (l⁻¹)kk = 1/lkk lies in its last column, so the last diagonal element
       // of (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/lkk²: the variance of the last coefficient.

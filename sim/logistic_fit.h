@@ -29,7 +29,7 @@ struct FitSummary {
   // Coefficients in covariate order; meaningful only when converged. For the model
   // without interaction betaint is 0; for the case-only model alpha and betae are the
   // intercept and the slope of the coding on the exposure; for the model of the exposure
-  // alone betag and betaint are 0.
+  // alone betag and betaint are 0; for the model of the genotype alone betae and betaint.
   double alpha = 0.0;
   double betag = 0.0;
   double betae = 0.0;
@@ -91,6 +91,7 @@ enum class FitModel {
   // interaction terms (1, x1, x2, z).
   codominant,
   codominant_main,
+  genotype_only,  // (1, x): cases against controls, the genotype alone (a scan's screening)
 };
 
 // The fit of a model to records; the grouped table's fit above is this one of the model

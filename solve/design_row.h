@@ -21,6 +21,11 @@ struct DesignRow : DesignInput {
   TestKind test = TestKind::wald_null;
   Tail tail = Tail::upper;
   Approximation approximation = Approximation::local;
+  // A genome-wide scan: the SNPs tested, the screening of its first step and that step's
+  // level (solve/scan_power.h); one SNP and no screening are a study of one SNP.
+  double snps = 1.0;
+  Screen screen = Screen::none;
+  double alpha_screen = 0.0;
 };
 
 // The row's design, for the engine.

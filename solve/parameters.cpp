@@ -62,6 +62,11 @@ bool binary(const NameChoice& n) {
 }
 bool not_quantiles(const NameChoice& n) { return !quantiles(n); }
 bool not_binary(const NameChoice& n) { return !binary(n); }
+// Why a quantitative outcome refuses these parameters of a case-control study.
+constexpr std::string_view kErrorOfCaseControl =
+    "measurement error and the coding analysed are planned for case-control studies";
+constexpr std::string_view kScanOfCaseControl =
+    "screenings and the prevalence of a disease are planned for case-control scans";
 // A chance of a measurement: 0 < v <= 1.
 bool chance(double v) { return v > 0.0 && v <= 1.0; }
 bool binary_outcome(const NameChoice& n) {
@@ -73,6 +78,17 @@ bool finite(double v) { return std::isfinite(v); }
 // At least one degree of freedom for the residual beside the four coefficients.
 constexpr double kFewestSubjects = 5.0;
 bool subjects(double v) { return v >= kFewestSubjects && whole(v) && v < kCasesBound; }
+bool population(const NameChoice& n) { return chosen(n, Param::ge_independence) == 1; }
+// A screening level is taken by any list of screenings that holds one.
+bool screened(const NameChoice& n) {
+  for (int code : n[index_of(Param::screen)]) {
+    if (code != static_cast<int>(Screen::none)) return true;
+  }
+  return false;
+}
+// Up to a billion SNPs, beyond any genome's variants.
+constexpr double kMostSnps = 1e9;
+bool snp_count(double v) { return v >= 1.0 && whole(v) && v <= kMostSnps; }
 
 // The models are names by now, but a list of thousands of them is cut as any value is.
 std::string genotype_phrase(const std::string& text, int code) {
@@ -87,6 +103,13 @@ std::string exposure_phrase(const std::string&, int code) {
 std::string outcome_phrase(const std::string&, int code) {
   return "--outcome " + std::string(name_of(Param::outcome, code));
 }
+
+std::string independence_phrase(const std::string&, int code) {
+  return "--ge-independence " + std::string(name_of(Param::ge_independence, code));
+}
+
+// The screenings as given, a list possibly.
+std::string screen_phrase(const std::string& text, int) { return "--screen " + shown(text); }
 
 // The carrier genotype takes --probg, the others --maf: one plan cannot mix them.
 std::string genotype_list_refusal(const std::vector<int>& codes) {
@@ -623,7 +646,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.true_genotype = as<TrueGenotype>(v); },
       .takes = allele_models,
       .family = Param::genotype,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "the carrier genotype has one coding",
@@ -672,7 +695,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.genotype_r2 = v; },
       .takes = allele_models,
       .family = Param::genotype,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "a proxy's linkage disequilibrium is that of two loci of one allele frequency",
@@ -713,7 +736,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.reliability = v; },
       .takes = not_binary,
       .family = Param::exposure,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "a binary exposure's error is its --exposure-sensitivity and "
@@ -758,7 +781,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.sensitivity = v; },
       .takes = binary,
       .family = Param::exposure,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the chance that an exposed subject is measured exposed",
@@ -793,7 +816,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.specificity = v; },
       .takes = binary,
       .family = Param::exposure,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the chance that an unexposed subject is measured unexposed",
@@ -828,7 +851,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.case_sensitivity = v; },
       .takes = binary,
       .family = Param::exposure,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the cases' own chance that an exposed subject is measured exposed",
@@ -864,7 +887,7 @@ std::vector<ParamSpec> make_parameters() {
       .set = [](DesignRow& r, double v) { r.case_specificity = v; },
       .takes = binary,
       .family = Param::exposure,
-      .binary_outcome_only = true,
+      .binary_outcome_reason = kErrorOfCaseControl,
       .need = Need::optional,
       .refusal = Refusal::needs,
       .what = "it is the cases' own chance that an unexposed subject is measured unexposed",
@@ -1108,6 +1131,214 @@ std::vector<ParamSpec> make_parameters() {
       .doc = "The residual standard deviation of a quantitative trait, {rule} (default 1: the "
              "effects in its units; quantitative).",
   });
+  p.push_back({
+      .id = Param::prevalence,
+      .option = "prevalence",
+      .keyword = "prevalence",
+      .valid = [](double v) { return v < 1.0 && v >= 0.0; },
+      .rule = "0 <= prevalence < 1",
+      .get = [](const DesignRow& r) { return r.prevalence; },
+      .set = [](DesignRow& r, double v) { r.prevalence = v; },
+      .takes = population,
+      .family = Param::ge_independence,
+      .binary_outcome_reason = kScanOfCaseControl,
+      .need = Need::optional,
+      .refusal = Refusal::needs,
+      .what = "with genotype and exposure independent among controls the case-control data do "
+              "not depend on the disease's prevalence",
+      .seeded_in_place = false,
+      .column_rank = 78,
+      .chart = {"K", "Prevalence K", "Disease prevalence K"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 78,
+      .argument_rank = 88,
+      .hint = "{rule}, with ge-independence population; 0 (a rare disease) when empty",
+      .help = "  --prevalence LIST  the disease's prevalence in the population,\n"
+              "                  {rule} (default 0: rare), with --ge-independence\n"
+              "                  population\n",
+      .manual = ".BI \\-\\-prevalence \" LIST\"\n"
+                "the disease's prevalence in the population, {rule}; by default 0, a rare disease. "
+                "With\n"
+                ".BR \"\\-\\-ge\\-independence population\" ,\n"
+                "the controls are the population's non-cases: each cell's share times 1 \\- "
+                "P(case), so that\n"
+                "a common disease leaves genotype and exposure associated among controls, and "
+                "the case-only\n"
+                "and empirical-Bayes estimates biased.\n",
+      .doc = "The disease's prevalence in the population, {rule} (0, a rare disease, when "
+             "not given); with `ge_independence = \"population\"`.",
+  });
+  p.push_back({
+      .id = Param::ge_independence,
+      .option = "ge-independence",
+      .keyword = "ge_independence",
+      .kind = ValueKind::names,
+      .names = {"controls", "population"},
+      .single = true,
+      .design_phrase = independence_phrase,
+      .fallback = 0.0,
+      .get = [](const DesignRow& r) { return r.population ? 1.0 : 0.0; },
+      .set = [](DesignRow& r, double v) { r.population = v == 1.0; },
+      .binary_outcome_reason = kScanOfCaseControl,
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .column_rank = 77,
+      .chart = {"G-E independence", "G-E independence",
+                "Where genotype and exposure are independent"},
+      .group = ParamGroup::exposure,
+      .shown_rank = 77,
+      .argument_rank = 87,
+      .label = "Genotype-exposure frequencies hold",
+      .hint = "controls (the default) or population: one of them",
+      .help = "  --ge-independence W  controls (the default: the genotype's and the exposure's\n"
+              "                  frequencies and --or-ge hold among controls) or population\n"
+              "                  (they hold in the population, which --prevalence conditions)\n",
+      .manual = ".BI \\-\\-ge\\-independence \" WHERE\"\n"
+                ".B controls\n"
+                "(the default): the genotype's and the exposure's frequencies and\n"
+                ".B \\-\\-or\\-ge\n"
+                "hold among controls;\n"
+                ".BR population :\n"
+                "they hold in the population, and with\n"
+                ".B \\-\\-prevalence\n"
+                "the controls are its non-cases.\n",
+      .doc = "`\"controls\"` (the default: the frequencies and `or_ge` hold among controls) or "
+             "`\"population\"` (they hold in the population, conditioned by `prevalence`).",
+      .usage = "\nand the frequencies among controls, [--ge-independence controls], or in\n"
+               "the population, --ge-independence population [--prevalence LIST]",
+      .manual_usage = "The frequencies hold among controls,\n"
+                      ".RB [ \"\\-\\-ge\\-independence controls\" ],\n"
+                      "or in the population,\n"
+                      ".B \"\\-\\-ge\\-independence population\"\n"
+                      ".RB [ \\-\\-prevalence\n"
+                      ".IR LIST ].",
+  });
+  p.push_back({
+      .id = Param::alpha_screen,
+      .option = "alpha-screen",
+      .keyword = "alpha_screen",
+      .valid = share,
+      .rule = "0 < alpha-screen < 1",
+      .get = [](const DesignRow& r) { return r.alpha_screen; },
+      .set = [](DesignRow& r, double v) { r.alpha_screen = v; },
+      .takes = screened,
+      .family = Param::screen,
+      .binary_outcome_reason = kScanOfCaseControl,
+      .need = Need::required,
+      .refusal = Refusal::needs,
+      .what = "it is the level of a screening's first step",
+      .allowed_with_family = true,
+      .seeded_in_place = false,
+      .column_rank = 238,
+      .column_when_given = true,
+      .chart = {"alpha_{1}", "Screening level alpha_{1}", "Screening level alpha_{1}", true},
+      .group = ParamGroup::test,
+      .shown_rank = 177,
+      .argument_rank = 146,
+      .hint = "{rule}, with a screening",
+      .help = "  --alpha-screen LIST  the screening's level alpha1, {rule}:\n"
+              "                  a SNP passes step 1 when its screening rejects at alpha1,\n"
+              "                  and is tested at alpha over the number of SNPs that pass\n",
+      .manual = ".BI \\-\\-alpha\\-screen \" LIST\"\n"
+                "the level alpha1 of the screening, {rule}: a SNP passes step 1 when its "
+                "screening rejects\n"
+                "at alpha1 (the SNPs without any effect pass at alpha1 each), and step 2 tests "
+                "it at alpha\n"
+                "over the number of SNPs that pass.\n",
+      .doc = "The screening's level alpha1, {rule}: a SNP passes when its screening rejects at "
+             "alpha1, and is tested at `alpha` over the number of SNPs that pass.",
+  });
+  p.push_back({
+      .id = Param::screen,
+      .option = "screen",
+      .keyword = "screen",
+      .kind = ValueKind::names,
+      .names = {"none", "marginal", "correlation", "chisq", "cocktail"},
+      .design_phrase = screen_phrase,
+      .fallback = static_cast<double>(Screen::none),
+      .get = [](const DesignRow& r) { return static_cast<double>(r.screen); },
+      .set = [](DesignRow& r, double v) { r.screen = as<Screen>(v); },
+      .binary_outcome_reason = kScanOfCaseControl,
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .column_rank = 236,
+      .column_when_given = true,
+      .chart = {"screening", "Screening", "Screening"},
+      .group = ParamGroup::test,
+      .shown_rank = 176,
+      .argument_rank = 144,
+      .hint = "none (the default), marginal, correlation, chisq, cocktail: a comma list",
+      .help = "  --screen S      none (the default: every SNP tested at alpha/--snps),\n"
+              "                  marginal (the genotype's main effect over cases and\n"
+              "                  controls), correlation (genotype and exposure in cases and\n"
+              "                  controls pooled), chisq (the two squared and summed, 2 df) or\n"
+              "                  cocktail (the stronger of the two; correlation passers by\n"
+              "                  the case-control test): a two-step scan's first step\n",
+      .manual = ".BI \\-\\-screen \" SCREENS\"\n"
+                "the first step of a two-step scan:\n"
+                ".B none\n"
+                "(the default) tests every SNP at alpha over\n"
+                ".BR \\-\\-snps ;\n"
+                ".B marginal\n"
+                "screens on the genotype's main effect in the logistic model of the outcome on "
+                "the coding\n"
+                "(Kooperberg and LeBlanc 2008);\n"
+                ".B correlation\n"
+                "on the association of exposure and genotype in cases and controls pooled "
+                "(Murcray,\n"
+                "Lewinger and Gauderman 2009);\n"
+                ".B chisq\n"
+                "on the sum of the two squared statistics, a chi-square with 2 degrees of "
+                "freedom\n"
+                "(Gauderman et al. 2013);\n"
+                ".B cocktail\n"
+                "on the stronger of the two, each at 1 \\- sqrt(1 \\- alpha1), testing a "
+                "SNP that passes on\n"
+                "the correlation alone by the case-control test (Hsu et al. 2012). The power is "
+                "that of\n"
+                "passing and then rejecting, from the joint normal distribution of the "
+                "statistics at the\n"
+                "design. A case-only or empirical-Bayes test after a correlation or chi-square "
+                "screening\n"
+                "does not keep the family-wise level (Dai et al. 2012) and is refused, unless\n"
+                ".BR \\-\\-allow\\-inflated .\n",
+      .doc = "`\"none\"` (the default: every SNP tested at `alpha`/`snps`), `\"marginal\"` (the "
+             "genotype's main effect), `\"correlation\"` (genotype and exposure in cases and "
+             "controls pooled), `\"chisq\"` (the two squared and summed) or `\"cocktail\"` "
+             "(the stronger of the two): a two-step scan's first step.",
+  });
+  p.push_back({
+      .id = Param::snps,
+      .option = "snps",
+      .keyword = "snps",
+      .kind = ValueKind::whole,
+      .fallback = 1.0,
+      .valid = snp_count,
+      .rule = "a whole number from 1 to 1000000000",
+      .rule_subject = "snps",
+      .get = [](const DesignRow& r) { return r.snps; },
+      .set = [](DesignRow& r, double v) { r.snps = v; },
+      .need = Need::optional,
+      .seeded_in_place = false,
+      .column_rank = 232,
+      .column_when_given = true,
+      .chart = {"M", "SNPs M", "Number of SNPs M", true},
+      .group = ParamGroup::test,
+      .shown_rank = 175,
+      .argument_rank = 142,
+      .hint = "{condition}, 1 when empty: the SNPs of a scan",
+      .help = "  --snps LIST     the SNPs a scan tests, {condition}\n"
+              "                  (default 1): alpha is the scan's family-wise level, each\n"
+              "                  SNP tested at alpha/snps without screening\n",
+      .manual = ".BI \\-\\-snps \" LIST\"\n"
+                "the SNPs a scan tests, {condition}, default 1:\n"
+                ".B \\-\\-alpha\n"
+                "is then the family-wise level, and without screening each SNP is tested at "
+                "alpha/snps\n"
+                "(Bonferroni).\n",
+      .doc = "The SNPs a scan tests, {condition} (default 1): `alpha` is the family-wise "
+             "level, each SNP tested at `alpha`/`snps` without screening.",
+  });
   return p;
 }
 
@@ -1204,6 +1435,22 @@ std::vector<SettingSpec> make_settings() {
              "studies of `simulate`: adds the columns `sim_size` and `sim_size_se`, the "
              "simulated size of the test beside its nominal one (for `\"joint\"`, its size "
              "only where `or_g` is 1). Needs `simulate`.",
+  });
+  s.push_back({
+      .id = Setting::allow_inflated,
+      .option = "allow-inflated",
+      .keyword = "allow_inflated",
+      .flag = true,
+      .group = ParamGroup::test,
+      .shown_rank = 178,
+      .argument_rank = 148,
+      .label = "Compute screenings that do not keep the level",
+      .help = "  --allow-inflated  compute a case-only or empirical-Bayes test after a\n"
+              "                  correlation or chisq screening, which does not keep the\n"
+              "                  family-wise level; its status says so\n",
+      .doc = "`TRUE` computes a case-only or empirical-Bayes test after a correlation or "
+             "chi-square screening (`--allow-inflated`), which does not keep the family-wise "
+             "level; the row's status says so. Needs `screen`.",
   });
   return s;
 }

@@ -57,6 +57,11 @@ enum class Param {
   beta_e,
   beta_ge,
   sd_residual,
+  prevalence,
+  ge_independence,
+  alpha_screen,
+  screen,
+  snps,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -118,6 +123,9 @@ struct ChartWords {
   std::string_view symbol = {};
   std::string_view legend = {};
   std::string_view axis = {};
+  // Values spread over decades (a number of SNPs, a screening level) take a logarithmic
+  // x axis.
+  bool log_axis = false;
 };
 
 struct ParamSpec {
@@ -163,9 +171,10 @@ struct ParamSpec {
   // chosen for the named parameter family (the genotype models or the exposure kind).
   bool (*takes)(const NameChoice& names) = nullptr;
   Param family = Param::genotype;
-  // A parameter of a case-control study alone, beside its family's rule (what the analyst
-  // measures and codes: the linear model of a quantitative outcome has none of it).
-  bool binary_outcome_only = false;
+  // For a parameter of a case-control study alone, beside its family's rule (what the
+  // analyst measures and codes, a scan's screening: the linear model of a quantitative
+  // outcome has none of it), why: its refusal with a quantitative outcome. Empty otherwise.
+  std::string_view binary_outcome_reason = {};
   Need need = Need::required;
   // For a parameter of the solve: its role, and the value of its role without interaction
   // (an effect's: ROR 1, beta_ge 0), at which the size is simulated.
@@ -185,6 +194,10 @@ struct ParamSpec {
   // Checked once the other parameters' requirements are (as the association among
   // controls, whose refusal names what the others need).
   bool checked_late = false;
+  // Allowed wherever its family's option is given, whatever its names, though required
+  // only where takes says: a screening's level beside --screen none, whose rows ignore it,
+  // as a table of none and marginal has it in every row.
+  bool allowed_with_family = false;
 
   // Whether the stream seed of a row takes the parameter by its place in the enumeration
   // (the parameters of the first planner, every one of them in every seed) or by its
@@ -233,8 +246,9 @@ struct ParamSpec {
 };
 
 // An option of every face that is no parameter of the grid: the flag --two-sided, the
-// number of simulated studies and the seed, and the flag that simulates the size too.
-enum class Setting { two_sided, simulate, seed, simulate_size };
+// number of simulated studies and the seed, the flag that simulates the size too, and the
+// flag that computes a scan whose screening does not keep the family-wise level.
+enum class Setting { two_sided, simulate, seed, simulate_size, allow_inflated };
 
 struct SettingSpec {
   Setting id = {};

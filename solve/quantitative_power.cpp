@@ -31,8 +31,8 @@ bool QuantitativePower::build(double beta_ge) {
 
 bool QuantitativePower::evaluate(double n) {
   n_ = n;
-  const LinearEvaluation evaluation{*model_, interaction_, joint_,    n,
-                                    zalpha_, row_.alpha,   row_.tail, row_.approximation};
+  const LinearEvaluation evaluation{*model_, interaction_,    joint_,    n,
+                                    zalpha_, snp_level(row_), row_.tail, row_.approximation};
   const TestSpec& test = test_spec(row_.test);
   if (test.linear_power == nullptr || !test.linear_power(evaluation, power_)) return false;
   if (!(std::isfinite(power_) && power_ >= 0.0)) return false;

@@ -14,6 +14,7 @@
 #include "engine/state/study_input.h"
 #include "sim/linear_study.h"
 #include "sim/measurement.h"
+#include "sim/scan_study.h"
 #include "sim/simulate_power.h"
 #include "sim/simulated_study.h"
 #include "sim/stream_seed.h"
@@ -49,6 +50,56 @@ std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve
   return stream.value();
 }
 
+namespace {
+
+// The case-control tests, whose own analysis the cocktail gives its correlation passers.
+bool case_control(TestKind test) {
+  return test == TestKind::wald_null || test == TestKind::wald || test == TestKind::lrt ||
+         test == TestKind::score;
+}
+
+// The whole procedure on each study (sim/scan_study.h), in chunks as simulate_row's.
+RowSimulation simulate_scan_row(const DesignRow& row, const DesignModel& model,
+                                const StudyDesign& design, std::int32_t per_chunk,
+                                std::int32_t studies, std::uint64_t seed, Solve solve,
+                                StopCheck stop, const StudiesDone& done) {
+  RowSimulation simulation;
+  ScanAnalysis analysis;
+  analysis.screen = row.screen;
+  analysis.alpha_screen = row.alpha_screen;
+  analysis.snps = row.snps;
+  analysis.alpha = row.alpha;
+  analysis.tail = row.tail;
+  analysis.test = test_spec(row.test).analysis;
+  analysis.case_control = case_control(row.test) ? nullptr : wald_analysis;
+  std::mt19937_64 rng(design_stream_seed(seed, row, solve));
+  std::int32_t simulated = 0;
+  std::int32_t rejections = 0;
+  std::int32_t failed = 0;
+  while (simulated < studies) {
+    if (stop != nullptr && stop()) {
+      simulation.stopped = true;
+      return simulation;
+    }
+    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
+    const SimulationSummary summary = simulate_scan(model, design, chunk, rng, analysis);
+    if (summary.status != SimulationStatus::completed) return simulation;
+    simulated += summary.studies;
+    rejections += summary.rejections;
+    failed += summary.failed;
+    if (done) done(summary.studies);
+  }
+  const double n = static_cast<double>(simulated);
+  simulation.power = static_cast<double>(rejections) / n;
+  simulation.power_se = std::sqrt(simulation.power * (1.0 - simulation.power) / n);
+  simulation.studies = simulated;
+  simulation.failed = failed;
+  simulation.done = true;
+  return simulation;
+}
+
+}  // namespace
+
 PowerInterval monte_carlo_interval(const RowSimulation& simulation) {
   constexpr double kZ = 1.959963984540054;  // the upper 2.5 % point of N(0, 1)
   const double n = static_cast<double>(simulation.studies);
@@ -68,8 +119,8 @@ bool linear_criticals(const DesignRow& row, double n, LinearCriticals& critical)
   const double nu = n - 4.0;
   critical.z = zalpha_of(row);
   const StudentT t(nu, t_quantile_guess(nu, critical.z));
-  return t.quantile(row.alpha / 2.0, critical.z, critical.t) &&
-         linear_joint_critical_value(nu, row.alpha, critical.f);
+  return t.quantile(snp_level(row) / 2.0, critical.z, critical.t) &&
+         linear_joint_critical_value(nu, snp_level(row), critical.f);
 }
 
 RowSimulation simulate_quantitative_row(const DesignRow& row, const RowResult& result, Solve solve,
@@ -177,6 +228,9 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
         std::clamp<std::int64_t>(kSubjectsPerChunk / subjects, 1, kStudiesPerChunk));
   }
 
+  if (row.screen != Screen::none) {
+    return simulate_scan_row(row, *model, design, per_chunk, studies, seed, solve, stop, done);
+  }
   StudyAnalysis analysis;
   const bool two_terms = row.genotype == GenotypeModel::codominant;
   analysis.analyse =

@@ -58,6 +58,8 @@ class PowerAtRor {
   double ror() const { return ror_; }
   double power() const { return power_.power(); }
   bool sparse() const { return power_.sparse(); }
+  double pass() const { return power_.pass(); }
+  double bias() const { return power_.bias(); }
   int evaluations() const { return evaluations_; }
 
  private:
@@ -87,10 +89,9 @@ std::string_view status_name(RowStatus status) {
 }
 
 std::string_view status_text(const RowResult& result) {
+  if (result.status == RowStatus::ok && result.inflated) return kInflatedStatus;
   return result.status == RowStatus::inapplicable ? result.reason : status_name(result.status);
 }
-
-bool row_applies(const DesignRow& row) { return inapplicability(row).status.empty(); }
 
 const SolveSpec& solve_spec(Solve solve) {
   for (const SolveSpec& s : kSolves) {
@@ -120,6 +121,85 @@ std::vector<Param> solve_arguments(const SolveSpec& solve) {
   return out;
 }
 
+namespace {
+
+// The screenings after which a case-only or empirical-Bayes test does not keep the level,
+// and the words of each combination.
+struct Inflation {
+  Screen screen;
+  TestKind test;
+  std::string_view reason;
+  std::string_view refusal;
+};
+constexpr Inflation kInflations[] = {
+    {Screen::correlation, TestKind::case_only, "correlation screening inflates case-only",
+     "--screen correlation with --test case-only does not keep the family-wise level: a SNP "
+     "without interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::correlation, TestKind::eb, "correlation screening inflates eb",
+     "--screen correlation with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::case_only, "chisq screening inflates case-only",
+     "--screen chisq with --test case-only does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::eb, "chisq screening inflates eb",
+     "--screen chisq with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+};
+
+constexpr std::string_view kJointScreened = "joint takes no screening";
+constexpr std::string_view kJointScreenedRefusal =
+    "--test joint tests the genotype's main effect with the interaction, which a screening "
+    "looks at too: it takes --screen none only";
+constexpr std::string_view kScanWithError = "measurement error takes no scan";
+constexpr std::string_view kScanWithErrorRefusal =
+    "--screen, --test eb and --prevalence are planned for a genotype and an exposure "
+    "measured without error and the coding analysed: give the error options at their "
+    "defaults, or --screen none, another test and a rare disease";
+constexpr std::string_view kCodominantScreened = "codominant takes no screening";
+constexpr std::string_view kCodominantScreenedRefusal =
+    "--genotype codominant is tested by a 2-df test of its two interaction terms, which no "
+    "screening of a scan is formed for: it takes --screen none only";
+
+}  // namespace
+
+Applicability row_applicability(const DesignRow& row, const SolveSettings& settings) {
+  // The outcome's, the coding's and the test's own reasons first (solve/tests.h).
+  if (const Inapplicability i = inapplicability(row); !i.status.empty()) {
+    return {i.status, i.refusal};
+  }
+  // A scan's screenings, the empirical-Bayes test and a common disease's controls are
+  // formed for what is measured without error; their figures with error are not checked.
+  const bool scanned = row.screen != Screen::none || row.test == TestKind::eb ||
+                       (row.population && row.prevalence > 0.0);
+  if (scanned && !measured_without_error(design_of(row)))
+    return {kScanWithError, kScanWithErrorRefusal};
+  if (row.screen == Screen::none) return {};
+  if (row.test == TestKind::joint) return {kJointScreened, kJointScreenedRefusal};
+  if (row.genotype == GenotypeModel::codominant) {
+    return {kCodominantScreened, kCodominantScreenedRefusal};
+  }
+  for (const Inflation& i : kInflations) {
+    if (i.screen != row.screen || i.test != row.test) continue;
+    if (settings.allow_inflated) return {{}, {}, true};
+    return {i.reason, i.refusal};
+  }
+  return {};
+}
+
+bool row_applies(const DesignRow& row, const SolveSettings& settings) {
+  return row_applicability(row, settings).reason.empty();
+}
+
+std::vector<std::string_view> scan_reasons() {
+  std::vector<std::string_view> reasons{kJointScreened, kCodominantScreened, kScanWithError};
+  for (const Inflation& i : kInflations) reasons.push_back(i.reason);
+  return reasons;
+}
+
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
 // sparse-cell check.
 RowResult solve_power(const DesignRow& row) {
@@ -136,6 +216,8 @@ RowResult solve_power(const DesignRow& row) {
   }
   result.power = power.power();
   result.sparse = power.sparse();
+  result.pass = power.pass();
+  result.bias = power.bias();
   return result;
 }
 
@@ -147,6 +229,8 @@ struct SearchRun {
   SearchSummary summary;
   SearchResult result;
   double power = 0.0;
+  double pass = 1.0;
+  double bias = 0.0;
 };
 
 SearchRun run_search(const DesignRow& row, double ntot) {
@@ -161,6 +245,8 @@ SearchRun run_search(const DesignRow& row, double ntot) {
   secant.powerprev = row.power0;
   run.summary = search_sample_size(row.power0, row.c, secant, power, run.result);
   run.power = power.power();
+  run.pass = power.pass();
+  run.bias = power.bias();
   return run;
 }
 
@@ -262,6 +348,8 @@ RowResult solve_sample_size(const DesignRow& row) {
   result.total = static_cast<double>(std::int64_t{run.result.ncases} + run.result.ncontrols);
   result.power = run.power;
   result.sparse = run.result.sparse;
+  result.pass = run.pass;
+  result.bias = run.bias;
   return result;
 }
 
@@ -286,6 +374,8 @@ RowResult solve_detectable_ror(const DesignRow& row) {
         result.orintb = power_at.ror();
         result.power = power_at.power();
         result.sparse = power_at.sparse();
+        result.pass = power_at.pass();
+        result.bias = power_at.bias();
       }
     }
     result.evaluations = power_at.evaluations();
@@ -326,10 +416,11 @@ RowResult solve_detectable_ror(const DesignRow& row) {
 }
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
-  if (!row_applies(row)) {
+  const Applicability applicability = row_applicability(row, settings);
+  if (!applicability.reason.empty()) {
     RowResult result;
     result.status = RowStatus::inapplicable;
-    result.reason = inapplicability(row).status;
+    result.reason = applicability.reason;
     result.orintb = row.orintb;
     result.ncases = row.ncases;
     result.beta_ge = row.beta_ge;
@@ -360,6 +451,7 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
     result.ncontrols = 0.0;
     result.total = static_cast<double>(result.ncases);
   }
+  result.inflated = applicability.inflated;
   return result;
 }
 

@@ -60,6 +60,9 @@ std::vector<Param> solve_arguments(const SolveSpec& solve);
 
 struct SolveSettings {
   Solve solve = Solve::power;
+  // A scan whose screening does not keep the family-wise level is computed, and its status
+  // says so, rather than taken as inapplicable.
+  bool allow_inflated = false;
 };
 
 // The answer for one row. Which fields are results and which restate the design depends
@@ -79,14 +82,34 @@ struct RowResult {
   int evaluations = 0;     // evaluations of the power made for the row
   // Why an inapplicable row's test cannot take it, as its status says it.
   std::string_view reason;
+  // A scan's: the SNP's probability of passing step 1 (1 without screening), and the bias
+  // of the test's estimate of log ROR (the case-only and empirical-Bayes estimates'; 0 for
+  // the case-control tests), at the design the row solved.
+  double pass = 1.0;
+  double bias = 0.0;
+  bool inflated = false;  // computed though its screening does not keep the level
 };
 
 // The row's status as its column writes it: the status's name, or an inapplicable row's
 // reason.
 std::string_view status_text(const RowResult& result);
 
-// Whether the row's test takes its design (solve/tests.h, TestSpec::applies).
-bool row_applies(const DesignRow& row);
+// Whether the row's test takes its design (solve/tests.h, TestSpec::applies) and its scan's
+// screening: the joint test takes none (it tests the genotype's main effect, which the
+// screenings look at), and a case-only or empirical-Bayes test after a correlation or
+// chisq screening does not keep the family-wise level (Dai, Kooperberg, LeBlanc and
+// Prentice, Biometrika 99, 2012): inapplicable unless allowed, and then inflated. reason
+// is empty when the row applies; refusal refuses a plan none of whose rows does.
+struct Applicability {
+  std::string_view reason;
+  std::string_view refusal;
+  bool inflated = false;
+};
+Applicability row_applicability(const DesignRow& row, const SolveSettings& settings);
+bool row_applies(const DesignRow& row, const SolveSettings& settings);
+
+// The status of an ok row whose scan does not keep the family-wise level.
+inline constexpr std::string_view kInflatedStatus = "level inflated";
 
 // Each solve is for the row's design, test, tail and level.
 
@@ -106,5 +129,8 @@ RowResult solve_sample_size(const DesignRow& row);
 RowResult solve_detectable_ror(const DesignRow& row);
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings);
+
+// The reasons a scan's row may be inapplicable, as its status says them.
+std::vector<std::string_view> scan_reasons();
 
 }  // namespace gxeplan

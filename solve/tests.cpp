@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/design/case_only.h"
+#include "solve/eb_power.h"
 #include "solve/joint_power.h"
 
 namespace gxeplan {
@@ -45,6 +46,13 @@ bool likelihood_ratio_power(const TestEvaluation& e, double& power) {
 }
 
 bool case_only_power(const TestEvaluation& e, double& power) {
+  // A common disease leaves the cases' table off the model: the fitted slope's statistic.
+  if (e.model.prevalent) {
+    if (!e.spread.computed) return false;
+    power = tail_power(e.tail, e.zalpha, std::sqrt(e.ntot) * e.spread.mean,
+                       fixed(e) ? e.spread.sd : 1.0);
+    return std::isfinite(power);
+  }
   const CaseOnlyLimit limit = case_only_limit(e.model, e.counts.case1);
   if (!(std::isfinite(limit.variance) && limit.variance > 0.0)) return false;
   const double s = std::sqrt(limit.variance);
@@ -68,6 +76,16 @@ bool joint_power(const TestEvaluation& e, double& power) {
   power = fixed(e) ? joint_fixed_power(std::sqrt(lambda), e.spread.sd, critical)
                    : joint_local_power(lambda, critical);
   return std::isfinite(power);
+}
+
+// Mukherjee and Chatterjee's estimator at the single level of zalpha.
+bool eb_test_power(const TestEvaluation& e, double& power) {
+  if (e.scan == nullptr) return false;
+  const StepTwoLevels levels{{1.0}, {e.zalpha}};
+  const EbPower eb = eb_power(*e.scan, e.ntot, e.approximation, Screen::none, 0.0, e.tail, levels);
+  power = eb.power;
+  if (e.bias != nullptr) *e.bias = eb.bias;
+  return eb.computed;
 }
 
 // The case-only test rests on genotype-exposure independence among controls.
@@ -176,6 +194,7 @@ const std::vector<TestSpec>& table() {
                "`or_ge` 1 only)",
         .spread = [](const DesignModel& model,
                      const RatioStatistic&) { return case_only_spread(model); },
+        .spread_when_biased = true,
         .power = case_only_power,
         .applies = case_only_applies,
         .inapplicable = "case-only needs or-ge 1",
@@ -259,6 +278,32 @@ const std::vector<TestSpec>& table() {
         .linear_analysis = linear_joint_analysis,
         .linear_simulated = "the F test of the genotype's two terms",
     });
+    t.push_back({
+        .id = TestKind::eb,
+        .name = "eb",
+        .words = "empirical-Bayes test",
+        .help = "eb (the empirical-Bayes shrinkage of the case-control estimate towards the "
+                "case-only one)",
+        .manual = ".B eb\n"
+                  "the empirical-Bayes test (Mukherjee and Chatterjee 2008): the case-control "
+                  "estimate shrunk\n"
+                  "towards the case-only one by K = v/(d\\(S2 + v), d their difference and v "
+                  "the case-control\n"
+                  "estimate's variance, over the delta method's standard error. Its "
+                  "distribution at the\n"
+                  "design is the mixture over d of the two estimators' joint normal "
+                  "distribution, where the\n"
+                  "shrinkage never settles as the sample grows when genotype and exposure are "
+                  "independent.\n",
+        .doc = "`\"eb\"` (the empirical-Bayes shrinkage of the case-control estimate towards "
+               "the case-only one)",
+        .power = eb_test_power,
+        .analysis = eb_analysis,
+        .simulated = "the empirical-Bayes estimate over its delta-method standard error",
+        .linear_inapplicable = "eb needs a binary outcome",
+        .linear_refusal = "--test eb shrinks a case-control estimate towards the case-only one "
+                          "and cannot be used with --outcome quantitative",
+    });
     // The enumeration's order is the table's: a row out of place is a broken table.
     for (std::size_t n = 0; n < t.size(); ++n) assert(t[n].id == static_cast<TestKind>(n));
     return t;
@@ -287,7 +332,7 @@ Inapplicability inapplicability(const DesignRow& row) {
     if (!test.two_terms) {
       return {kTwoTermsStatuses[0],
               "--genotype codominant has two interaction terms, tested together (2 df) by "
-              "--test wald, lrt or score; wald-null, case-only and joint test one term"};
+              "--test wald, lrt or score; wald-null, case-only, joint and eb test one term"};
     }
     if (row.tail != Tail::both) {
       return {kTwoTermsStatuses[1],

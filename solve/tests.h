@@ -19,6 +19,7 @@
 #include "sim/linear_analysis.h"
 #include "solve/design_row.h"
 #include "solve/linear_power.h"
+#include "solve/scan_design.h"
 
 namespace gxeplan {
 
@@ -37,6 +38,12 @@ struct TestEvaluation {
   const StatisticSpread& spread;
   double alpha;  // the level, for a test whose critical value is not zalpha
   Approximation approximation;
+  // The estimators' parts of the empirical-Bayes test (solve/scan_design.h); nullptr for
+  // the others.
+  const ScanDesign* scan = nullptr;
+  // Where a test whose estimate is biased says by how much (the empirical-Bayes test's
+  // depends on the total); nullptr when not asked.
+  double* bias = nullptr;
 };
 
 struct TestSpec {
@@ -60,6 +67,10 @@ struct TestSpec {
   // for a test whose power takes neither.
   StatisticSpread (*spread)(const DesignModel& model, const RatioStatistic& null_fit) = nullptr;
   bool mean_from_spread = false;
+  // Whether its mean is the spread's when the controls carry an association the test's
+  // model leaves out (a common disease in a population of independent genotype and
+  // exposure: DesignModel::prevalent), under either approximation.
+  bool spread_when_biased = false;
   // The power for the evaluation's tail; false when it cannot be trusted.
   bool (*power)(const TestEvaluation& evaluation, double& power) = nullptr;
   // Empty when every row of the grid may take the test; otherwise why not.
@@ -108,7 +119,7 @@ Inapplicability inapplicability(const DesignRow& row);
 // The statuses of the codominant rows a test cannot take, beside the tests' own.
 std::span<const std::string_view> two_terms_statuses();
 
-// "wald-null", "wald", "lrt", "case-only", "score", "joint".
+// "wald-null", "wald", "lrt", "case-only", "score", "joint", "eb".
 std::string_view test_name(TestKind test);
 bool test_of(std::string_view name, TestKind& test);
 

@@ -31,19 +31,24 @@ constexpr std::string_view kUsage =
     "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
-    "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--alpha LIST] [--snps LIST] [--screen LIST --alpha-screen LIST\n"
+    "          [--allow-inflated]] [--format text|csv|tsv|json] [-o FILE]\n"
     "         [--plot FILE [--plot-size WxH] [--plot-title T] [--plot-subtitle T]]\n"
     "         [--simulate N [--seed S] [--simulate-size]] [--threads T]\n"
-    "       gxeplan-table DESIGN --outcome quantitative [--beta-g LIST] [--beta-e LIST]\n"
-    "         [--sd-residual LIST] (--nsubjects LIST --beta-ge LIST [--power P]\n"
-    "          | --power LIST --beta-ge LIST | --nsubjects LIST --power LIST)\n"
+    "       gxeplan-table DESIGN --outcome quantitative [--beta-g LIST]\n"
+    "         [--beta-e LIST] [--sd-residual LIST]\n"
+    "         (--nsubjects LIST --beta-ge LIST [--power P] | --power LIST\n"
+    "          --beta-ge LIST | --nsubjects LIST --power LIST)\n"
     "         [the test, output and simulation options as above]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
   std::string usage;
   for (const ParamSpec& p : parameters()) {
-    if (!p.usage.empty()) usage += (usage.empty() ? "" : ", ") + std::string(p.usage);
+    if (p.usage.empty()) continue;
+    // A usage that starts a line of its own ends the line before at the comma.
+    const bool own_line = p.usage.front() == '\n';
+    usage += (usage.empty() ? "" : own_line ? "," : ", ") + std::string(p.usage);
   }
   std::string out = "DESIGN:  ";
   for (char ch : usage) out += ch == '\n' ? std::string("\n         ") : std::string(1, ch);
@@ -57,8 +62,9 @@ constexpr std::string_view kAbout =
     "\n"
     "Each LIST is a number (2), a comma list (1.5,2,3) or an inclusive range\n"
     "FROM:TO:STEP (0.1:0.3:0.1 gives 0.1, 0.2 and 0.3); a comma list may mix numbers\n"
-    "and ranges. Frequencies are those among controls (of the whole sample, for a\n"
-    "quantitative outcome).\n"
+    "and ranges. Frequencies are those among controls, or with --ge-independence\n"
+    "population those of the population the controls come from (of the whole sample,\n"
+    "for a quantitative outcome).\n"
     "\n";
 
 constexpr std::string_view kSolved =
@@ -232,6 +238,10 @@ std::string rows_and_columns() {
     if (!t.inapplicable.empty())
       reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
   }
+  std::string scan_words;
+  for (std::string_view reason : scan_reasons()) {
+    scan_words += (scan_words.empty() ? "" : ", ") + std::string(reason);
+  }
   for (const TestSpec& t : tests()) {
     if (!t.linear_inapplicable.empty())
       reasons += (reasons.empty() ? "" : ", ") + std::string(t.linear_inapplicable);
@@ -273,12 +283,18 @@ std::string rows_and_columns() {
                      " beta_ge nsubjects in place of " + always +
                      " ror ncases ncontrols total. The text "
                      "table states a test, approximation, tail and level that do not vary in a "
-                     "line above its header and shows only the varying ones as columns.") +
+                     "line above its header and shows only the varying ones as columns. A "
+                     "scan (--snps or --screen) adds alpha_snp, alpha/snps, after snps, and a "
+                     "screening pass, the SNP's probability of passing step 1, after power; "
+                     "--prevalence or --ge-independence adds bias, that of the test's estimate "
+                     "of log ROR, after it.") +
          wrapped("", "",
                  "status is ok, not computable, unreachable, too large, or for a row its test "
                  "cannot take the reason (" +
-                     reasons +
-                     "); sparse is yes when some cell "
+                     reasons + "; in a scan " + scan_words + "), or " +
+                     std::string(kInflatedStatus) +
+                     " for a scan that does not keep the level computed under --allow-inflated; "
+                     "sparse is yes when some cell "
                      "(genotype by exposure level; a genotype, for a normal exposure) is expected "
                      "to hold fewer than 5 cases or 5 controls (5 subjects, for a quantitative "
                      "outcome).");

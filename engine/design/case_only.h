@@ -48,6 +48,14 @@ CaseOnlyLimit case_only_limit(const DesignModel& model, const double* cases);
 // of the codings at each level (the levels) or with the cases' second moments (the
 // linear regression, whose statistic is Sxz/sqrt(Sxx·Szz - Sxz²)).
 bool case_only_influence(const DesignModel& model, StatisticInfluence& influence);
+// With a common disease in a population of independent genotype and exposure
+// (DesignModel::prevalent) the cases' table is no longer of the model's form: the spread
+// is then that of the slope fitted to it (engine/design/association.h), whose mean per
+// subject carries the bias.
 StatisticSpread case_only_spread(const DesignModel& model);
+
+// The case-only slope's limit less the interaction's log ROR: 0 but for a prevalent
+// design; not a number when the slope cannot be fitted.
+double case_only_bias(const DesignModel& model);
 
 }  // namespace gxeplan

@@ -84,6 +84,16 @@ struct DesignInput {
   double beta_e = 0.0;
   double beta_ge = 0.0;
   double sd_residual = 1.0;
+  // Where the genotype and exposure frequencies and orge hold: among controls (false, the
+  // calculator's reading), or in the population the cases and controls are drawn from
+  // (true). The two agree for a rare disease; for a common one, the disease's prevalence
+  // in the population (0 for a rare disease) sets the controls' shares, which then carry
+  // an association the population does not have.
+  bool population = false;
+  double prevalence = 0.0;
+
+  // Every field, as declared (a cache of built designs keys on it).
+  bool operator==(const DesignInput&) const = default;
 };
 
 // The cases' sensitivity and specificity: their own, or the controls'.
@@ -122,7 +132,8 @@ inline bool measured_without_error(const DesignInput& d) {
 // True for the calculator's own design, which the calculator's engine computes.
 inline bool is_calculator_design(const DesignInput& d) {
   return d.outcome == Outcome::binary && d.genotype == GenotypeModel::carrier &&
-         d.exposure == ExposureKind::quantiles && d.orge == 1.0 && measured_without_error(d);
+         d.exposure == ExposureKind::quantiles && d.orge == 1.0 && measured_without_error(d) &&
+         !(d.population && d.prevalence > 0.0);
 }
 
 }  // namespace gxeplan

@@ -63,6 +63,12 @@ struct DesignModel {
   double fit_alpha0 = 0.0;
   double betag0 = 0.0;  // the null's main effects: betag and betae when exact
   double betae0 = 0.0;
+  // A common disease in a population where the frequencies hold (DesignInput::population):
+  // the controls' shares are the population's times 1 - P(case), P(case) = expit(intercept
+  // + the predictor with the interaction), the intercept giving the prevalence; genotype
+  // and exposure are then associated among controls (frequency holds the controls').
+  bool prevalent = false;
+  double intercept = 0.0;
   DesignCell cell[kMaxDesignCells];
 };
 

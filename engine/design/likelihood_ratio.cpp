@@ -28,8 +28,14 @@ constexpr int kMaxHalvings = 30;
 // relative to its size: near the maximum the changes are rounding noise.
 constexpr double kLoglikSlack = 1e-14;
 
-// The covariates of the fitted model in its k = 3 (1, x, z) or k = 2 (1, z) places.
+// The covariates of the fitted model in its k = 3 (1, x, z) or k = 2 (1, z) or (1, x)
+// places.
 int terms_of(RatioModel fitted) { return fitted == RatioModel::no_interaction ? 3 : 2; }
+
+// The second covariate of a model of two: the genotype's coding or the exposure.
+double second_of(RatioModel fitted, const DesignCell& cell) {
+  return fitted == RatioModel::genotype_only ? cell.x : cell.z;
+}
 
 Fit evaluate(const DesignModel& model, RatioModel fitted, const double* cases, const double* ctl,
              const double* beta) {
@@ -38,8 +44,9 @@ Fit evaluate(const DesignModel& model, RatioModel fitted, const double* cases, c
   for (int m = 0; m < model.cells; ++m) {
     const double x = model.cell[m].x;
     const double z = model.cell[m].z;
-    const double v[3] = {1.0, k == 3 ? x : z, k == 3 ? z : 0.0};
-    const double eta = k == 3 ? beta[0] + beta[1] * v[1] + beta[2] * v[2] : beta[0] + beta[1] * z;
+    const double w = second_of(fitted, model.cell[m]);
+    const double v[3] = {1.0, k == 3 ? x : w, k == 3 ? z : 0.0};
+    const double eta = k == 3 ? beta[0] + beta[1] * v[1] + beta[2] * v[2] : beta[0] + beta[1] * w;
     const double y = cases[m];
     const double n = y + ctl[m];
     if (n == 0.0) continue;
@@ -131,7 +138,7 @@ RatioStatistic likelihood_ratio(const DesignModel& model, RatioModel fitted) {
   // The start: the alternative's intercept (from its reference cell) and main effects.
   const int r = model.reference;
   double beta[3] = {std::log(cases[r] / ctl[r]), model.betag, model.betae};
-  if (k == 2) beta[1] = model.betae;
+  if (fitted == RatioModel::exposure_only) beta[1] = model.betae;
   Fit current = evaluate(model, fitted, cases, ctl, beta);
   if (!std::isfinite(current.loglik)) return result;
   for (int iteration = 1; iteration <= kMaxRatioFitIterations; ++iteration) {
@@ -162,8 +169,8 @@ RatioStatistic likelihood_ratio(const DesignModel& model, RatioModel fitted) {
     if (iteration == kMaxRatioFitIterations) return result;
   }
   result.beta[0] = beta[0];
-  result.beta[1] = k == 3 ? beta[1] : 0.0;
-  result.beta[2] = k == 3 ? beta[2] : beta[1];
+  result.beta[1] = k == 3 || fitted == RatioModel::genotype_only ? beta[1] : 0.0;
+  result.beta[2] = k == 3 ? beta[2] : fitted == RatioModel::exposure_only ? beta[1] : 0.0;
   if (!model.exact) {
     result.per_subject = misspecified_statistic(model, cases, ctl, result.beta);
     result.fitted = std::isfinite(result.per_subject);
@@ -175,7 +182,7 @@ RatioStatistic likelihood_ratio(const DesignModel& model, RatioModel fitted) {
     const double n = cases[m] + ctl[m];
     if (n == 0.0) continue;
     const double eta = k == 3 ? beta[0] + beta[1] * model.cell[m].x + beta[2] * model.cell[m].z
-                              : beta[0] + beta[1] * model.cell[m].z;
+                              : beta[0] + beta[1] * second_of(fitted, model.cell[m]);
     const double fitted_cases = n / (1.0 + std::exp(-eta));
     const double fitted_ctl = n / (1.0 + std::exp(eta));
     deviance += kl_term(cases[m], fitted_cases) + kl_term(ctl[m], fitted_ctl);

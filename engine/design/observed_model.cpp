@@ -20,7 +20,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/design/bivariate_normal.h"
+#include "engine/bivariate_normal.h"
 #include "engine/design/cell_fit.h"
 #include "engine/normal_tail.h"
 

@@ -234,6 +234,7 @@ py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::d
   values.simulate = given.simulate;
   values.seed = given.seed;
   values.simulate_size = given.simulate_size;
+  values.allow_inflated = given.allow_inflated;
   // Kept alive, and contiguous doubles and indices, while the designs are solved. They are
   // the module's own arrays (gxeplan/__init__.py copies the caller's), so that no other
   // thread writes them while the GIL is released.
@@ -307,6 +308,7 @@ std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts
   options.simulate = given.simulate;
   options.seed = given.seed;
   options.simulate_size = given.simulate_size;
+  options.allow_inflated = given.allow_inflated;
   Plan plan;
   std::string error;
   bool stopped = false;

@@ -73,7 +73,7 @@ def cli_args(arguments: dict) -> list[str]:
     """The planning tool's command line for the keyword arguments of a call."""
     args = []
     for keyword, value in arguments.items():
-        if keyword in ("two_sided", "simulate_size"):
+        if keyword in ("two_sided", "simulate_size", "allow_inflated"):
             args += [option_of(keyword)] if value else []
         else:
             args += [option_of(keyword), text_of(value)]

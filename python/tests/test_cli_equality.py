@@ -20,9 +20,9 @@ ALL_TESTS = ["wald-null", "wald", "lrt", "case-only", "score", "joint"]
 ALL_TAILS = ["upper", "lower", "both"]
 APPROXIMATIONS = ["local", "fixed"]
 
-# Grids across the solves, the designs, the tests, the approximations, the tails and the
-# levels, with rows a test cannot take (joint with one tail, case-only with or_ge other
-# than 1) among them: 5,540 rows.
+# Grids across the solves, the designs, the tests, the approximations, the tails, the
+# levels and the scans, with rows a test cannot take (joint with one tail, case-only with
+# or_ge other than 1, a screening that inflates the level) among them.
 GRIDS = {
     "power of the calculator's design, every test and tail": dict(
         k=[2, 4, 6], probg=[0.1, 0.3], c=[1, 2.5], or_e=[1.5], or_g=[1.2, 2],
@@ -89,6 +89,22 @@ GRIDS = {
         genotype=["dominant"], maf=[0.1], exposure=["normal"], or_ge=[1.5],
         outcome=["quantitative"], nsubjects=[100, 100000], power=[0.8, 0.95],
         test=["wald", "score"], tail=ALL_TAILS),
+    "scans: every procedure over SNPs and levels, rows their screening refuses": dict(
+        genotype=["additive"], maf=[0.2], exposure=["binary"], exposure_prev=[0.3], c=[1],
+        or_e=[1.3], or_g=[1.2], ror=[1.5], ncases=[2000, 5000], snps=[1e4, 1e6],
+        screen=["none", "marginal", "correlation", "chisq", "cocktail"],
+        alpha_screen=[1e-4, 1e-2], test=["wald", "case-only", "eb"]),
+    "sample size of scans with a normal exposure": dict(
+        genotype=["carrier"], probg=[0.2], exposure=["normal"], c=[2], or_e=[1.3],
+        or_g=[1.4], ror=[1.4], power=[0.8], snps=[1e5], screen=["marginal", "cocktail"],
+        alpha_screen=[1e-3], test=["wald", "lrt"], approximation=["fixed", "local"]),
+    "detectable ROR of scans of quantiles": dict(
+        genotype=["dominant"], maf=[0.3], k=[3], c=[1], or_e=[1.5], or_g=[1.2],
+        ncases=[3000], power=[0.8], snps=[1e6], screen=["correlation", "chisq"],
+        alpha_screen=[1e-5], test=["wald-null", "score"]),
+    "a common disease's bias of the estimates that rest on independence": dict(
+        k=[3], probg=[0.3], ge_independence=["population"], prevalence=[0, 0.2], c=[1],
+        or_e=[1.5], or_g=[1.2], ror=[1.6], ncases=[1500], test=["wald", "case-only", "eb"]),
 }
 
 
@@ -131,7 +147,7 @@ def designs_of(lists: dict, header: list[str], rows: list[dict]) -> dict:
         column = "target" if keyword == "power" else keyword
         texts = [row[column] for row in rows]
         named = keyword in ("genotype", "exposure", "test", "approximation", "tail", "true_genotype",
-                            "outcome")
+                            "outcome", "screen", "ge_independence")
         arguments[keyword] = np.array(texts) if named else np.array([float(t) for t in texts])
     return arguments
 
@@ -145,6 +161,18 @@ def test_grid_and_broadcasting_give_the_planning_tools_csv(table, what):
     assert_columns_are_csv(header, rows, gxeplan.grid(**lists))
     solve = getattr(gxeplan, solve_of(lists))
     assert_columns_are_csv(header, rows, solve(**designs_of(lists, header, rows)))
+
+
+def test_an_inflated_scan_is_the_planning_tools(table):
+    lists = dict(probg=[0.25], exposure=["binary"], exposure_prev=[0.3], c=[1], or_e=[1.3],
+                 or_g=[1.2], ror=[1.6], ncases=[2000], snps=[1e4],
+                 screen=["correlation", "chisq"], alpha_screen=[1e-3],
+                 test=["case-only", "eb"])
+    header, rows = table.rows(cli_args(lists) + ["--allow-inflated"])
+    assert {row["status"] for row in rows} == {"level inflated"}
+    assert_columns_are_csv(header, rows, gxeplan.grid(**lists, allow_inflated=True))
+    assert_columns_are_csv(header, rows, gxeplan.power(**designs_of(lists, header, rows),
+                                                       allow_inflated=True))
 
 
 def test_grid_reads_the_planning_tools_own_texts(table):

@@ -220,7 +220,7 @@ FACE_INPUTS = [
     ("a complex number", dict(ror=1 + 2j), ["--ror", "(1+2j)"]),
     ("a number's text ending in NUL", dict(ncases="500\0"), "--ncases: '500\\x00' is not a number"),
     ("a name ending in NUL", dict(test="wald\0"),
-     "--test: 'wald\\x00' is not one of wald-null, wald, lrt, case-only, score, joint"),
+     "--test: 'wald\\x00' is not one of wald-null, wald, lrt, case-only, score, joint, eb"),
     ("a name holding a lone surrogate", dict(test="wald\ud800"), ["--test", "wald\\ud800"]),
     ("bytes as a name", dict(test=b"wald"), ["--test", "b'wald'"]),
     ("True as a name", dict(tail=True), ["--tail", "True"]),
@@ -276,7 +276,7 @@ class Strange:
 # strange it is: (what, changes to a power design, the message).
 SHOWN_MESSAGES = [
     ("control characters in a name", dict(test="wald\nnull\x1b[31mRED"),
-     "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, joint"),
+     "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, joint, eb"),
     ("a long strange object as a number", dict(ror=Strange()),
      "--ror: '\\x1b[31m" + "x" * 32 + "...' is not a number"),
     ("a long strange object as simulate", dict(simulate=Strange()),

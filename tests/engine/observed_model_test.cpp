@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/design/bivariate_normal.h"
+#include "engine/bivariate_normal.h"
 #include "engine/design/case_only.h"
 #include "engine/design/design_power.h"
 #include "engine/design/fixed_alternative.h"

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string_view>
 
@@ -78,6 +79,20 @@ TEST(PortableMath, EndsAndSpecialValues) {
   EXPECT_EQ(log1p_exp(800.0), 800.0);  // no overflow of e^800
   EXPECT_EQ(asin_portable(0.0), 0.0);
   EXPECT_EQ(sin_portable(0.0), 0.0);
+  EXPECT_EQ(asin_portable(1.0), std::numbers::pi / 2.0);
+  EXPECT_EQ(asin_portable(-1.0), -std::numbers::pi / 2.0);
+}
+
+// Beyond 0.95, up to ±1, where a bivariate orthant's correlation may lie, by the
+// half-angle identity: within a few ulps still.
+TEST(PortableMath, ArcSineHoldsUpToOne) {
+  std::int64_t worst = 0;
+  for (int n = 0; n <= 100000; ++n) {
+    const double x = 0.95 + 0.05 * n / 100000.0;
+    worst = std::max({worst, ulps_apart(asin_portable(x), std::asin(x)),
+                      ulps_apart(asin_portable(-x), std::asin(-x))});
+  }
+  EXPECT_LE(worst, 4);
 }
 
 // A floor or a ceiling of log10 at a power of ten, as a chart's ticks take it, is that

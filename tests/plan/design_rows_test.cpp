@@ -146,7 +146,7 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
        "--ncases: 2.5 is not a valid value (ncases a whole number from 2 to 2147483647)"},
       {"a name that is none",
        [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "bayes"; },
-       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       {"a list for a name",
        [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
        "--tail takes one value for each design"},

@@ -91,6 +91,29 @@ TEST(PlanChart, TheCasesGoAlongXAndASecondVaryingParameterGivesTheCurves) {
   }
 }
 
+// A scan's chart: power against the screening level on a logarithmic axis, a curve for
+// each procedure, the number of SNPs among the fixed parameters.
+TEST(PlanChart, AScansPowerGoesAgainstTheScreeningLevelOneCurveForEachProcedure) {
+  const Grid grid = grid_of({{Param::orintb, {2}},
+                             {Param::ncases, {500}},
+                             {Param::snps, {1e6}},
+                             {Param::screen, {1, 2, 3, 4}},
+                             {Param::alpha_screen, {1e-6, 1e-4, 1e-2}}});
+  const ChartPlan plan = plan_chart(grid, Solve::power);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::alpha_screen);
+  EXPECT_EQ(plan.layout.curves, Param::screen);
+  const TableChart chart(grid, Solve::power, plan.layout, {"two-sided Wald test", std::nullopt});
+  EXPECT_EQ(chart.chart().x_scale, ChartScale::log);
+  EXPECT_EQ(chart.chart().x_label, "Screening level alpha_{1}");
+  EXPECT_EQ(chart.chart().legend_title, "Screening");
+  ASSERT_EQ(chart.chart().series.size(), 4u);
+  EXPECT_EQ(chart.chart().series[3].name, "cocktail");
+  EXPECT_NE(chart.chart().subtitle.find("cases = 500, M = 1e+06; two-sided Wald test"),
+            std::string::npos)
+      << chart.chart().subtitle;
+}
+
 TEST(PlanChart, RefusesWhatCannotBeDrawnAsCurves) {
   std::vector<double> thirteen;
   for (int i = 0; i < 13; ++i) thirteen.push_back(1.5 + i);

@@ -46,7 +46,9 @@ TEST(Arguments, EachFaultIsOneLineInTheProgramsWords) {
       // Unknown options, and those they may have meant: a part of a name, the beginning
       // of one or two, a slip of a letter or two, a case, a dash too many or too few.
       {design({"--prev", "0.3", "--ror", "2", "--ncases", "100"}),
-       "unknown option --prev (did you mean --exposure-prev?)"},
+       "unknown option --prev (did you mean --prevalence?)"},
+      {design({"--reliability", "0.8", "--ror", "2", "--ncases", "100"}),
+       "unknown option --reliability (did you mean --exposure-reliability?)"},
       {design({"--ror", "2", "--nc", "100"}), "unknown option --nc (did you mean --ncases?)"},
       {design({"--exp", "binary", "--ror", "2", "--ncases", "100"}),
        "unknown option --exp (did you mean --exposure, --exposure-prev or "
@@ -63,7 +65,7 @@ TEST(Arguments, EachFaultIsOneLineInTheProgramsWords) {
       {design({"--ror", "2", "--ncases", "100", "--output-file=t.csv"}),
        "unknown option --output-file (did you mean --output?)"},
       {design({"--ror", "2", "--ncases", "100", "-p", "0.8"}),
-       "unknown option -p (did you mean --probg, --power or --plot?)"},
+       "unknown option -p (did you mean --probg, --power or --prevalence?)"},
       {design({"--ror", "2", "--ncases", "100", "--bogus"}), "unknown option --bogus" + lists},
       {design({"--ror", "2", "--ncases", "100", "-x"}), "unknown option -x" + lists},
       {design({"--ror", "2", "--ncases", "100", "--=3"}), "unknown option --=3" + lists},

@@ -71,7 +71,7 @@ TEST(DesignOptions, EachModelAndKindRefusesTheParametersItDoesNotTake) {
       // A codominant analysis has two interaction terms, tested together with 2 df.
       {with({"--genotype", "codominant", "--maf", "0.3", "--k", "3", "--test", "case-only"}),
        "--genotype codominant has two interaction terms, tested together (2 df) by --test "
-       "wald, lrt or score; wald-null, case-only and joint test one term"},
+       "wald, lrt or score; wald-null, case-only, joint and eb test one term"},
       {with({"--genotype", "codominant", "--maf", "0.3", "--k", "3", "--tail", "upper"}),
        "--genotype codominant is tested by a 2-df test of its two interaction terms, "
        "two-sided by nature, and takes --tail both (--two-sided) only"},

@@ -99,6 +99,13 @@ TEST(OutcomeOptions, EachOutcomeRefusesTheOthersParametersByName) {
       {trait({"--beta-ge", "0.1", "--nsubjects", "500", "--exposure-sensitivity", "0.9"}),
        "--exposure-sensitivity needs --outcome binary: measurement error and the coding "
        "analysed are planned for case-control studies"},
+      {trait({"--beta-ge", "0.1", "--nsubjects", "500", "--screen", "marginal", "--alpha-screen",
+              "1e-3"}),
+       "--alpha-screen needs --outcome binary: screenings and the prevalence of a disease are "
+       "planned for case-control scans"},
+      {trait({"--beta-ge", "0.1", "--nsubjects", "500", "--test", "eb"}),
+       "--test eb shrinks a case-control estimate towards the case-only one and cannot be used "
+       "with --outcome quantitative"},
       {trait({"--beta-ge", "0.1", "--nsubjects", "500", "--genotype-r2", "0.8"}),
        "--genotype-r2 needs --outcome binary: measurement error and the coding analysed are "
        "planned for case-control studies"},

@@ -40,7 +40,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--ror", "2", "--ncases", "500", "--test", "bayes"},
-       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       // No row takes its test: the plan is refused as a whole.
       {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "upper,lower"},
        "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "

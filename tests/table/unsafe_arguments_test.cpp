@@ -206,9 +206,9 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
       // Names are values too: a test, a tail, a genotype model, an exposure kind.
       {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
        "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, "
-       "joint"},
+       "joint, eb"},
       {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
-       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
        "--tail: 'up\\rper' is not one of upper, lower, both"},
       {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",

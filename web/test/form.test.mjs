@@ -104,6 +104,7 @@ test('the fields shown are those the design takes', async () => {
     'k',
     'maf',
     'or-ge',
+    'prevalence',
     'probg',
   ]);
   for (const model of models) {

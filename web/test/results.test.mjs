@@ -190,6 +190,33 @@ const kGrids = {
     ror: '2',
     ncases: '2,333,1e6',
   },
+  'scans: every procedure over SNPs and levels, rows their screening refuses': {
+    genotype: 'additive',
+    maf: '0.2',
+    exposure: 'binary',
+    'exposure-prev': '0.3',
+    c: '1',
+    'or-e': '1.3',
+    'or-g': '1.2',
+    ror: '1.5',
+    ncases: '3000',
+    snps: '1e4,1e6',
+    screen: 'none,marginal,correlation,chisq,cocktail',
+    'alpha-screen': '1e-4,1e-2',
+    test: 'wald,eb',
+  },
+  'sample size of scans allowed to inflate, and a common disease': {
+    ...calc,
+    'ge-independence': 'population',
+    prevalence: '0.1',
+    ror: '2',
+    power: '0.8',
+    snps: '1e5',
+    screen: 'chisq',
+    'alpha-screen': '1e-3',
+    test: 'wald,case-only',
+    'allow-inflated': true,
+  },
 };
 
 let browser;

@@ -80,7 +80,7 @@ solve_plan <- function(given, settings, solve, call) {
       settings[[name]] <- numbers_of(value, name, call)
     }
   }
-  two_sided <- settings$two_sided
+  flags <- list(two_sided = settings$two_sided, allow_inflated = settings$allow_inflated)
   solved <- .gxe_plan(given, settings, solve)
   if (!is.null(solved$error)) stop(gxeplan_error(solved$error, call))
   for (note in solved$notes) {
@@ -89,5 +89,5 @@ solve_plan <- function(given, settings, solve, call) {
   }
   structure(solved$columns, class = c("gxe_plan", "data.frame"),
             row.names = .set_row_names(as.integer(solved$rows)),
-            gxeplan = list(given = given, two_sided = two_sided, solve = solved$solve))
+            gxeplan = list(given = given, flags = flags, solve = solved$solve))
 }

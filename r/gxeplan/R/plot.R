@@ -41,8 +41,9 @@ plan_chart <- function(x, target, call, size = c(NA_real_, NA_real_)) {
   # A column no row has a value for is logical NA.
   if (is.logical(figures) && all(is.na(figures))) figures <- as.double(figures)
   chart <- if (is.numeric(figures) && is.logical(sparse) && is.character(status)) {
-    .gxe_chart(plan$given, plan$two_sided, target, figures, sparse,
-               !is.na(status) & status == "ok", size[1], size[2])
+    # A scan computed under allow_inflated has a result though its status says so.
+    .gxe_chart(plan$given, plan$flags, target, figures, sparse,
+               !is.na(status) & status %in% c("ok", "level inflated"), size[1], size[2])
   } else {
     list(lost = TRUE)
   }

@@ -298,16 +298,18 @@ Rcpp::List drawing_of(const Layout& l) {
 // when the result's columns are not one value per row of the plan, otherwise the chart's
 // texts and curves, and, for a figure of width x height inches (both given), its layout
 // as plot() draws it (drawing_of above). target is the target power of a power chart, or
-// NULL. The points are the result's own rows, in the plan's order: the solve's figure of
-// each (figures), its sparse flag (row_sparse) and whether its status is ok (row_ok). The
-// plan is not solved again, which for 100,000 rows took as long as the plan itself, with
-// no look at an interrupt.
+// NULL; flags the call's settings that change how its plan is read (two_sided,
+// allow_inflated). The points are the result's own rows, in the plan's order: the solve's
+// figure of each (figures), its sparse flag (row_sparse) and whether its status is ok
+// (row_ok). The plan is not solved again, which for 100,000 rows took as long as the plan
+// itself, with no look at an interrupt.
 // [[Rcpp::export(name = ".gxe_chart", rng = false)]]
-Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures,
+Rcpp::List gxe_chart(Rcpp::List given, Rcpp::List flags, SEXP target, SEXP figures,
                      Rcpp::LogicalVector row_sparse, Rcpp::LogicalVector row_ok,
                      double width = NA_REAL, double height = NA_REAL) {
   using namespace gxeplan;
-  const Rcpp::List tails = Rcpp::List::create(Rcpp::Named("two_sided") = two_sided);
+  // The flags that change how the plan is read: two_sided and allow_inflated.
+  const Rcpp::List& tails = flags;
   PlanOptions options = r::options_of(given, tails);
   options.chart = true;
   if (!Rf_isNull(target)) {
@@ -363,6 +365,7 @@ Rcpp::List gxe_chart(Rcpp::List given, bool two_sided, SEXP target, SEXP figures
       Rcpp::Named("title") = chart.title, Rcpp::Named("subtitle") = chart.subtitle,
       Rcpp::Named("x_label") = chart.x_label, Rcpp::Named("y_label") = chart.y_label,
       Rcpp::Named("log_y") = chart.y_scale == ChartScale::log,
+      Rcpp::Named("log_x") = chart.x_scale == ChartScale::log,
       Rcpp::Named("legend_title") = chart.legend_title, Rcpp::Named("series") = series,
       Rcpp::Named("target") = optional(chart.target),
       Rcpp::Named("reference") = optional(chart.reference));

@@ -21,7 +21,7 @@ option_number <- function(item) {
 option_value <- function(name, text) {
   items <- strsplit(text, ",", fixed = TRUE)[[1]]
   if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "true_genotype",
-                  "outcome")) {
+                  "outcome", "screen", "ge_independence")) {
     return(items)
   }
   # A seed may exceed what a double holds exactly: given as the tool's text.
@@ -37,7 +37,7 @@ plan_call <- function(line) {
   i <- 1L
   while (i <= length(words)) {
     option <- sub("^--", "", words[i])
-    if (option %in% c("two-sided", "simulate-size")) {
+    if (option %in% c("two-sided", "allow-inflated", "simulate-size")) {
       args[[gsub("-", "_", option, fixed = TRUE)]] <- TRUE
       i <- i + 1L
       next

@@ -161,3 +161,20 @@ test_that("a quantitative trait's charts draw its subjects and its detectable be
   expect_true(all(chart$series[[1]]$y < 0))
   expect_identical(chart$series[[1]]$y, detectable$beta_ge)
 })
+
+test_that("a scan's power goes against its screening level on a log axis, a curve each", {
+  x <- gxe_power(ncases = 2000, ror = 1.6, or_e = 1.3, or_g = 1.2, c = 1, probg = 0.25,
+                 exposure = "binary", exposure_prev = 0.3, snps = 1e4,
+                 screen = c("none", "marginal", "correlation"),
+                 alpha_screen = c(1e-5, 1e-3, 1e-1), test = "eb", allow_inflated = TRUE)
+  chart <- chart_of(x)
+  expect_true(chart$log_x)
+  expect_identical(chart$legend_title, "Screening")
+  expect_identical(vapply(chart$series, `[[`, "", "name"), c("none", "marginal", "correlation"))
+  # The inflated scan's rows are points too.
+  expect_identical(chart$series[[3]]$y, x$power[x$screen == "correlation"])
+  expect_true(all(is.finite(chart$series[[3]]$y)))
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  expect_identical(plot(x), x)
+})
