@@ -177,6 +177,13 @@ std::string closest_options(std::string_view name, std::span<const OptionShape> 
     const bool by_short = best == 0 && lower != options[n].long_name.substr(2);
     names.push_back(by_short ? options[n].short_name : options[n].long_name);
   }
+  // One option begun ("--prevalence" for "--prev") is no surer a guess than those whose
+  // part it begins ("--exposure-prev"): they follow it.
+  if (best == 1 && names.size() == 1) {
+    for (std::size_t n = 0; n < options.size() && names.size() < 3; ++n) {
+      if (rank[n] == 2) names.push_back(options[n].long_name);
+    }
+  }
   std::string listed;
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (n > 0) listed += n + 1 == names.size() ? " or " : ", ";

@@ -46,7 +46,7 @@ TEST(Arguments, EachFaultIsOneLineInTheProgramsWords) {
       // Unknown options, and those they may have meant: a part of a name, the beginning
       // of one or two, a slip of a letter or two, a case, a dash too many or too few.
       {design({"--prev", "0.3", "--ror", "2", "--ncases", "100"}),
-       "unknown option --prev (did you mean --prevalence?)"},
+       "unknown option --prev (did you mean --prevalence or --exposure-prev?)"},
       {design({"--reliability", "0.8", "--ror", "2", "--ncases", "100"}),
        "unknown option --reliability (did you mean --exposure-reliability?)"},
       {design({"--ror", "2", "--nc", "100"}), "unknown option --nc (did you mean --ncases?)"},
