@@ -167,7 +167,7 @@ LinearInformation interaction_information(const LinearModel& model) {
   for (std::size_t m = 0; m < count; ++m) g[m] = (x[m] - mean_x) * (z[m] - mean_z);
   // The centred coding, then the exposure less its projection on 1 and the coding, then
   // the product less its projection on both.
-  double norms[2];
+  double norms[2] = {};
   if (!residual(model, nullptr, norms, 0, x)) return {};
   norms[0] = inner(model, x, x);
   const double* coding[1] = {x};
@@ -192,7 +192,7 @@ LinearInformation joint_information(const LinearModel& model) {
     z[m] = model.point[m].z;
     mean_z += model.point[m].share * model.point[m].z;
   }
-  double norms[1];
+  double norms[1] = {};
   if (!residual(model, nullptr, norms, 0, z)) return {};
   norms[0] = inner(model, z, z);
   // beta_g·x + beta_ge·x·z = (beta_g + beta_ge·E z)·x + beta_ge·x·(z - E z): the same
