@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -66,10 +67,17 @@ Step1 screen_study(const ScanAnalysis& a, const FitRecords& records) {
     case Screen::correlation:
       step.passes = two_sided(zc) < a.alpha_screen;
       break;
-    case Screen::chisq:
+    case Screen::chisq: {
+      const double r = screening_correlation(records);
+      if (!(std::fabs(r) < 1.0)) {
+        step.computed = false;
+        break;
+      }
+      const double q = (zm * zm - 2.0 * r * zm * zc + zc * zc) / (1.0 - r * r);
       // P(chi-square 2 df > q) = exp(-q/2).
-      step.passes = std::exp(-0.5 * (zm * zm + zc * zc)) < a.alpha_screen;
+      step.passes = std::exp(-0.5 * q) < a.alpha_screen;
       break;
+    }
     case Screen::cocktail: {
       // 1 - sqrt(1 - alpha1) without cancellation.
       const double each = a.alpha_screen / (1.0 + std::sqrt(1.0 - a.alpha_screen));
@@ -101,6 +109,28 @@ double correlation_statistic(const FitRecords& records) {
   const CaseOnlyFit fit = fit_case_only(all);
   if (fit.status != FitStatus::converged) return std::nan("");
   return fit.slope / std::sqrt(fit.variance);
+}
+
+double screening_correlation(const FitRecords& records) {
+  double n = 0.0, cases = 0.0, z = 0.0;
+  for (std::size_t m = 0; m < records.count; ++m) {
+    const double both = records.cases[m] + records.controls[m];
+    n += both;
+    cases += records.cases[m];
+    z += both * records.z[m];
+  }
+  const double dbar = cases / n;
+  const double zbar = z / n;
+  // Centred sums in a second pass: the exposure's mean need not be near 0.
+  double szz = 0.0, sdz = 0.0;
+  for (std::size_t m = 0; m < records.count; ++m) {
+    const double dz = records.z[m] - zbar;
+    szz += (records.cases[m] + records.controls[m]) * dz * dz;
+    sdz += records.cases[m] * (1.0 - dbar) * dz - records.controls[m] * dbar * dz;
+  }
+  const double sdd = n * dbar * (1.0 - dbar);
+  if (!(sdd > 0.0) || !(szz > 0.0)) return std::nan("");
+  return sdz / std::sqrt(sdd * szz);
 }
 
 SimulationSummary simulate_scan(const DesignModel& model, const StudyDesign& design,

@@ -2,7 +2,8 @@
 // The whole two-step procedure of a genome-wide scan on simulated studies of the SNP that
 // interacts: each study is drawn once and both steps run on it, its screening statistics
 // (the marginal one from the logistic model (1, x), the correlation one from the
-// case-only analysis of cases and controls pooled) and the test of step 2; the number of
+// case-only analysis of cases and controls pooled, and for chisq their quadratic form at
+// the study's own estimate of their null correlation) and the test of step 2; the number of
 // SNPs passing with it is 1 plus a Binomial(M - 1, alpha1) draw (sim/samplers.h), the SNPs
 // without any effect passing each at the screening's level, and step 2 tests at alpha
 // over that number. The levels are compared as p-values (two-sided, the level alpha's
@@ -35,6 +36,12 @@ struct ScanAnalysis {
 // pooled association's; not a number where the fit fails.
 double marginal_statistic(const FitRecords& records);
 double correlation_statistic(const FitRecords& records);
+
+// The correlation of case status and exposure over cases and controls pooled: that of the
+// two screening statistics of a SNP without any effect (engine/design/screening.h), as
+// the analyst estimates it from the study, for the chisq screening's quadratic form
+// (zm² - 2ρ·zm·zc + zc²)/(1 - ρ²). Not a number when either does not vary.
+double screening_correlation(const FitRecords& records);
 
 // As simulate_power(DesignModel) does, with the procedure's rejection in place of the
 // test's: a study whose screening or test cannot be computed counts as failed and not

@@ -114,6 +114,7 @@ EbPower eb_power(const ScanDesign& scan, double ntot, Approximation approximatio
     coefficient[kEbVarianceCo] = -share * w_co / sw;
     ScanGaussian g;
     g.separate_case_control = true;
+    g.null_correlation = scan.null_correlation;
     double mean_t = -k * d / sw;
     double var_t = 0.0;
     for (int p = 0; p < kEbPlaces; ++p) {

@@ -1271,9 +1271,10 @@ std::vector<ParamSpec> make_parameters() {
       .help = "  --screen S      none (the default: every SNP tested at alpha/--snps),\n"
               "                  marginal (the genotype's main effect over cases and\n"
               "                  controls), correlation (genotype and exposure in cases and\n"
-              "                  controls pooled), chisq (the two squared and summed, 2 df) or\n"
-              "                  cocktail (the stronger of the two; correlation passers by\n"
-              "                  the case-control test): a two-step scan's first step\n",
+              "                  controls pooled), chisq (the two together, 2 df, taking\n"
+              "                  their correlation of disease and exposure) or cocktail\n"
+              "                  (the stronger of the two; correlation passers by the\n"
+              "                  case-control test): a two-step scan's first step\n",
       .manual = ".BI \\-\\-screen \" SCREENS\"\n"
                 "the first step of a two-step scan:\n"
                 ".B none\n"
@@ -1288,9 +1289,15 @@ std::vector<ParamSpec> make_parameters() {
                 "(Murcray,\n"
                 "Lewinger and Gauderman 2009);\n"
                 ".B chisq\n"
-                "on the sum of the two squared statistics, a chi-square with 2 degrees of "
-                "freedom\n"
-                "(Gauderman et al. 2013);\n"
+                "on the two statistics together (Gauderman et al. 2013), by their quadratic "
+                "form\n"
+                "(z_m\\(ha2 \\- 2 r z_m z_c + z_c\\(ha2)/(1 \\- r\\(ha2), r their "
+                "correlation for a SNP\n"
+                "without any effect, which is the correlation of disease and exposure in cases "
+                "and\n"
+                "controls pooled: a chi-square with 2 degrees of freedom for such a SNP, where "
+                "the plain\n"
+                "sum of squares is not;\n"
                 ".B cocktail\n"
                 "on the stronger of the two, each at 1 \\- sqrt(1 \\- alpha1), testing a "
                 "SNP that passes on\n"
@@ -1304,7 +1311,8 @@ std::vector<ParamSpec> make_parameters() {
                 ".BR \\-\\-allow\\-inflated .\n",
       .doc = "`\"none\"` (the default: every SNP tested at `alpha`/`snps`), `\"marginal\"` (the "
              "genotype's main effect), `\"correlation\"` (genotype and exposure in cases and "
-             "controls pooled), `\"chisq\"` (the two squared and summed) or `\"cocktail\"` "
+             "controls pooled), `\"chisq\"` (the two together, 2 df, by their quadratic form at "
+             "their correlation of disease and exposure) or `\"cocktail\"` "
              "(the stronger of the two): a two-step scan's first step.",
   });
   p.push_back({

@@ -65,6 +65,10 @@ bool build_scan_design(const DesignModel& model, const RatioStatistic& ratio, Te
       (!marginal_influence(model, marginal) || !correlation_influence(model, correlation))) {
     return false;
   }
+  if (screened) {
+    scan.null_correlation = screening_null_correlation(model);
+    if (!std::isfinite(scan.null_correlation)) return false;
+  }
   if (!screened) {
     // Unused places of the vector: any influence of the design's cells.
     marginal.cases.assign(static_cast<std::size_t>(model.cells), 0.0);
@@ -141,6 +145,7 @@ ScanGaussian scan_gaussian(const ScanDesign& scan, double ntot, Approximation ap
   }
   g.scale[kTestPlace] = wald_null_scale;
   g.separate_case_control = scan.separate_case_control;
+  g.null_correlation = scan.null_correlation;
   return g;
 }
 

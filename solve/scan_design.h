@@ -32,6 +32,9 @@ struct ScanDesign {
   double mean[kScanPlaces] = {};
   double cov[kScanPlaces][kScanPlaces] = {};
   bool separate_case_control = false;
+  // The screening statistics' correlation for a SNP without any effect (engine/design/
+  // screening.h), which the chisq screening takes; 0 without screening.
+  double null_correlation = 0.0;
   // The empirical-Bayes test's: the estimates' limits (kEbCaseControl, kEbCaseOnly), the
   // variances' limits (kEbVarianceCc, kEbVarianceCo), the screening statistics' and the
   // Wald statistic's means, every place's covariance per subject.

@@ -281,6 +281,30 @@ double within_disk(double c, const double* mean, const double (&cov)[2][2]) {
   return std::clamp(sum, 0.0, 1.0);
 }
 
+// The vector with the correlation statistic replaced by (zc - ρ·zm)/sqrt(1 - ρ²), so that
+// the chisq screening's quadratic form is the sum of the two squares (see the header); as
+// it is where ρ = 0, and with not a number where |ρ| is not below 1.
+ScanGaussian whitened(const ScanGaussian& g) {
+  const double r = g.null_correlation;
+  if (r == 0.0) return g;
+  ScanGaussian w = g;
+  const int m = kMarginalPlace;
+  const int c = kCorrelationPlace;
+  if (!(std::fabs(r) < 1.0)) {
+    w.cov[c][c] = std::nan("");
+    return w;
+  }
+  const double s = std::sqrt(1.0 - r * r);
+  w.mean[c] = (g.mean[c] - r * g.mean[m]) / s;
+  for (int a = 0; a < kScanPlaces; ++a) {
+    if (a == c) continue;
+    w.cov[a][c] = (g.cov[a][c] - r * g.cov[a][m]) / s;
+    w.cov[c][a] = w.cov[a][c];
+  }
+  w.cov[c][c] = (g.cov[c][c] - 2.0 * r * g.cov[c][m] + r * r * g.cov[m][m]) / (1.0 - r * r);
+  return w;
+}
+
 // The screening's threshold: |Z| beyond u (marginal, correlation, cocktail), or the sum of
 // squares beyond c (chisq).
 double threshold(Screen screen, double alpha_screen) {
@@ -498,7 +522,7 @@ double scan_power(Screen screen, double alpha_screen, Tail tail, const ScanGauss
     case Screen::correlation:
       return branch_power(Event::beyond, u, g, kTestPlace, {kCorrelationPlace}, tail, levels);
     case Screen::chisq:
-      return branch_power(Event::outside_disk, u, g, kTestPlace,
+      return branch_power(Event::outside_disk, u, whitened(g), kTestPlace,
                           {kMarginalPlace, kCorrelationPlace}, tail, levels);
     case Screen::cocktail:
       if (!g.separate_case_control) {
@@ -512,8 +536,9 @@ double scan_power(Screen screen, double alpha_screen, Tail tail, const ScanGauss
   return std::nan("");
 }
 
-double screen_pass(Screen screen, double alpha_screen, const ScanGaussian& g) {
+double screen_pass(Screen screen, double alpha_screen, const ScanGaussian& original) {
   const double u = threshold(screen, alpha_screen);
+  const ScanGaussian g = screen == Screen::chisq ? whitened(original) : original;
   const auto mean2 = [&](int a, int b) { return std::array<double, 2>{g.mean[a], g.mean[b]}; };
   const double cov2[2][2] = {
       {g.cov[kMarginalPlace][kMarginalPlace], g.cov[kMarginalPlace][kCorrelationPlace]},

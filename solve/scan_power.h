@@ -14,8 +14,13 @@
 //
 // The screenings, at level alpha1 under the null:
 //  - marginal, correlation: the statistic beyond the two-sided alpha1 point of N(0, 1);
-//  - chisq: the sum of the two statistics' squares beyond the upper alpha1 point of the
-//    chi-square with 2 degrees of freedom, -2·log(alpha1);
+//  - chisq: the two statistics' quadratic form (zm² - 2ρ·zm·zc + zc²)/(1 - ρ²) beyond the
+//    upper alpha1 point of the chi-square with 2 degrees of freedom, -2·log(alpha1), ρ
+//    their correlation for a SNP without any effect (engine/design/screening.h): the
+//    chi-square it is under the null, where the plain sum of squares is not (a null SNP
+//    would pass at 1.13·alpha1 for ρ = 0.09, 2.6·alpha1 for ρ = 0.3 at alpha1 = 1e-4, and
+//    step 2's levels would not hold). The form is the squared length of (zm, (zc -
+//    ρ·zm)/sqrt(1 - ρ²)), whose disk the power takes;
 //  - cocktail: the stronger of the two beyond the two-sided point of 1 - sqrt(1 - alpha1),
 //    so that a null SNP passes at alpha1; one that passes on the marginal statistic is
 //    tested by the row's test, one that passes on the correlation alone by the case-
@@ -60,6 +65,9 @@ struct ScanGaussian {
   double scale[kScanPlaces] = {1.0, 1.0, 1.0, 1.0};
   // The cocktail tests its correlation passers by kCaseControlPlace, not kTestPlace.
   bool separate_case_control = false;
+  // The screening statistics' correlation for a SNP without any effect, which the chisq
+  // screening's quadratic form takes.
+  double null_correlation = 0.0;
 };
 
 // Step 2's levels over the number of SNPs that pass: weights, and the critical value z of

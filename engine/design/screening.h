@@ -18,4 +18,14 @@ namespace gxeplan {
 bool marginal_influence(const DesignModel& model, StatisticInfluence& influence);
 bool correlation_influence(const DesignModel& model, StatisticInfluence& influence);
 
+// The correlation of the two statistics of a SNP without any effect: its genotype is
+// independent of disease and exposure, so that the statistics' scores, Σ (d - d̄)(x - x̄)
+// and Σ (z - z̄)(x - x̄), covary by Var(x)·Σ (d - d̄)(z - z̄) and correlate by the
+// correlation of case status d and exposure z in cases and controls pooled, whatever the
+// coding. At the design's expected data, the study's sample of which the null SNPs are
+// part (the causal SNP's effects included); not a number when either does not vary.
+double screening_null_correlation(const DesignModel& model);
+// Below this in size the correlation is rounding, and 0.
+inline constexpr double kNoCorrelation = 1e-13;
+
 }  // namespace gxeplan

@@ -169,5 +169,50 @@ TEST(Screening, StatisticsAndTheirCovariancesAgreeWithAnIndependentRoute) {
   }
 }
 
+// The chisq screening's null correlation, the pooled correlation of disease and exposure,
+// against the correlation of the two statistics' influences at a design whose SNP has no
+// effect (the delta method of every statistic, which knows nothing of the closed form): of
+// every genotype model and exposure kind, one with a common disease, a weak and a strong
+// exposure; none without an exposure effect, exactly.
+TEST(Screening, TheNullCorrelationIsThatOfTheStatisticsOfASnpWithoutEffect) {
+  struct Case {
+    G genotype;
+    double p;
+    E exposure;
+    double k_or_prevalence;
+    double prevalence;
+  };
+  const Case cases[] = {
+      {G::carrier, 0.25, E::binary, 0.3, 0.0},    {G::additive, 0.3, E::quantiles, 4.0, 0.0},
+      {G::dominant, 0.2, E::normal, 0.0, 0.0},    {G::recessive, 0.4, E::binary, 0.4, 0.0},
+      {G::additive, 0.3, E::quantiles, 3.0, 0.2},
+  };
+  for (const Case& c : cases) {
+    for (const double oretb : {1.0, 1.5, 3.0}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.genotype) << " "
+                                      << static_cast<int>(c.exposure) << " OR_E " << oretb);
+      const Reference r{c.genotype, c.p, c.exposure, c.k_or_prevalence, 1.0, 1.5,
+                        oretb,      1.0, 1.0,        c.prevalence,      {},  {}};
+      auto model = std::make_unique<DesignModel>();
+      ASSERT_EQ(build_design_model(design_of(r), *model), DesignStatus::built);
+      StatisticInfluence marginal;
+      StatisticInfluence correlation;
+      ASSERT_TRUE(marginal_influence(*model, marginal));
+      ASSERT_TRUE(correlation_influence(*model, correlation));
+      const double rho = screening_null_correlation(*model);
+      if (oretb == 1.0) {
+        EXPECT_EQ(rho, 0.0);
+        continue;
+      }
+      EXPECT_GT(rho, 0.05);
+      EXPECT_NEAR(rho,
+                  influence_covariance(*model, marginal, correlation) /
+                      std::sqrt(influence_covariance(*model, marginal, marginal) *
+                                influence_covariance(*model, correlation, correlation)),
+                  1e-12);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gxeplan

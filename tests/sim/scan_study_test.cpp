@@ -112,6 +112,44 @@ TEST(ScanStudy, OnExpectedCountsTheScreeningStatisticsAreTheEnginesMeans) {
     if (model->continuous) statistic *= std::sqrt(ntot / (ntot - 2.0));
     EXPECT_NEAR(statistic, std::sqrt(ntot) * correlation.mean, kFitTolerance)
         << static_cast<int>(exposure);
+    // The analyst's estimate of the chisq screening's null correlation is the engine's.
+    EXPECT_NEAR(screening_correlation(records), screening_null_correlation(*model), 1e-13)
+        << static_cast<int>(exposure);
+  }
+}
+
+// Step 2 rejects every SNP that passes, so that the procedure's rate is the screening's.
+AnalysisOutcome always_rejects(const FitRecords&, Tail, double) {
+  return {.analysed = true, .rejected = true, .statistic = 40.0};
+}
+
+// SNPs without any effect, with a normal exposure that raises the risk threefold per
+// standard deviation: their two statistics correlate by the study's correlation of disease
+// and exposure, some 0.45, and the chisq screening's quadratic form at each study's
+// estimate of it passes them at alpha1 (5.09 % of these studies at alpha1 = 5 %, where the
+// plain sum of squares passed 6.00 %). 20 000 studies: within 4 standard errors, 0.0062.
+TEST(ScanStudy, TheChisqScreeningPassesSnpsWithoutEffectAtItsLevel) {
+  {
+    const ExposureKind exposure = ExposureKind::normal;
+    DesignInput d = design(exposure);
+    d.oretb = 3.0;
+    d.orgtb = 1.0;
+    d.orintb = 1.0;
+    auto model = std::make_unique<DesignModel>();
+    ASSERT_EQ(build_design_model(d, *model), DesignStatus::built);
+    ScanAnalysis scan;
+    scan.screen = Screen::chisq;
+    scan.alpha_screen = 0.05;
+    scan.snps = 1.0;
+    scan.test = always_rejects;
+    std::mt19937_64 rng(2024);
+    const int studies = 20000;
+    const SimulationSummary s =
+        simulate_scan(*model, StudyDesign{.ncases = 400, .ncontrols = 600}, studies, rng, scan);
+    ASSERT_EQ(s.status, SimulationStatus::completed);
+    EXPECT_EQ(s.failed, 0);
+    const double se = std::sqrt(0.05 * 0.95 / studies);
+    EXPECT_NEAR(s.power, 0.05, 4.0 * se) << static_cast<int>(exposure);
   }
 }
 

@@ -1,6 +1,6 @@
 // A scan's power against a route that integrates the other way round: over the screening
 // statistics, by Boost's adaptive Gauss-Kronrod rules (nested for two statistics, in
-// polar coordinates outside the chi-square's disk), of the test's conditional tail; with
+// polar coordinates outside the chi-square's ellipse), of the test's conditional tail; with
 // correlations large enough to matter and levels spread as a scan's are. And the
 // identities: without correlation the power is the product of passing and rejecting;
 // without screening, the test's own tail.
@@ -96,11 +96,17 @@ double reference(Screen screen, double alpha1, Tail tail, const ScanGaussian& g,
       };
       p = adaptive(f, -kInf, -u) + adaptive(f, u, kInf);
     } else if (screen == Screen::chisq) {
+      // Outside the ellipse (s0² - 2ρ·s0·s1 + s1²)/(1 - ρ²) = c: s0 = r·cos, s1 = ρ·r·cos +
+      // sqrt(1 - ρ²)·r·sin, whose Jacobian is sqrt(1 - ρ²)·r.
       const double rc = std::sqrt(-2.0 * std::log(alpha1));
+      const double rho = g.null_correlation;
+      const double root = std::sqrt(1.0 - rho * rho);
       const auto outer = [&](double theta) {
         const auto inner = [&](double r) {
-          const double s[2] = {r * std::cos(theta), r * std::sin(theta)};
-          return r * density2(g, 0, 1, s[0], s[1]) * test_given(g, kTestPlace, two, 2, s, c, tail);
+          const double s[2] = {r * std::cos(theta),
+                               rho * r * std::cos(theta) + root * r * std::sin(theta)};
+          return root * r * density2(g, 0, 1, s[0], s[1]) *
+                 test_given(g, kTestPlace, two, 2, s, c, tail);
         };
         return adaptive(inner, rc, kInf);
       };
@@ -136,6 +142,8 @@ constexpr double kAgreement = 5e-11;
 TEST(ScanPower, AgreesWithIntegrationOverTheScreeningStatistics) {
   ScanGaussian g = example();
   g.separate_case_control = true;
+  // The chisq screening's ellipse, not its circle; the other screenings do not look at it.
+  g.null_correlation = 0.3;
   for (const auto& [snps, alpha1] :
        {std::pair{1e4, 1e-3}, std::pair{1e6, 1e-4}, std::pair{30.0, 0.1}}) {
     StepTwoLevels levels;

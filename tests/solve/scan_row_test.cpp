@@ -83,22 +83,29 @@ TEST(ScanRow, AScreeningEverySnpPassesIsTheTestAtAlphaOverTheSnps) {
 
 // A SNP without any effect among 10^5, screened at 10^-3: M times its chance of passing and
 // being rejected is the family-wise level where the screening and the test are independent
-// for it. The chi-square screening passes a little more than alpha1 of such SNPs (its two
-// statistics correlate by the exposure's association with disease in the sample); the
-// case-only and empirical-Bayes tests after a screening on the association of genotype and
-// exposure are passed and rejected together, tens of times the level.
+// for it. Its two chi-square statistics correlate by the exposure's association with
+// disease in the sample (some 0.1 at OR_E 1.5, 0.2 to 0.5 at 3), which their quadratic
+// form takes, so that it passes at alpha1 all the same (their plain sum of squares passed
+// 1.08 to 2.9 times as many); the case-only and empirical-Bayes tests
+// after a screening on the association of genotype and exposure are passed and rejected
+// together, tens of times the level.
 TEST(ScanRow, ASnpWithoutEffectIsRejectedAtTheLevelWhereTheScreeningKeepsIt) {
   struct Case {
     Screen screen;
     TestKind test;
     double lo;  // of M·P(pass, reject)/alpha
     double hi;
+    double oretb = 1.5;
+    ExposureKind exposure = ExposureKind::binary;
   };
   const Case cases[] = {
       {Screen::marginal, TestKind::wald, 0.999, 1.001},
       {Screen::correlation, TestKind::wald, 0.999, 1.001},
       {Screen::cocktail, TestKind::wald, 0.99, 1.01},
-      {Screen::chisq, TestKind::wald, 1.0, 1.15},
+      {Screen::chisq, TestKind::wald, 0.999, 1.001},
+      {Screen::chisq, TestKind::wald, 0.999, 1.001, 3.0},
+      {Screen::chisq, TestKind::score, 0.999, 1.001, 3.0, ExposureKind::normal},
+      {Screen::chisq, TestKind::wald, 0.999, 1.001, 3.0, ExposureKind::quantiles},
       {Screen::marginal, TestKind::case_only, 0.99, 1.001},
       {Screen::cocktail, TestKind::case_only, 0.99, 1.01},
       {Screen::correlation, TestKind::case_only, 50.0, 1e3},
@@ -109,7 +116,8 @@ TEST(ScanRow, ASnpWithoutEffectIsRejectedAtTheLevelWhereTheScreeningKeepsIt) {
   SolveSettings allowed;
   allowed.allow_inflated = true;
   for (const Case& c : cases) {
-    DesignRow row = design(ExposureKind::binary, c.test);
+    DesignRow row = design(c.exposure, c.test);
+    row.oretb = c.oretb;
     row.orgtb = 1.0;
     row.orintb = 1.0;
     row.ncases = 5000;
@@ -120,7 +128,12 @@ TEST(ScanRow, ASnpWithoutEffectIsRejectedAtTheLevelWhereTheScreeningKeepsIt) {
     ASSERT_EQ(r.status, RowStatus::ok);
     const double ratio = r.power * row.snps / row.alpha;
     EXPECT_GT(ratio, c.lo) << static_cast<int>(c.screen) << " " << static_cast<int>(c.test);
-    EXPECT_LT(ratio, c.hi) << static_cast<int>(c.screen) << " " << static_cast<int>(c.test);
+    EXPECT_LT(ratio, c.hi) << static_cast<int>(c.screen) << " " << static_cast<int>(c.test)
+                           << " OR_E " << c.oretb;
+    // Where the level is kept, the screening alone passes the SNP at alpha1.
+    if (c.hi < 2.0) {
+      EXPECT_NEAR(r.pass / row.alpha_screen, 1.0, 2e-3) << static_cast<int>(c.screen);
+    }
     // Refused unless allowed; labelled when allowed.
     const bool inflated = c.lo > 2.0;
     EXPECT_EQ(r.inflated, inflated);
