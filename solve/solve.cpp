@@ -425,10 +425,15 @@ RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
     result.ncases = row.ncases;
     result.beta_ge = row.beta_ge;
     result.nsubjects = row.nsubjects;
-    // Given cases have their controls and total, as a power row that cannot be computed.
+    // Given cases have their controls and total, as a power row that cannot be computed
+    // (a case-only row its cases alone, below).
     if (settings.solve != Solve::sample_size && row.outcome == Outcome::binary) {
-      result.ncontrols = row.c * row.ncases;
-      result.total = total_sample_size(row.c, row.ncases);
+      if (row.test == TestKind::case_only) {
+        result.total = static_cast<double>(row.ncases);
+      } else {
+        result.ncontrols = row.c * row.ncases;
+        result.total = total_sample_size(row.c, row.ncases);
+      }
     }
     return result;
   }
