@@ -5,14 +5,17 @@
 // design with error maps its true cells onto the measured ones and fits the model with the
 // interaction to them under both models (two Newton fits of the cells) on top of the
 // evaluation; quantiles add the bivariate normal's (k + 1)² orthants. Measured on the
-// development machine: 2.3 to 3 times the error-free solve for a binary exposure, 5 for
-// four quantiles, 6 for a normal exposure (its two fits over about 100 nodes). Run:
+// development machine (each solve building its design, bench/table/two_designs.h): 5.1 to
+// 5.9 times the error-free solve for a binary exposure (7.7 to 8.9 µs against 1.5), 4.9
+// for a normal exposure (61 against 12 µs: its two fits over about 100 nodes), 12 for four
+// quantiles (17 against 1.4 µs, the orthants). Run:
 // build/bench/bench/table/gxeplan_measurement_error_bench (cmake --preset bench).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/table/two_designs.h"
 #include "solve/solve.h"
 
 namespace {
@@ -69,8 +72,8 @@ void BM_PowerSolve(benchmark::State& state) {
                                       "binary ", "normal ", "quantiles "};
   const auto kind = static_cast<int>(state.range(0));
   const bool with_error = state.range(1) != 0;
-  const DesignRow row = bench_row(exposures[kind], with_error ? (kind == 0 ? 0 : kind) : 0);
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_power(row).power);
+  gxeplan::TwoDesigns rows(bench_row(exposures[kind], with_error ? (kind == 0 ? 0 : kind) : 0));
+  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_power(rows.next()).power);
   state.SetLabel(std::string(names[kind]) + (with_error ? kinds[kind] : "without error"));
 }
 

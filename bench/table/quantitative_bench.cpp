@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "bench/table/two_designs.h"
 #include "solve/solve.h"
 
 namespace {
@@ -60,23 +61,24 @@ void label(benchmark::State& state) {
 }
 
 void BM_PowerSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_row(row, {}).power);
+  gxeplan::TwoDesigns rows(row_of(state));
+  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_row(rows.next(), {}).power);
   label(state);
 }
 
 void BM_SampleSizeSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
+  gxeplan::TwoDesigns rows(row_of(state));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(gxeplan::solve_row(row, {gxeplan::Solve::sample_size}).power);
+    benchmark::DoNotOptimize(gxeplan::solve_row(rows.next(), {gxeplan::Solve::sample_size}).power);
   }
   label(state);
 }
 
 void BM_DetectableSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
+  gxeplan::TwoDesigns rows(row_of(state));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(gxeplan::solve_row(row, {gxeplan::Solve::detectable_ror}).power);
+    benchmark::DoNotOptimize(
+        gxeplan::solve_row(rows.next(), {gxeplan::Solve::detectable_ror}).power);
   }
   label(state);
 }
