@@ -9,6 +9,9 @@
 #                        the compilers (cmake --build, the Python extension's build,
 #                        Emscripten and its optimiser, R CMD INSTALL), ctest, esbuild.
 #                        Default: every processor (nproc). CI may have only two.
+#   make r-package       the R package alone, for R CMD INSTALL; make python the Python
+#                        module alone: each installs and builds only what it compiles
+#                        (no GoogleTest, Google Benchmark, formatters, Cairo or poppler)
 #
 # CI (.ci/run) runs the same targets as separate stages, with the sanitizers' suites and
 # the package's check.
@@ -22,8 +25,8 @@ MAKEFLAGS += --no-print-directory
 RUN_LOG := build/calculator/build.log
 
 .PHONY: all deps build run test test-core check-format test-asan test-tsan bench install \
-        package check-package clean r-package test-r bench-r test-python bench-python web \
-        test-web
+        package check-package clean faces r-package r-package-tested test-r bench-r python \
+        test-python bench-python web test-web
 
 all: build
 
@@ -64,15 +67,29 @@ check-format:
 	    "$$(clang-format --version 2>&1)" >&2; exit 1; }
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# What the R and Python faces compile, listed by CMake's faces preset in
+# build/faces/face-sources.txt (a compiler, CMake and Boost.Math: no GoogleTest, no CLI11,
+# no Cairo), with gxeplan-reference, which writes the R package's functions.
+faces:
+	@test -f build/faces/CMakeCache.txt || cmake --preset faces
+	cmake --build --preset faces --target gxeplan-reference -j $(JOBS)
+
 # The Python module (python/), built with Debian's interpreter (another python3 on the path
-# may not see Debian's packages) into build/python/lib, and its tests against the planning
-# tool's CSV.
+# may not see Debian's packages) into build/python/lib: make python builds it alone, with
+# only what it compiles and imports; make test-python also runs its tests against the
+# planning tool's CSV.
 PYTHON := /usr/bin/python3
 PYTHON_LIB := $(CURDIR)/build/python/lib
-test-python: build
+python:
 	@tools/install-deps python
-	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) GXEPLAN_FACE_SOURCES=$(CURDIR)/build/release/face-sources.txt \
+	@# Configured afresh each time: the list of sources changes with the CMakeLists.
+	@cmake --preset faces > /dev/null
+	cd python && GXEPLAN_BUILD_JOBS=$(JOBS) GXEPLAN_FACE_SOURCES=$(CURDIR)/build/faces/face-sources.txt \
 	  $(PYTHON) setup.py -q build --build-base ../build/python --build-lib $(PYTHON_LIB)
+	@echo "The module is in $(PYTHON_LIB): PYTHONPATH=$(PYTHON_LIB) $(PYTHON) -c 'import gxeplan'"
+
+test-python: build python
+	@tools/install-deps python-test
 	GXEPLAN_TABLE=$(CURDIR)/build/release/gxeplan-table PYTHONPATH=$(PYTHON_LIB) \
 	  $(PYTHON) -m pytest -q -p no:cacheprovider python/tests
 
@@ -110,22 +127,32 @@ check-package: package
 	tools/check-package build/release
 
 # The R package from r/gxeplan and the engine's own sources: build/r/gxeplan_*.tar.gz,
-# for R CMD INSTALL (tools/r-package).
-r-package: build
+# for R CMD INSTALL (tools/r-package), with only what it compiles: R, Rcpp, Boost.Math, a
+# compiler and CMake (the faces preset lists its sources).
+r-package:
 	@tools/install-deps r
-	JOBS=$(JOBS) tools/r-package build/release/gxeplan-table
+	@$(MAKE) faces
+	JOBS=$(JOBS) tools/r-package build/faces
+
+# The package with the planning tool's answers its tests compare with (the release
+# build's gxeplan-table), for its check and its benchmark.
+r-package-tested: build
+	@tools/install-deps r-test
+	JOBS=$(JOBS) tools/r-package build/release build/release/gxeplan-table
 
 # R CMD check with the package's tests (Status: OK), and its figures again from a
 # -march=native build (tools/check-r-package).
-test-r: r-package
+test-r: r-package-tested
 	JOBS=$(JOBS) tools/check-r-package
 
 # A million power designs from R, and R against the planning tool on 100000.
-bench-r: r-package
+bench-r: r-package-tested
 	JOBS=$(JOBS) tools/bench-r-package build/release/gxeplan-table
 
 # The planner page, one self-contained build/web/index.html: Emscripten from Debian, and
-# esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes).
+# esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes;
+# without the audit and funding notices, and without esbuild's install script, which
+# web/package.json declines: its binary comes as a package of its own).
 # Emscripten builds its system libraries on EMCC_CORES processes, its optimiser wasm-opt
 # runs BINARYEN_CORES threads and esbuild GOMAXPROCS: each of them all processors unless
 # told.

@@ -1,9 +1,11 @@
 # The sources that the R package and the Python module compile beside their own glue: the
-# libraries of plan/ and the floors under it, as their CMakeLists.txt list them, written
-# once here (face-sources.txt in the build folder, a path from the repository's root a
-# line) for tools/r-package and python/setup.py to read.
+# libraries of plan/ and the floors under it, plot/'s layout among them (R's plot() draws
+# it), as their CMakeLists.txt list them, written once here (face-sources.txt in the
+# build folder, a path from the repository's root a line) for tools/r-package and
+# python/setup.py to read.
 set(gxeplan_face_libraries
-  gxeplan_engine gxeplan_number_fields gxeplan_shown_text gxeplan_sim gxeplan_solve gxeplan_plan)
+  gxeplan_engine gxeplan_number_fields gxeplan_shown_text gxeplan_sim gxeplan_solve
+  gxeplan_plot_model gxeplan_plan)
 set(gxeplan_face_sources "")
 foreach(library ${gxeplan_face_libraries})
   get_target_property(sources ${library} SOURCES)

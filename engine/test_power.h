@@ -11,6 +11,17 @@ enum class TestKind {
   case_only,  // the slope of the exposure on the coded genotype among the cases
   score,      // the score test, the main effects refitted without the interaction
   joint,      // the 2-df test of the genotype's main effect and the interaction together
+  eb,         // the empirical-Bayes shrinkage of the case-control estimate to the case-only
+};
+
+// The first step of a two-step genome-wide scan: the statistic a SNP must pass before its
+// interaction is tested (solve/scan_power.h).
+enum class Screen {
+  none,         // every SNP tested
+  marginal,     // the genotype's main effect over cases and controls
+  correlation,  // the genotype-exposure association in cases and controls pooled
+  chisq,        // the sum of the two squared
+  cocktail,     // the stronger of the two
 };
 
 // How the power of a test is approximated: the statistic is taken as normal (for the

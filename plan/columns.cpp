@@ -28,6 +28,9 @@ constexpr std::size_t kCountWidth = decimal_digits(kMaxCount);
 constexpr std::size_t kTextRorWidth = 7;
 // Below 1, down to 1e-6 for the lower tail, the widest is "1.23457e-05".
 constexpr std::size_t kTextLowRorWidth = 11;
+// A detectable beta_ge of six significant digits of either sign and any exponent:
+// "-1.23457e-100".
+constexpr std::size_t kTextBetaWidth = 13;
 
 bool always(const TableShape&, Param) { return true; }
 bool given(const TableShape& shape, Param p) { return shape.given[index_of(p)]; }
@@ -43,9 +46,28 @@ bool size_column(const TableShape& shape, Param) {
   return test_column(shape, Param::tail) || test_column(shape, Param::alpha);
 }
 bool targeted(const TableShape& shape, Param) { return shape.solve != Solve::power; }
+bool quantitative(const TableShape& shape) {
+  const std::vector<int>& outcome = shape.names[index_of(Param::outcome)];
+  return !outcome.empty() && outcome.front() == static_cast<int>(Outcome::quantitative);
+}
+bool binary_table(const TableShape& shape, Param) { return !quantitative(shape); }
+bool quantitative_table(const TableShape& shape, Param) { return quantitative(shape); }
+// A design's parameter written in every row of the designs that take it.
+bool taken_column(const TableShape& shape, Param p) {
+  return given(shape, p) || taken(spec(p), shape.names);
+}
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
 bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
 bool size_done(const RowView& v) { return v.size != nullptr && v.size->done; }
+// A scan's columns: only where a scan is asked for, so that a table of one SNP keeps its
+// columns.
+bool scanned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::snps)] || shape.given[index_of(Param::screen)];
+}
+bool screened(const TableShape& shape, Param) { return shape.given[index_of(Param::screen)]; }
+bool conditioned(const TableShape& shape, Param) {
+  return shape.given[index_of(Param::prevalence)] || shape.given[index_of(Param::ge_independence)];
+}
 
 bool ok(const RowView& v) { return v.result.status == RowStatus::ok; }
 
@@ -103,9 +125,22 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
     width = std::max(width, status_name(s).size());
   }
   const std::vector<double> fallback{spec(Param::test).fallback};
+  const bool quantitative =
+      grid.has(Param::outcome) &&
+      grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
   for (double test : grid.has(Param::test) ? grid.values(Param::test) : fallback) {
-    width = std::max(width,
-                     test_spec(static_cast<TestKind>(static_cast<int>(test))).inapplicable.size());
+    const TestSpec& t = test_spec(static_cast<TestKind>(static_cast<int>(test)));
+    width = std::max(width, t.inapplicable.size());
+    if (quantitative) width = std::max(width, t.linear_inapplicable.size());
+  }
+  const std::vector<double>& genotypes = grid.values(Param::genotype);
+  if (std::find(genotypes.begin(), genotypes.end(),
+                static_cast<double>(GenotypeModel::codominant)) != genotypes.end()) {
+    for (std::string_view status : two_terms_statuses()) width = std::max(width, status.size());
+  }
+  if (grid.has(Param::screen)) {
+    width = std::max(width, kInflatedStatus.size());
+    for (std::string_view reason : scan_reasons()) width = std::max(width, reason.size());
   }
   return width;
 }
@@ -145,7 +180,7 @@ std::size_t count_width(const Grid&, Solve, Param) { return kCountWidth; }
 const Column kResults[] = {
     {.name = "ror",
      .rank = 110,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::detectable_ror) {
@@ -161,9 +196,24 @@ const Column kResults[] = {
                                         static_cast<double>(Tail::lower)) != tails.end();
            return lower ? kTextLowRorWidth : kTextRorWidth;
          }},
+    {.name = "beta_ge",
+     .rank = 112,
+     .shown_fn = quantitative_table,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::detectable_ror) {
+             return real_cell(v.row.beta_ge, TextDigits::shortest);
+           }
+           return ok(v) ? real_cell(v.result.beta_ge, TextDigits::ror) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           if (solve != Solve::detectable_ror) return widest_given(g, Param::beta_ge);
+           return kTextBetaWidth;
+         }},
     {.name = "ncases",
      .rank = 120,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::sample_size) return integer_cell(v.row.ncases);
@@ -174,12 +224,27 @@ const Column kResults[] = {
            return std::max(widest_given(g, Param::ncases),
                            solve == Solve::sample_size ? kCountWidth : std::size_t{0});
          }},
+    {.name = "nsubjects",
+     .rank = 122,
+     .shown_fn = quantitative_table,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           if (v.solve != Solve::sample_size) return integer_cell(v.row.nsubjects);
+           return ok(v) ? integer_cell(v.result.nsubjects) : absent_cell();
+         },
+     .width_fn =
+         [](const Grid& g, Solve solve, Param) {
+           return std::max(widest_given(g, Param::nsubjects),
+                           solve == Solve::sample_size ? kCountWidth : std::size_t{0});
+         }},
     // Given cases have c·ncases controls, rarely whole; a search finds whole numbers.
     {.name = "ncontrols",
      .rank = 130,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
+           // The case-only test uses no control.
+           if (v.row.test == TestKind::case_only) return absent_cell();
            if (v.solve != Solve::sample_size) {
              return real_cell(v.result.ncontrols, TextDigits::derived);
            }
@@ -193,7 +258,7 @@ const Column kResults[] = {
          }},
     {.name = "total",
      .rank = 140,
-     .shown_fn = always,
+     .shown_fn = binary_table,
      .cell_fn =
          [](const RowView& v, Param) {
            if (v.solve != Solve::sample_size) return real_cell(v.result.total, TextDigits::derived);
@@ -219,6 +284,24 @@ const Column kResults[] = {
            return ok(v) ? real_cell(v.result.power, TextDigits::calculator) : absent_cell();
          },
      .width_fn = power_width},
+    // A screened scan's: the SNP's probability of passing step 1.
+    {.name = "pass",
+     .rank = 163,
+     .shown_fn = screened,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.pass, TextDigits::calculator) : absent_cell();
+         },
+     .width_fn = power_width},
+    // Where the frequencies' reading is given: the bias of the test's estimate of log ROR.
+    {.name = "bias",
+     .rank = 166,
+     .shown_fn = conditioned,
+     .cell_fn =
+         [](const RowView& v, Param) {
+           return ok(v) ? real_cell(v.result.bias, TextDigits::ror) : absent_cell();
+         },
+     .width_fn = [](const Grid&, Solve, Param) { return kTextLowRorWidth + 1; }},
     {.name = "sparse",
      .rank = 170,
      .shown_fn = always,
@@ -272,6 +355,25 @@ const Column kResults[] = {
                                : absent_cell();
          },
      .width_fn = power_width},
+    // A scan's level for each SNP, alpha over the SNPs (a screening's step 2 takes alpha
+    // over the SNPs that pass).
+    {.name = "alpha_snp",
+     .rank = 234,
+     .shown_fn = scanned,
+     .cell_fn = [](const RowView& v,
+                   Param) { return real_cell(v.row.alpha / v.row.snps, TextDigits::ror); },
+     .width_fn =
+         [](const Grid& g, Solve, Param) {
+           const std::vector<double> one{1.0};
+           const std::vector<double> fallback{kDefaultAlpha};
+           std::size_t width = 0;
+           for (double a : g.has(Param::alpha) ? g.values(Param::alpha) : fallback) {
+             for (double m : g.has(Param::snps) ? g.values(Param::snps) : one) {
+               width = std::max(width, text_size(real_cell(a / m, TextDigits::ror)));
+             }
+           }
+           return width;
+         }},
     {.name = "size",
      .rank = 240,
      .shown_fn = size_column,
@@ -306,6 +408,8 @@ const std::vector<Column>& all_columns() {
         column.shown_fn = p.column_when_given ? given_test_column : test_column;
       } else if (p.need == Need::required && p.takes == nullptr) {
         column.shown_fn = always;
+      } else if (p.column_when_taken) {
+        column.shown_fn = taken_column;
       }
       made.push_back(column);
     }
@@ -327,6 +431,10 @@ TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text, bo
   for (Param p : kParamOrder) {
     shape.given[index_of(p)] = grid.has(p);
     shape.varies[index_of(p)] = grid.values(p).size() > 1;
+    if (spec(p).design_phrase != nullptr) {
+      const double first = grid.has(p) ? grid.values(p).front() : spec(p).fallback;
+      shape.names[index_of(p)] = {static_cast<int>(first)};
+    }
   }
   return shape;
 }

@@ -29,6 +29,11 @@ struct TableShape {
   // TSV and JSON carry all of them in every row.
   std::array<bool, kParamCount> varies{};
   bool text = false;
+  // The names of the design's families (the genotype models, the exposure kind, the
+  // outcome), the first of each given or its fallback: which parameters the table's
+  // designs take. A quantitative outcome's table has its subjects and beta_ge where a
+  // binary one has its cases, controls and ROR.
+  NameChoice names{};
 };
 
 // The shape of a table of the grid.

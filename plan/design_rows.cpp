@@ -89,6 +89,8 @@ PlanOptions options_of(const DesignValues& values, std::size_t i) {
   options.simulate = values.simulate;
   options.seed = values.seed;
   options.simulate_size = values.simulate_size;
+  options.solve = values.solve;
+  options.allow_inflated = values.allow_inflated;
   return options;
 }
 

@@ -44,10 +44,13 @@ struct DesignValues {
   std::array<std::vector<std::string>, kParamCount> names{};
   std::array<std::span<const std::uint32_t>, kParamCount> name_index{};
   std::array<bool, kParamCount> given{};
-  bool two_sided = false;      // --two-sided
-  bool simulate_size = false;  // --simulate-size
+  bool two_sided = false;       // --two-sided
+  bool simulate_size = false;   // --simulate-size
+  bool allow_inflated = false;  // --allow-inflated
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
+  // The solve a face's function asks for (PlanOptions::solve).
+  std::optional<Solve> solve;
 
   void set_numbers(Param p, std::span<const double> values) {
     numbers[static_cast<std::size_t>(p)] = values;

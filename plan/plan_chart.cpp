@@ -17,8 +17,20 @@ const ChartWords& text_of(Param p) { return spec(p).chart; }
 
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 
+// The parameters whose values are shares, 0 < v < 1: the prevalences and the allele
+// frequency, the target power and the level.
+bool is_share(Param p) {
+  return p == Param::exposure_prev || p == Param::probg || p == Param::maf || p == Param::power0 ||
+         p == Param::alpha;
+}
+
 std::string value_text(Param p, double v) {
   return is_named(p) ? std::string(name_of(p, v)) : shortest(v);
+}
+
+bool quantitative_grid(const Grid& grid) {
+  return grid.has(Param::outcome) &&
+         grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
 }
 
 }  // namespace
@@ -48,12 +60,13 @@ ChartPlan plan_chart(const Grid& grid, Solve solve) {
     if (!is_named(p)) scaled.push_back(p);
   }
   const bool cases_given = solve != Solve::sample_size;
-  if (cases_given && varies(grid, Param::ncases)) {
-    plan.layout.x = Param::ncases;
+  const Param size = quantitative_grid(grid) ? Param::nsubjects : Param::ncases;
+  if (cases_given && varies(grid, size)) {
+    plan.layout.x = size;
   } else if (!scaled.empty()) {
     plan.layout.x = scaled.back();
   } else {
-    plan.layout.x = cases_given ? Param::ncases : Param::power0;
+    plan.layout.x = cases_given ? size : Param::power0;
   }
   for (Param p : varying) {
     if (p != plan.layout.x) plan.layout.curves = p;
@@ -73,7 +86,7 @@ ChartPlan plan_chart(const Grid& grid, Solve solve) {
 
 TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
                        const ChartTest& test)
-    : solve_(solve), layout_(layout) {
+    : solve_(solve), layout_(layout), quantitative_(quantitative_grid(grid)) {
   switch (solve) {
     case Solve::power:
       chart_.title = "Power of the test for gene-environment interaction";
@@ -88,25 +101,37 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
       break;
     case Solve::sample_size:
       chart_.title = "Sample size for the test for gene-environment interaction";
-      chart_.y_label = "Total sample size (cases and controls)";
+      chart_.y_label =
+          quantitative_ ? "Number of subjects" : "Total sample size (cases and controls)";
       chart_.y_auto = true;
       break;
     case Solve::detectable_ror:
       chart_.title = "Smallest detectable gene-environment interaction";
+      chart_.y_auto = true;
+      if (quantitative_) {
+        // An effect in the trait's units reads on a linear scale, 0 (none) drawn across it:
+        // a lower tail's effects lie below it.
+        chart_.y_label = "Smallest detectable β_{GE}";
+        chart_.reference = 0.0;
+        break;
+      }
       // A ratio reads on a logarithmic scale, 1 (no interaction) drawn across it.
       chart_.y_label = "Smallest detectable ROR_{E|G}";
-      chart_.y_auto = true;
       chart_.y_scale = ChartScale::log;
       chart_.reference = 1.0;
       break;
   }
   chart_.x_label = std::string(text_of(layout.x).axis);
+  // A share's axis stays in 0 to 1: a lone target power spans it whole.
+  if (is_share(layout.x)) chart_.x_bounds = ChartBounds{0.0, 1.0};
+  if (text_of(layout.x).log_axis) chart_.x_scale = ChartScale::log;
 
   std::string fixed;
   for (Param p : kParamOrder) {
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
-    // A level, test, tail and approximation that do not vary are in the test's description.
-    if (spec(p).group == ParamGroup::test) continue;
+    // A level, test, tail and approximation that do not vary are in the test's description;
+    // a scan's (given only where asked for) are not.
+    if (spec(p).group == ParamGroup::test && !spec(p).column_when_given) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }
@@ -144,7 +169,7 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
         point.y = result.total;
         break;
       case Solve::detectable_ror:
-        point.y = result.orintb;
+        point.y = quantitative_ ? result.beta_ge : result.orintb;
         break;
     }
     point.sparse = result.sparse;
@@ -159,6 +184,18 @@ void TableChart::add(std::size_t index, const DesignRow& row, const RowResult& r
 
 // The drawing puts each curve's points in order of x.
 const Chart& TableChart::chart() const { return chart_; }
+
+void TableChart::set_size(double width, double height, double png_scale) {
+  chart_.width = width;
+  chart_.height = height;
+  chart_.png_scale = png_scale;
+}
+
+void TableChart::set_titles(const std::optional<std::string>& title,
+                            const std::optional<std::string>& subtitle) {
+  if (title) chart_.title = *title;
+  if (subtitle) chart_.subtitle = *subtitle;
+}
 
 PlanChart chart_of(const Plan& plan) {
   PlanChart out;

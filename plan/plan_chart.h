@@ -35,9 +35,10 @@ struct ChartPlan {
 };
 
 // A parameter varies when it has more than one value. The x axis takes the number of
-// cases when it varies and the solve does not find it, otherwise the last parameter
-// that varies in the order of the rows (the number of cases, or the target power for a
-// single point); a second parameter that varies gives the curves. Refused with a
+// cases (of subjects, for a quantitative outcome) when it varies and the solve does not
+// find it, otherwise the last parameter that varies in the order of the rows (the number
+// of cases, or the target power for a single point); a second parameter that varies gives
+// the curves. Refused with a
 // message: more than two parameters varying, more than kMaxChartCurves curves, more than
 // kMaxChartPoints rows.
 ChartPlan plan_chart(const Grid& grid, Solve solve);
@@ -64,10 +65,18 @@ class TableChart {
   // The chart, each curve's points in the order of the rows.
   const Chart& chart() const;
 
+  // Its size in CSS pixels and its PNG's pixels per CSS pixel (plot/chart_size.h).
+  void set_size(double width, double height, double png_scale);
+  // A title or subtitle given in place of the chart's own; an empty one leaves the chart
+  // without it, its room to the plot.
+  void set_titles(const std::optional<std::string>& title,
+                  const std::optional<std::string>& subtitle);
+
  private:
   Chart chart_;
   Solve solve_;
   ChartLayout layout_;
+  bool quantitative_ = false;
   // Rows of the grid between two values of the curves' parameter, and its count of values.
   std::size_t curve_stride_ = 1;
   std::size_t curve_values_ = 1;

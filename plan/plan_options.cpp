@@ -14,6 +14,7 @@
 
 #include "engine/shown_text.h"
 #include "engine/state/study_input.h"
+#include "solve/critical_value.h"
 #include "solve/tests.h"
 #include "solve/value_list.h"
 
@@ -32,9 +33,18 @@ bool parse_seed(const std::string& text, std::uint64_t& seed) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// --power beside --ncases and --ror: the target power of a power chart.
+// Whether a parameter of the role is given: --ncases or --nsubjects for the size, whichever
+// the design takes (the other is refused by name).
+bool role_given(const PlanOptions& g, SolveRole role) {
+  for (const ParamSpec& p : parameters()) {
+    if (p.role == role && g.has(p.id)) return true;
+  }
+  return false;
+}
+
+// --power beside the size and the effect: the target power of a power chart.
 bool power_is_target(const PlanOptions& g) {
-  return g.has(Param::ncases) && g.has(Param::orintb) && g.has(Param::power0);
+  return role_given(g, SolveRole::size) && role_given(g, SolveRole::effect) && g.has(Param::power0);
 }
 
 // The names of a list of a named parameter ("wald-null,lrt"), each by its enumeration's
@@ -108,13 +118,18 @@ std::string refused(const PlanOptions& g, const ParamSpec& p, const NameChoice& 
   const std::string of = option(p.family) + " " + taking_names(p, names);
   if (p.refusal == Refusal::needs)
     return option(p.id) + " needs " + of + ": " + std::string(p.what);
-  std::string instead;
+  std::vector<std::string> taking;
   for (const ParamSpec& other : parameters()) {
     if (other.takes == nullptr || other.family != p.family || other.refusal != Refusal::family ||
         !other.takes(names)) {
       continue;
     }
-    instead += (instead.empty() ? "" : " and ") + option(other.id);
+    taking.push_back(option(other.id));
+  }
+  std::string instead;
+  for (std::size_t n = 0; n < taking.size(); ++n) {
+    if (n > 0) instead += n + 1 == taking.size() ? " and " : ", ";
+    instead += taking[n];
   }
   return option(p.id) + " is the " + std::string(p.what) + " of " + of + "; " +
          design_phrase(g, p, names) + " takes " + (instead.empty() ? "neither" : instead);
@@ -128,8 +143,14 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   if (std::string error = read_design_names(g, names); !error.empty()) return error;
   for (const bool late : {false, true}) {
     for (const ParamSpec& p : parameters()) {
-      if (p.checked_late != late || p.need == Need::solve) continue;
+      if (p.checked_late != late) continue;
+      if (!p.binary_outcome_reason.empty() && g.has(p.id) &&
+          names[index_of(Param::outcome)].front() != static_cast<int>(Outcome::binary)) {
+        return option(p.id) + " needs --outcome binary: " + std::string(p.binary_outcome_reason);
+      }
       const bool taken = p.takes == nullptr || p.takes(names);
+      const bool allowed = taken || (p.allowed_with_family && g.has(p.family));
+      // A parameter of the solve is never required alone: the pair given chooses the solve.
       if (taken && p.need == Need::required && !g.has(p.id)) {
         std::string message = option(p.id) + " is required";
         // The design that takes it is not the default one: say which it is.
@@ -140,7 +161,7 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
         }
         return message;
       }
-      if (!taken && g.has(p.id)) return refused(g, p, names);
+      if (!allowed && g.has(p.id)) return refused(g, p, names);
     }
   }
   for (const ParamSpec& p : parameters()) {
@@ -150,21 +171,56 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
   return "";
 }
 
+// The words of a solve in a face's message: "the power", "the sample size", or the effect's
+// (the detectable ROR).
+std::string solve_words(Solve solve, const NameChoice& names) {
+  switch (solve) {
+    case Solve::power:
+      return "the power";
+    case Solve::sample_size:
+      return "the sample size";
+    case Solve::detectable_ror:
+      break;
+  }
+  return std::string(spec(role_parameter(SolveRole::effect, names)).found_as);
+}
+
+// By the roles given: the size and the effect give the power, the power and the effect the
+// sample size, the size and the power the detectable effect; a face's function asks for
+// its own solve, and its message names the pair it needs.
 std::string choose_solve(const PlanOptions& g, Plan& plan) {
-  const bool ror = g.has(Param::orintb);
-  const bool ncases = g.has(Param::ncases);
-  const bool power = g.has(Param::power0);
-  if (ncases && ror && !power) {
+  NameChoice names;
+  if (std::string error = read_design_names(g, names); !error.empty()) return error;
+  const bool size = role_given(g, SolveRole::size);
+  const bool effect = role_given(g, SolveRole::effect);
+  const bool power = role_given(g, SolveRole::power);
+  const std::string size_option = option(role_parameter(SolveRole::size, names));
+  const std::string effect_option = option(role_parameter(SolveRole::effect, names));
+  const std::string power_option = option(Param::power0);
+  if (g.solve) {
+    const SolveSpec& asked = solve_spec(*g.solve);
+    const auto given = [&](SolveRole role) { return role_given(g, role); };
+    if (given(asked.first) && given(asked.second)) {
+      plan.settings.solve = *g.solve;
+      return "";
+    }
+    const auto option_of = [&](SolveRole role) { return option(role_parameter(role, names)); };
+    return solve_words(*g.solve, names) + " needs " + option_of(asked.first) + " and " +
+           option_of(asked.second);
+  }
+  if (size && effect && !power) {
     plan.settings.solve = Solve::power;
-  } else if (power && ror && !ncases) {
+  } else if (power && effect && !size) {
     plan.settings.solve = Solve::sample_size;
-  } else if (ncases && power && !ror) {
+  } else if (size && power && !effect) {
     plan.settings.solve = Solve::detectable_ror;
   } else if (power_is_target(g) && g.chart) {
     plan.settings.solve = Solve::power;
   } else {
-    return "give two of --ncases, --power and --ror: --ncases and --ror for the power, --power "
-           "and --ror for the sample size, --ncases and --power for the detectable ROR";
+    return "give two of " + size_option + ", " + power_option + " and " + effect_option + ": " +
+           size_option + " and " + effect_option + " for the power, " + power_option + " and " +
+           effect_option + " for the sample size, " + size_option + " and " + power_option +
+           " for " + solve_words(Solve::detectable_ror, names);
   }
   return "";
 }
@@ -208,7 +264,11 @@ std::string read_grid(const PlanOptions& g, Plan& plan) {
     const Param p = kParamOrder[n];
     if (is_named(p)) continue;  // read by check_required and read_tests
     if (p == Param::power0 && power_is_target(g) && counts[n] != 1) {
-      return "--power with --ncases and --ror is the chart's target power and takes one value";
+      NameChoice names;
+      read_design_names(g, names);
+      return "--power with " + option(role_parameter(SolveRole::size, names)) + " and " +
+             option(role_parameter(SolveRole::effect, names)) +
+             " is the chart's target power and takes one value";
     }
     ValueList list = parse_value_list(g.text[n]);
     if (!list.error.empty()) return option(p) + ": " + list.error;
@@ -243,9 +303,10 @@ std::string read_tests(const PlanOptions& g, Plan& plan) {
     tails.push_back(static_cast<int>(Tail::both));
   }
   if (!tails.empty()) plan.grid.set(Param::tail, codes(tails));
-  // The test's other names (the approximation), each a list.
+  // The other names (the approximation, the true genotype model), each a list; the
+  // genotype models and the exposure kind are read by check_required.
   for (const ParamSpec& p : parameters()) {
-    if (p.group != ParamGroup::test || !is_named(p.id) || p.id == Param::test ||
+    if (p.design_phrase != nullptr || !is_named(p.id) || p.id == Param::test ||
         p.id == Param::tail || !g.has(p.id)) {
       continue;
     }
@@ -272,6 +333,9 @@ void PlanOptions::set(Setting s, std::optional<std::string> value) {
     case Setting::simulate_size:
       simulate_size = value.has_value();
       return;
+    case Setting::allow_inflated:
+      allow_inflated = value.has_value();
+      return;
   }
 }
 
@@ -295,8 +359,30 @@ std::string whole_number(std::string_view name, const std::string& text, double 
 
 namespace {
 
+// A scan: the flag that computes screenings which do not keep the level needs a screening,
+// and the least level of step 2 without screening, alpha over the SNPs, a critical value.
+std::string read_scan(const PlanOptions& g, Plan& plan) {
+  plan.settings.allow_inflated = g.allow_inflated;
+  if (g.allow_inflated && !g.has(Param::screen)) {
+    return "--allow-inflated computes a screening that does not keep the family-wise level "
+           "and needs --screen";
+  }
+  if (!plan.grid.has(Param::snps)) return "";
+  const std::vector<double>& alphas = plan.grid.has(Param::alpha)
+                                          ? plan.grid.values(Param::alpha)
+                                          : std::vector<double>{spec(Param::alpha).fallback};
+  const double least =
+      *std::min_element(alphas.begin(), alphas.end()) /
+      *std::max_element(plan.grid.values(Param::snps).begin(), plan.grid.values(Param::snps).end());
+  double z = 0.0;
+  if (!critical_value(least, z)) {
+    return "--snps: alpha/snps = " + shortest(least) + " is too small for a finite critical value";
+  }
+  return "";
+}
+
 std::string study_fault(const PlanOptions& g, Plan& plan) {
-  for (auto step : {check_required, choose_solve, read_grid, read_tests}) {
+  for (auto step : {check_required, choose_solve, read_grid, read_tests, read_scan}) {
     std::string error = step(g, plan);
     if (!error.empty()) return error;
   }
@@ -331,9 +417,9 @@ std::string simulation_fault(const PlanOptions& g, Plan& plan) {
 std::string inapplicable_fault(const Plan& plan) {
   const std::size_t rows = plan.grid.rows();
   for (std::size_t index = 0; index < rows; ++index) {
-    if (row_applies(plan.grid.row(index))) return "";
+    if (row_applies(plan.grid.row(index), plan.settings)) return "";
   }
-  return rows == 0 ? "" : std::string(test_spec(plan.grid.row(0).test).refusal);
+  return rows == 0 ? "" : std::string(row_applicability(plan.grid.row(0), plan.settings).refusal);
 }
 
 PlanReading reading(std::string fault, const Plan& plan) {
@@ -360,13 +446,30 @@ PlanReading read_plan(const PlanOptions& g, Plan& plan) {
 }
 
 // A one-sided test pointing away from the interaction given has almost no power: said once,
-// with the option that fits; the run goes on.
+// with the option that fits; the run goes on. A grid without --tail has the default tail,
+// both, which points either way.
 std::vector<std::string> direction_notes(const Grid& grid) {
   std::vector<std::string> notes;
-  const std::vector<double> upper_only{static_cast<double>(Tail::upper)};
-  const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : upper_only;
+  const std::vector<double> fallback{spec(Param::tail).fallback};
+  const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : fallback;
   for (double tail : tails) {
     const Tail t = static_cast<Tail>(static_cast<int>(tail));
+    for (double beta : grid.values(Param::beta_ge)) {
+      if (t == Tail::upper && beta < 0.0) {
+        notes.push_back(
+            "an upper-tail test has almost no power for a beta-ge below 0 (here " + shortest(beta) +
+            "); an interaction that lowers the trait needs --tail lower, or --tail both when "
+            "either direction may be found");
+        return notes;
+      }
+      if (t == Tail::lower && beta > 0.0) {
+        notes.push_back("a lower-tail test has almost no power for a beta-ge above 0 (here " +
+                        shortest(beta) +
+                        "); an interaction that raises the trait needs --tail upper, or --tail "
+                        "both when either direction may be found");
+        return notes;
+      }
+    }
     for (double ror : grid.values(Param::orintb)) {
       if (t == Tail::upper && ror < 1.0) {
         notes.push_back("an upper-tail test has almost no power for an ROR below 1 (here " +

@@ -30,10 +30,14 @@ struct PlanOptions {
   bool two_sided = false;  // --two-sided, the same as --tail both
   std::optional<std::string> simulate;
   std::optional<std::string> seed;
-  bool simulate_size = false;  // --simulate-size
+  bool simulate_size = false;   // --simulate-size
+  bool allow_inflated = false;  // --allow-inflated
   // A chart is asked for: --power beside --ncases and --ror is then its target power
   // rather than a third solve parameter.
   bool chart = false;
+  // The solve a face's function asks for (R's gxe_power, Python's power, ...), whose pair
+  // must then be the one given; none on the command line, where the pair chooses.
+  std::optional<Solve> solve;
 
   bool has(Param p) const { return given[static_cast<std::size_t>(p)]; }
   void set(Param p, std::string value) {

@@ -56,11 +56,13 @@ PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop,
   }
   if (plan.simulate_size && !out.simulation.stopped) {
     // The design the row was simulated at, without interaction: its cases and controls
-    // (those a search found), and ROR 1 in its stream's values as in its model.
+    // (those a search found), and ROR 1 (beta_ge 0) in its stream's values as in its model.
     DesignRow null_row = out.row;
-    null_row.orintb = 1.0;
+    const ParamSpec& effect = spec(role_parameter(SolveRole::effect, names_of(out.row)));
+    effect.set(null_row, effect.null_value);
     RowResult null_result = out.result;
-    null_result.orintb = 1.0;
+    null_result.orintb = null_row.orintb;
+    null_result.beta_ge = null_row.beta_ge;
     out.size = simulate_row(null_row, null_result, plan.settings.solve, plan.studies, plan.seed,
                             stop, done);
     if (out.size.stopped) out.simulation.stopped = true;

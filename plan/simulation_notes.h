@@ -21,6 +21,7 @@ class SimulationNotes {
  private:
   bool too_many_subjects_ = false;
   bool too_many_controls_ = false;
+  bool too_many_trait_subjects_ = false;
 };
 
 }  // namespace gxeplan

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plot/axis.h"
 
 #include <algorithm>
@@ -34,6 +36,10 @@ constexpr double kMostOverAsked = 1.5;
 constexpr std::size_t kLeastLogTicks = 3;
 // A lone value on a logarithmic axis spans this ratio either way.
 constexpr double kLogWidening = 1.25;
+// The powers of ten that log_ticks writes out in decimals when asked for powers: 0.001 to
+// 999,999.
+constexpr int kLeastPlainPower = -3;
+constexpr int kMostPlainPower = 6;
 
 // The most ticks a set may have and still be read: one tick more than the intervals.
 double most_ticks(double pixels, double spacing) {
@@ -57,14 +63,14 @@ std::string format_number(double value, int decimals) {
 // step, thresholds 1.5, 3 and 7 as he gives them.
 double nice_step(double span, double count) {
   const double raw = span / count;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double magnitude = std::pow(10.0, std::floor(log10_portable(raw)));
   const double fraction = raw / magnitude;
   const double nice = fraction < 1.5 ? 1.0 : fraction < 3.0 ? 2.0 : fraction < 7.0 ? 5.0 : 10.0;
   return nice * magnitude;
 }
 
 int decimals_for_step(double step) {
-  return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - kSlack)));
+  return std::max(0, static_cast<int>(std::ceil(-log10_portable(step) - kSlack)));
 }
 
 std::vector<Tick> linear_ticks(double lo, double hi, double step) {
@@ -135,15 +141,15 @@ const std::vector<LogTickSet>& log_tick_sets() {
   return sets;
 }
 
-std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
+std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set, bool powers) {
   std::vector<Tick> ticks;
   if (!(lo > 0.0) || !std::isfinite(lo) || !std::isfinite(hi) || !(hi >= lo)) return ticks;
   const int step = std::max(set.every_decades, 1);
   // From the decade below lo's, in case rounding put lo's logarithm a little high, to hi's;
   // doubles span about 10^-324 to 10^308.
-  int decade = static_cast<int>(std::floor(std::log10(lo))) - 1;
+  int decade = static_cast<int>(std::floor(log10_portable(lo))) - 1;
   decade -= ((decade % step) + step) % step;
-  const int last = static_cast<int>(std::ceil(std::log10(hi)));
+  const int last = static_cast<int>(std::ceil(log10_portable(hi)));
   for (; decade <= last; decade += step) {
     for (const int tenths : set.tenths) {
       // The decimal read by strtod gives the double nearest it, as a literal would.
@@ -152,6 +158,13 @@ std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set) {
       if (value < lo * (1.0 - kSlack) || value > hi * (1.0 + kSlack)) continue;
       if (static_cast<double>(ticks.size()) >= kMostTicks) return {};
       const int decimals = std::max(0, (tenths % 10 != 0 ? 1 : 0) - decade);
+      // The value is tenths/10 times 10^decade, tenths from 10 to 99.
+      if (powers && (decade < kLeastPlainPower || decade >= kMostPlainPower)) {
+        const std::string mantissa =
+            tenths % 10 != 0 ? format_number(tenths / 10.0, 1) : std::to_string(tenths / 10);
+        ticks.push_back({value, mantissa + "e" + std::to_string(decade)});
+        continue;
+      }
       ticks.push_back({value, format_number(value, decimals)});
     }
   }
@@ -166,8 +179,8 @@ Domain widen_log(Domain domain) {
 Axis make_log_axis(Domain domain, double padding) {
   Axis axis;
   axis.log = true;
-  const double lo = std::log10(domain.lo);
-  const double hi = std::log10(domain.hi);
+  const double lo = log10_portable(domain.lo);
+  const double hi = log10_portable(domain.hi);
   const double pad = (hi - lo) * padding;
   axis.lo = std::pow(10.0, lo - pad);
   axis.hi = std::pow(10.0, hi + pad);
@@ -175,11 +188,11 @@ Axis make_log_axis(Domain domain, double padding) {
 }
 
 std::vector<Tick> choose_log_ticks(Domain domain, double pixels, double spacing,
-                                   const TicksFit& fits) {
+                                   const TicksFit& fits, bool powers) {
   const double most = most_ticks(pixels, spacing);
   std::vector<Tick> chosen;
   for (const LogTickSet& set : log_tick_sets()) {
-    std::vector<Tick> ticks = log_ticks(domain.lo, domain.hi, set);
+    std::vector<Tick> ticks = log_ticks(domain.lo, domain.hi, set, powers);
     if (!ticks.empty() && (chosen.empty() || ticks.size() >= 2)) chosen = ticks;
     if (ticks.size() >= 2 && static_cast<double>(ticks.size()) <= most && fits(ticks)) break;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/portable_math.h"
+
 namespace gxeplan::plot {
 
 struct Tick {
@@ -28,8 +30,9 @@ struct Axis {
   bool log = false;  // logarithmic: equal ratios take equal lengths; lo is above 0
 
   double to_pixel(double v) const {
-    const double share = log ? (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo))
-                             : (v - lo) / (hi - lo);
+    const double share =
+        log ? (log10_portable(v) - log10_portable(lo)) / (log10_portable(hi) - log10_portable(lo))
+            : (v - lo) / (hi - lo);
     return pixel_lo + share * (pixel_hi - pixel_lo);
   }
   bool shows(double v) const { return std::isfinite(v) && v >= lo && v <= hi && (!log || v > 0.0); }
@@ -84,7 +87,10 @@ const std::vector<LogTickSet>& log_tick_sets();
 // The ticks of set in [lo, hi], 0 < lo, each value the double nearest its decimal (1.5,
 // 0.15, 2000) and labelled with the decimals it needs ("0.15", "1", "1.5", "2,000"); none
 // for a range that is not finite and above 0, or that would give more than a thousand.
-std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set);
+// With powers, a value below 0.001 or from a million up is its mantissa and power of ten
+// ("1e-7", "2.5e-5", "1e6"), as values spread over many decades (a screening level, a
+// number of SNPs) are read.
+std::vector<Tick> log_ticks(double lo, double hi, const LogTickSet& set, bool powers = false);
 
 // domain, 0 < lo, or for a single value a span around it of a quarter of itself either
 // way in ratio (a lone 1 spans 0.8 to 1.25).
@@ -99,6 +105,6 @@ Axis make_log_axis(Domain domain, double padding);
 // three of its ticks (1 to 1.4 has only 1 and 1.2), over which a logarithmic axis is all
 // but linear, takes choose_ticks' round steps instead when they give more.
 std::vector<Tick> choose_log_ticks(Domain domain, double pixels, double spacing,
-                                   const TicksFit& fits);
+                                   const TicksFit& fits, bool powers = false);
 
 }  // namespace gxeplan::plot

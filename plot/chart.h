@@ -1,8 +1,10 @@
 #pragma once
 // The chart of a planning table as data: power (0 to 1) against the number of cases, one
 // curve per value of another parameter, or the total sample size against a parameter;
-// its texts, axes, curves and marks. Every face draws this one model: plot/chart_file.h
-// into SVG, PNG or PDF files, the page and R's plot() in their own graphics.
+// its texts, axes, curves and marks, and its size. plot/layout.h lays it out once for
+// every face: plot/svg_writer.h writes the layout as SVG (--plot's SVG, and the page's
+// chart and download), plot/chart_file.h draws it with Cairo into PNG and PDF, and R's
+// plot() draws it in base graphics.
 
 #include <optional>
 #include <string>
@@ -35,11 +37,20 @@ struct ChartSeries {
   std::vector<ChartEstimate> estimates = {};
 };
 
+// The values an axis can take: a share (a power, a prevalence) lies in 0 to 1.
+struct ChartBounds {
+  double lo = 0.0;
+  double hi = 1.0;
+};
+
 struct Chart {
-  std::string title;
+  std::string title;     // none when empty, and its room goes to the plot
   std::string subtitle;  // the fixed parameters, say; wrapped to the chart's width
   std::string x_label;   // with its unit, e.g. "Number of cases"
   std::string y_label;
+  // The x axis stays inside these: a lone target power of 0.8 spans 0 to 1 rather than
+  // 0.3 to 1.3, the half unit either way that a lone count gets.
+  std::optional<ChartBounds> x_bounds;
   // The y axis spans [y_min, y_max] (0 to 1 for a power), or the data when y_auto; an
   // automatic axis starts at 0 for data that are all positive, as totals are.
   bool y_auto = false;
@@ -48,6 +59,9 @@ struct Chart {
   // A logarithmic y axis (for a ratio of odds ratios) always spans the data, and leaves
   // out the points at or below 0.
   ChartScale y_scale = ChartScale::linear;
+  // A logarithmic x axis (for values spread over decades: a scan's screening level, its
+  // number of SNPs) spans the data and leaves out the points at or below 0.
+  ChartScale x_scale = ChartScale::linear;
   // A solid horizontal line, at a ratio of 1 (no effect) say; the y axis takes it in.
   std::optional<double> reference;
   std::string legend_title;  // names the parameter that varies between the curves
@@ -63,9 +77,13 @@ struct Chart {
   // page in points (1/72 inch) times 3/4: 800 x 520 pixels make 600 x 390 points.
   double width = 800.0;
   double height = 520.0;
-  // PNG pixels per CSS pixel: 2 gives 1600 x 1040 pixels, sharp when printed across a
-  // page (about 250 dpi over 16 cm).
-  double png_scale = 2.0;
+  // PNG pixels per CSS pixel: 300 per inch, as print asks (2500 x 1625 pixels for the
+  // 600 x 390 points above).
+  double png_scale = 300.0 / 96.0;
+  // The text and every length of the style (plot/chart_style.h) times this; 0 chooses it
+  // from the size (plot/layout.h), so that text keeps a size that can be read whatever
+  // the size of the chart. A screen sets 1, the style's own sizes in its pixels.
+  double text_scale = 0.0;
 };
 
 }  // namespace gxeplan

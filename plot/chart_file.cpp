@@ -1,10 +1,11 @@
-// Writing a chart to a file: the format from the file's ending, a Cairo surface for it,
-// and the bytes through the AtomicFile.
+// Writing a chart to a file: the format from the file's ending, the SVG as text or a
+// Cairo surface for a PNG or PDF, and the bytes through the AtomicFile.
+
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
 #include "plot/chart_file.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -13,15 +14,15 @@
 #include <memory>
 
 #include "engine/shown_text.h"
+#include "plot/chart_size.h"
+#include "plot/layout.h"
 #include "plot/painter.h"
+#include "plot/svg_writer.h"
 
 namespace gxeplan {
 namespace {
 
-// A chart smaller than this has no room for its plot, and one larger is of no use on a
-// page; Cairo's image surfaces end at 32767 pixels a side.
-constexpr double kSmallestSide = 200.0;
-constexpr double kLargestSide = 8000.0;
+// Cairo's image surfaces end at 32767 pixels a side.
 constexpr double kLargestPngSide = 32767.0;
 // A PDF measures its page in points, 1/72 inch; the chart's CSS pixels are 1/96 inch.
 constexpr double kPointsPerPixel = 72.0 / 96.0;
@@ -58,13 +59,6 @@ WriteResult cairo_failure(const AtomicFile& file, cairo_status_t status) {
   return failure(file.path(), cairo_status_to_string(status));
 }
 
-// A text's characters without its markup, for the PDF's title in a reader's window.
-std::string plain_text(const std::string& text) {
-  std::string plain;
-  for (const plot::TextRun& run : plot::markup_runs(plot::valid_utf8(text))) plain += run.text;
-  return plain;
-}
-
 }  // namespace
 
 ChartFormat chart_format(const std::string& path) {
@@ -84,9 +78,7 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
   if (format == ChartFormat::unknown) {
     return failure(file.path(), kUnknownFormat);
   }
-  const bool size_ok = std::isfinite(chart.width) && std::isfinite(chart.height) &&
-                       chart.width >= kSmallestSide && chart.width <= kLargestSide &&
-                       chart.height >= kSmallestSide && chart.height <= kLargestSide;
+  const bool size_ok = chart_side_in_range(chart.width) && chart_side_in_range(chart.height);
   const double scale = chart.png_scale;
   const bool scale_ok = std::isfinite(scale) && scale > 0.0 && chart.width * scale >= 1.0 &&
                         chart.height * scale >= 1.0 && chart.width * scale <= kLargestPngSide &&
@@ -96,19 +88,20 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
   }
   if (!file.ok()) return {false, file.error()};
 
-  Surface surface;
+  const plot::Layout layout = plot::lay_out(chart);
   if (format == ChartFormat::svg) {
-    surface.reset(
-        cairo_svg_surface_create_for_stream(write_to_file, &file, chart.width, chart.height));
-    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-  } else if (format == ChartFormat::pdf) {
+    const std::string svg = plot::chart_svg(chart, layout);
+    if (!file.write(svg.data(), svg.size()) || !file.ok()) return {false, file.error()};
+    return {true, {}};
+  }
+  Surface surface;
+  if (format == ChartFormat::pdf) {
     surface.reset(cairo_pdf_surface_create_for_stream(
         write_to_file, &file, chart.width * kPointsPerPixel, chart.height * kPointsPerPixel));
     // Cairo dates the file by the clock; an empty date leaves the date out, so that the
     // same chart gives the same bytes and a changed one shows in a comparison.
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   plain_text(chart.title).c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, layout.title.c_str());
   } else {
     surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                              static_cast<int>(std::lround(chart.width * scale)),
@@ -121,7 +114,7 @@ WriteResult write_chart(const Chart& chart, AtomicFile& file) {
     Context cr(cairo_create(surface.get()));
     if (format == ChartFormat::png) cairo_scale(cr.get(), scale, scale);
     if (format == ChartFormat::pdf) cairo_scale(cr.get(), kPointsPerPixel, kPointsPerPixel);
-    plot::ChartPainter(chart, cr.get()).paint();
+    plot::paint_chart(layout, cr.get());
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
       return cairo_failure(file, cairo_status(cr.get()));
   }

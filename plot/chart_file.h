@@ -1,7 +1,8 @@
 #pragma once
-// A chart (plot/chart.h) drawn with Cairo into an SVG, PNG or PDF file, chosen by the
-// file's ending, and written through an AtomicFile so that a failed or interrupted write
-// leaves no partial chart.
+// A chart (plot/chart.h) laid out (plot/layout.h) and written into an SVG, PNG or PDF
+// file, chosen by the file's ending: the SVG by plot/svg_writer.h, its words as text, the
+// PNG and PDF drawn with Cairo; through an AtomicFile, so that a failed or interrupted
+// write leaves no partial chart.
 
 #include <string>
 

@@ -1,7 +1,9 @@
 #pragma once
 // The look of a chart in one place: its colours, its fonts, and every length that places
 // the titles, the axes, the legend and the marks. Lengths are in CSS pixels (1/96 inch),
-// the chart's own unit; a PNG scales them all by its png_scale.
+// the chart's own unit, for the chart of 800 x 520 pixels (600 x 390 points); the layout
+// sizes them all for other charts (sized(), plot/layout.h), and a PNG scales them by its
+// png_scale.
 
 #include <array>
 #include <cstddef>
@@ -17,10 +19,12 @@ constexpr Colour rgb(unsigned hex) {
 }
 
 // A subscript in a chart's text (the markup "ROR_{E|G}"): its size, and how far its
-// baseline sits below the text's, both as shares of the size of the text around it.
+// baseline sits below the text's, both as shares of the size of the text around it; and
+// the least size it takes, in CSS pixels, however small the text around it.
 struct Subscript {
   double scale;
   double drop;
+  double least_size;
 };
 
 struct ChartStyle {
@@ -39,19 +43,25 @@ struct ChartStyle {
   Colour reference_line = rgb(0x555555);  // as dark as the frame: a value to read off
 
   // Fonts. Where DejaVu Sans is missing, fontconfig puts the nearest sans-serif face in
-  // its place.
+  // its place; an SVG names the faces of DejaVu's widths after it (Bitstream Vera, which
+  // DejaVu grew from, and Verdana, of about its proportions), so that the layout's lines
+  // fit in a browser or a vector editor without DejaVu.
   const char* font_family = "DejaVu Sans";
+  const char* svg_font_family = "'DejaVu Sans', 'Bitstream Vera Sans', Verdana, sans-serif";
   double title_size = 17.0;
   double subtitle_size = 12.5;
   double axis_label_size = 13.5;
   double tick_label_size = 12.0;
   double legend_size = 12.5;
   // A line's height as a multiple of its font's size, for every kind of text.
-  double line_spacing = 1.3;
-  // Subscripts at 70 % of the size, a quarter of an em low, as typesetters set them: their
-  // deepest ink (DejaVu's descent is 0.24 em) ends 0.25 + 0.7 x 0.24 = 0.42 em below the
-  // baseline, clear of the next line's capitals, which start 1.3 - 0.73 = 0.57 em below.
-  Subscript subscript = {0.7, 0.25};
+  double line_spacing = 1.35;
+  // Subscripts at 70 % of the size, a fifth of an em low, as typesetters set them, but
+  // never below 8 pixels (6 points, the least journals take for a subscript): their
+  // deepest ink (DejaVu's descent is 0.236 em) ends at most 0.2 + 0.82 x 0.236 = 0.39 em
+  // below the baseline (0.82 the share 8 pixels are of the smallest subtitle, 9.7
+  // pixels), above the top of the next line, 1.35 - 0.928 = 0.42 em below: no box of a
+  // line reaches into the next one's.
+  Subscript subscript = {0.7, 0.2, 8.0};
   // Beyond these the title and subtitle would take the room of the plot itself.
   std::size_t most_title_lines = 2;
   std::size_t most_subtitle_lines = 4;
@@ -120,8 +130,9 @@ struct ChartStyle {
   double estimate_cap = 2.5;    // half the width of the caps at the interval's ends
   double estimate_width = 1.25;
 
-  // The legend, a column right of the plot so that it never hides a curve.
-  // Its text wraps at this share of the chart's width, so that the plot keeps most of it.
+  // The legend: inside the plot, in a corner where it hides no point and crosses no
+  // curve, or else in a column right of the plot (plot/legend.h). Its text wraps at this
+  // share of the chart's width, so that the plot keeps most of it.
   double legend_text_share = 0.21;
   double legend_sample = 30.0;       // the line drawn before an entry's text
   double legend_sample_gap = 8.0;    // between that line and the text
@@ -130,6 +141,18 @@ struct ChartStyle {
   double legend_entry_gap = 3.0;     // below each entry
   double legend_notes_gap = 8.0;     // above the notes on the target and sparse cells
   double sparse_sample_inset = 1.0;  // the sparse band's sample, inset top and bottom
+  // Inside the plot, the legend stands on a white box with a hairline frame, this far in
+  // from the plot's frame, its entries this far in from its own.
+  double legend_inset = 8.0;
+  double legend_padding = 6.0;
+  Colour legend_frame = rgb(0xBBBBBB);
+  // Inside the plot it may take at most these shares of the plot's width and height;
+  // a larger one would leave too little of the plot to read.
+  double legend_most_width = 0.5;
+  double legend_most_height = 0.6;
+  // A point closer to the legend's box than this is taken as hidden by it: a marker's
+  // radius and a little room.
+  double legend_clearance = 6.0;
 };
 
 // The one look every chart has.

@@ -1,3 +1,5 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plot/curves.h"
 
 #include <algorithm>
@@ -10,13 +12,13 @@ namespace {
 // small enough that spans and paddings of the axes stay finite.
 constexpr double kLargestValue = 1e15;
 
-bool drawable(const ChartPoint& p, bool log_y) {
-  return on_scale(p.x) && on_scale(p.y) && (!log_y || p.y > 0.0);
+bool drawable(const ChartPoint& p, bool log_y, bool log_x) {
+  return on_scale(p.x) && on_scale(p.y) && (!log_y || p.y > 0.0) && (!log_x || p.x > 0.0);
 }
 
-bool drawable(const ChartEstimate& e, bool log_y) {
+bool drawable(const ChartEstimate& e, bool log_y, bool log_x) {
   return on_scale(e.x) && on_scale(e.y) && on_scale(e.lo) && on_scale(e.hi) && e.lo <= e.y &&
-         e.y <= e.hi && (!log_y || e.lo > 0.0);
+         e.y <= e.hi && (!log_y || e.lo > 0.0) && (!log_x || e.x > 0.0);
 }
 
 void extend(std::optional<Domain>& domain, double v) {
@@ -39,17 +41,22 @@ bool on_scale(double v) { return std::fabs(v) <= kLargestValue; }
 
 std::vector<Curve> make_curves(const Chart& chart) {
   const bool log_y = chart.y_scale == ChartScale::log;
+  const bool log_x = chart.x_scale == ChartScale::log;
   std::vector<Curve> curves;
   for (const ChartSeries& series : chart.series) {
     std::vector<ChartPoint> points = series.points;
-    std::stable_sort(points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) {
+    const auto before = [](const ChartPoint& a, const ChartPoint& b) {
       return std::isfinite(a.x) && (!std::isfinite(b.x) || a.x < b.x);
-    });
+    };
+    // The rows of a grid come in order of x mostly: a look costs less than a sort.
+    if (!std::is_sorted(points.begin(), points.end(), before)) {
+      std::stable_sort(points.begin(), points.end(), before);
+    }
     Curve curve;
     curve.name = series.name;
     bool gap = false;
     for (const ChartPoint& p : points) {
-      if (!drawable(p, log_y)) {
+      if (!drawable(p, log_y, log_x)) {
         gap = true;
         continue;
       }
@@ -58,7 +65,7 @@ std::vector<Curve> make_curves(const Chart& chart) {
       gap = false;
     }
     for (const ChartEstimate& e : series.estimates) {
-      if (drawable(e, log_y)) curve.estimates.push_back(e);
+      if (drawable(e, log_y, log_x)) curve.estimates.push_back(e);
     }
     curves.push_back(std::move(curve));
   }

@@ -22,7 +22,7 @@ struct Curve {
 // Whether v is finite and small enough to be drawn.
 bool on_scale(double v);
 
-// The curves of chart's series; on a logarithmic y axis, points at or below 0 break them.
+// The curves of chart's series; on a logarithmic axis, points at or below 0 break them.
 std::vector<Curve> make_curves(const Chart& chart);
 
 // The span of the curves' x or y values, their estimates' intervals included; none for

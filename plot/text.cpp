@@ -1,10 +1,17 @@
+#include "engine/fp_contract_off.h"  // first: no fused multiply-add below
+
 #include "plot/text.h"
+
+#include <algorithm>
+
+#include "plot/font_metrics.h"
 
 namespace gxeplan::plot {
 namespace {
 
 constexpr const char* kOpening = "_{";
 constexpr std::size_t kOpeningLength = 2;
+constexpr const char* kEllipsis = " \u2026";
 
 // A run of text as it lies in the string: a subscript's span takes in its "_{" and "}".
 struct Span {
@@ -31,18 +38,11 @@ std::vector<Span> markup_spans(const std::string& text) {
   return spans;
 }
 
-// The current font scaled for a subscript, the font before it kept in font.
-void use_subscript_font(cairo_t* cr, const Subscript& sub, cairo_matrix_t& font) {
-  cairo_get_font_matrix(cr, &font);
-  cairo_matrix_t small = font;
-  cairo_matrix_scale(&small, sub.scale, sub.scale);
-  cairo_set_font_matrix(cr, &small);
-}
-
-double advance(cairo_t* cr, const std::string& text) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  return extents.x_advance;
+bool has_subscript(const std::string& text) {
+  for (const Span& span : markup_spans(text)) {
+    if (span.subscript) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,6 +59,12 @@ std::vector<TextRun> markup_runs(const std::string& text) {
     }
   }
   return runs;
+}
+
+std::string plain_text(const std::string& text) {
+  std::string plain;
+  for (const TextRun& run : markup_runs(text)) plain += run.text;
+  return plain;
 }
 
 std::string valid_utf8(const std::string& text) {
@@ -102,74 +108,29 @@ std::string valid_utf8(const std::string& text) {
   return out;
 }
 
-Fonts::Fonts(const char* family)
-    : regular_(
-          cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)),
-      bold_(cairo_toy_font_face_create(family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)) {}
-
-Fonts::~Fonts() {
-  cairo_font_face_destroy(regular_);
-  cairo_font_face_destroy(bold_);
+double subscript_size(double size, const Subscript& sub) {
+  return std::min(size, std::max(size * sub.scale, sub.least_size));
 }
 
-void Fonts::use(cairo_t* cr, double size, bool bold) const {
-  cairo_set_font_face(cr, bold ? bold_ : regular_);
-  cairo_set_font_size(cr, size);
-}
-
-double text_width(cairo_t* cr, const std::string& text, const Subscript& sub) {
+double text_width(const std::string& text, const TextFont& font, const Subscript& sub) {
   double width = 0.0;
   for (const TextRun& run : markup_runs(text)) {
-    if (!run.subscript) {
-      width += advance(cr, run.text);
-      continue;
-    }
-    cairo_matrix_t font;
-    use_subscript_font(cr, sub, font);
-    width += advance(cr, run.text);
-    cairo_set_font_matrix(cr, &font);
+    const double size = run.subscript ? subscript_size(font.size, sub) : font.size;
+    width += text_em(run.text, font.bold) * size;
   }
   return width;
 }
 
-cairo_font_extents_t font_metrics(cairo_t* cr) {
-  cairo_font_extents_t extents;
-  cairo_font_extents(cr, &extents);
-  return extents;
-}
-
-void draw_text(cairo_t* cr, const std::string& text, double x, double y, Align align,
-               const Subscript& sub) {
-  const double width = text_width(cr, text, sub);
-  if (align == Align::centre) x -= width / 2.0;
-  if (align == Align::right) x -= width;
-  cairo_move_to(cr, x, y);
-  for (const TextRun& run : markup_runs(text)) {
-    if (!run.subscript) {
-      cairo_show_text(cr, run.text.c_str());
-      continue;
-    }
-    cairo_matrix_t font;
-    use_subscript_font(cr, sub, font);
-    // The drop in ems of the text around it, through its font matrix into user space,
-    // so that it goes down the glyphs however the context is turned (the y axis' title).
-    double dx = 0.0;
-    double dy = sub.drop;
-    cairo_matrix_transform_distance(&font, &dx, &dy);
-    cairo_rel_move_to(cr, dx, dy);
-    cairo_show_text(cr, run.text.c_str());
-    cairo_rel_move_to(cr, -dx, -dy);
-    cairo_set_font_matrix(cr, &font);
+TextExtent text_extent(const std::string& text, const TextFont& font, const Subscript& sub) {
+  TextExtent extent{ascent_em() * font.size, descent_em() * font.size};
+  if (has_subscript(text)) {
+    const double drop = sub.drop * font.size + descent_em() * subscript_size(font.size, sub);
+    extent.below = std::max(extent.below, drop);
   }
+  return extent;
 }
 
-void draw_text_middle(cairo_t* cr, const std::string& text, double x, double y, Align align,
-                      const Subscript& sub) {
-  const cairo_font_extents_t metrics = font_metrics(cr);
-  draw_text(cr, text, x, y + (metrics.ascent - metrics.descent) / 2.0, align, sub);
-}
-
-std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_width,
+std::vector<std::string> wrap(const std::string& text, double max_width, const TextFont& font,
                               std::size_t most_lines, const Subscript& sub) {
   // The words lie between the blanks of the plain runs; a lone "=" binds the words on
   // either side, so that "alpha = 0.05" stays on one line.
@@ -197,23 +158,38 @@ std::vector<std::string> wrap(cairo_t* cr, const std::string& text, double max_w
   }
   end_word();
 
-  std::vector<std::string> lines;
-  std::string line;
+  std::vector<std::vector<std::string>> lines;
+  double width = 0.0;
+  const double space = text_width(" ", font, sub);
   for (const std::string& w : words) {
-    const std::string longer = line.empty() ? w : line + " " + w;
-    if (!line.empty() && text_width(cr, longer, sub) > max_width) {
-      lines.push_back(line);
-      line = w;
+    const double word_width = text_width(w, font, sub);
+    if (!lines.empty() && !lines.back().empty() && width + space + word_width <= max_width) {
+      lines.back().push_back(w);
+      width += space + word_width;
     } else {
-      line = longer;
+      lines.push_back({w});
+      width = word_width;
     }
   }
-  if (!line.empty()) lines.push_back(line);
-  if (lines.size() > most_lines) {
-    lines.resize(most_lines);
-    lines.back() += " \u2026";
+  const auto joined = [](const std::vector<std::string>& line) {
+    std::string out;
+    for (const std::string& w : line) out += (out.empty() ? "" : " ") + w;
+    return out;
+  };
+  std::vector<std::string> out;
+  for (const auto& line : lines) out.push_back(joined(line));
+  if (out.size() > most_lines && most_lines > 0) {
+    // The last line kept loses words from its end until the ellipsis fits, all but one.
+    std::vector<std::string> last = lines[most_lines - 1];
+    while (last.size() > 1 && text_width(joined(last) + kEllipsis, font, sub) > max_width) {
+      last.pop_back();
+    }
+    out.resize(most_lines);
+    out.back() = joined(last) + kEllipsis;
+  } else if (out.size() > most_lines) {
+    out.clear();
   }
-  return lines;
+  return out;
 }
 
 }  // namespace gxeplan::plot

@@ -57,7 +57,9 @@ def copy_sources() -> None:
         source, target = REPO / name, COPY / name
         if not target.exists() or target.read_bytes() != source.read_bytes():
             target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(source, target)
+            # Stamped now, not with the source's time: a file new to the copy may be older
+            # than the built module, which would then not be linked again.
+            shutil.copy(source, target)
     for stale in list(COPY.rglob("*")):
         if stale.is_file() and stale.relative_to(COPY).as_posix() not in files | {"SOURCES", "VERSION"}:
             stale.unlink()

@@ -3,9 +3,9 @@
 #include "sim/analysis.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "sim/case_only_fit.h"
+#include "sim/precise_normal.h"
 
 namespace gxeplan {
 
@@ -63,14 +63,51 @@ AnalysisOutcome case_only_analysis(const FitRecords& records, Tail tail, double 
   return outcome_of(fit.slope / std::sqrt(fit.variance), fit.slope, tail, zalpha);
 }
 
+namespace {
+
 // The chi-square with 2 degrees of freedom has the upper tail exp(-c/2): the critical value
-// of the level alpha = erfc(zalpha/sqrt(2)) is -2·log(alpha).
+// of the level alpha = 2·P(Z > zalpha) is -2·log(alpha).
+double chi_square_two_critical(double zalpha) {
+  return -2.0 * std::log(2.0 * precise_upper_normal(zalpha));
+}
+
+AnalysisOutcome chi_square_two_outcome(double statistic, double zalpha) {
+  const double critical = chi_square_two_critical(zalpha);
+  AnalysisOutcome outcome;
+  if (!std::isfinite(statistic) || !std::isfinite(critical)) return outcome;
+  outcome.analysed = true;
+  outcome.statistic = statistic;
+  outcome.rejected = statistic > critical;
+  return outcome;
+}
+
+}  // namespace
+
+AnalysisOutcome codominant_wald_analysis(const FitRecords& records, Tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::codominant);
+  if (fit.status != FitStatus::converged) return {};
+  return chi_square_two_outcome(codominant_wald(records, fit), zalpha);
+}
+
+AnalysisOutcome codominant_score_analysis(const FitRecords& records, Tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::codominant_main);
+  if (fit.status != FitStatus::converged) return {};
+  return chi_square_two_outcome(codominant_score(records, fit), zalpha);
+}
+
+AnalysisOutcome codominant_ratio_analysis(const FitRecords& records, Tail, double zalpha) {
+  const FitSummary fit = fit_logistic(records, FitModel::codominant);
+  const FitSummary main_fit = fit_logistic(records, FitModel::codominant_main);
+  if (fit.status != FitStatus::converged || main_fit.status != FitStatus::converged) return {};
+  return chi_square_two_outcome(std::fmax(2.0 * (fit.loglik - main_fit.loglik), 0.0), zalpha);
+}
+
 AnalysisOutcome joint_analysis(const FitRecords& records, Tail, double zalpha) {
   const FitSummary fit = fit_logistic(records, FitModel::interaction);
   const FitSummary null_fit = fit_logistic(records, FitModel::exposure_only);
   if (fit.status != FitStatus::converged || null_fit.status != FitStatus::converged) return {};
   const double deviance = std::fmax(2.0 * (fit.loglik - null_fit.loglik), 0.0);
-  const double critical = -2.0 * std::log(std::erfc(zalpha / std::numbers::sqrt2));
+  const double critical = chi_square_two_critical(zalpha);
   AnalysisOutcome outcome;
   outcome.estimate = fit.betaint;
   if (!std::isfinite(deviance) || !std::isfinite(critical)) return outcome;
@@ -78,6 +115,22 @@ AnalysisOutcome joint_analysis(const FitRecords& records, Tail, double zalpha) {
   outcome.statistic = deviance;
   outcome.rejected = deviance > critical;
   return outcome;
+}
+
+// Mukherjee and Chatterjee's estimate and the delta method's variance with cov(b_cc, b_co)
+// = var(b_co), as solve/eb_power.h forms them at their limits.
+AnalysisOutcome eb_analysis(const FitRecords& records, Tail tail, double zalpha) {
+  const FitSummary cc = fit_logistic(records, FitModel::interaction);
+  const CaseOnlyFit co = fit_case_only(records);
+  if (cc.status != FitStatus::converged || co.status != FitStatus::converged) return {};
+  const double vcc = cc.varint;
+  const double d = cc.betaint - co.slope;
+  const double k = vcc / (d * d + vcc);
+  const double estimate = cc.betaint - k * d;
+  const double a = 1.0 - k + 2.0 * d * d * k * k / vcc;
+  const double variance = a * a * vcc + (1.0 - a * a) * co.variance;
+  if (!(variance > 0.0)) return {};
+  return outcome_of(estimate / std::sqrt(variance), estimate, tail, zalpha);
 }
 
 }  // namespace gxeplan

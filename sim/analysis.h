@@ -11,7 +11,9 @@
 //  - the joint test, twice the gain in log likelihood from the model of the exposure
 //    alone to the model with the genotype and the interaction, a chi-square with 2
 //    degrees of freedom without either: it rejects beyond that chi-square's upper alpha
-//    quantile, alpha = P(|Z| > zalpha) the level, whatever the tail (it has none).
+//    quantile, alpha = P(|Z| > zalpha) the level, whatever the tail (it has none);
+//  - the empirical-Bayes test, the case-control estimate shrunk towards the case-only one
+//    over its delta method's standard error (solve/eb_power.h gives the formulas).
 // Each 1-df statistic is standard normal without interaction, so the tails reject as the
 // asymptotic power counts them: upper above zalpha, lower below -zalpha, both either.
 
@@ -35,6 +37,14 @@ AnalysisOutcome wald_analysis(const FitRecords& records, Tail tail, double zalph
 AnalysisOutcome likelihood_ratio_analysis(const FitRecords& records, Tail tail, double zalpha);
 AnalysisOutcome case_only_analysis(const FitRecords& records, Tail tail, double zalpha);
 AnalysisOutcome joint_analysis(const FitRecords& records, Tail tail, double zalpha);
+// The 2-df tests of the codominant model's two interaction terms (the genotype as two
+// indicators of an additive coding's values): the Wald, score and likelihood-ratio
+// statistics, each rejecting beyond the chi-square(2)'s upper alpha quantile as the
+// joint test does.
+AnalysisOutcome codominant_wald_analysis(const FitRecords& records, Tail tail, double zalpha);
+AnalysisOutcome codominant_score_analysis(const FitRecords& records, Tail tail, double zalpha);
+AnalysisOutcome codominant_ratio_analysis(const FitRecords& records, Tail tail, double zalpha);
+AnalysisOutcome eb_analysis(const FitRecords& records, Tail tail, double zalpha);
 
 // Whether a standard normal statistic falls in the tail's rejection region.
 bool rejects(Tail tail, double statistic, double zalpha);

@@ -5,6 +5,9 @@
 #include "sim/design_study.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "sim/samplers.h"
 
@@ -92,11 +95,124 @@ bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19
   return true;
 }
 
+// The records of the measured cells, measured genotype outside and level inside, with
+// no subject yet.
+void measured_cells(const Measurement& measurement, StudyRecords& records) {
+  const int levels = measurement.levels;
+  const auto cells = static_cast<std::size_t>(measurement.genotypes * levels);
+  records.x.assign(cells, 0.0);
+  records.z.assign(cells, 0.0);
+  records.cases.assign(cells, 0.0);
+  records.controls.assign(cells, 0.0);
+  for (int h = 0; h < measurement.genotypes; ++h) {
+    for (int j = 0; j < levels; ++j) {
+      records.x[static_cast<std::size_t>(h * levels + j)] = measurement.coding[h];
+      records.z[static_cast<std::size_t>(h * levels + j)] = j;
+    }
+  }
+}
+
+bool draw_measured_cells(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
+                         StudyRecords& records, const Measurement& measurement) {
+  if (!draw_cells(model, sizes, rng, records)) return false;
+  const std::vector<double> true_cases = records.cases;
+  const std::vector<double> true_controls = records.controls;
+  measured_cells(measurement, records);
+  const int levels = measurement.levels;
+  const int genotypes = measurement.genotypes;
+  const int cells = genotypes * levels;
+  std::vector<double> case_weights(static_cast<std::size_t>(cells));
+  std::vector<double> control_weights(static_cast<std::size_t>(cells));
+  std::vector<double> drawn(static_cast<std::size_t>(cells));
+  for (int m = 0; m < model.cells; ++m) {
+    const int g = model.cell[m].genotype;
+    const int i = model.cell[m].level;
+    for (int h = 0; h < genotypes; ++h) {
+      for (int j = 0; j < levels; ++j) {
+        const auto at = static_cast<std::size_t>(h * levels + j);
+        const auto from = static_cast<std::size_t>(i * levels + j);
+        case_weights[at] = measurement.genotype[g][h] * measurement.case_exposure[from];
+        control_weights[at] = measurement.genotype[g][h] * measurement.control_exposure[from];
+      }
+    }
+    const auto count = [](double n) { return static_cast<std::int64_t>(n); };
+    const std::size_t t = static_cast<std::size_t>(m);
+    if (true_cases[t] > 0.0) {
+      if (!usable(case_weights.data(), cells)) return false;
+      multinomial(case_weights.data(), cells, count(true_cases[t]), rng, drawn.data());
+      for (std::size_t c = 0; c < drawn.size(); ++c) records.cases[c] += drawn[c];
+    }
+    if (true_controls[t] > 0.0) {
+      if (!usable(control_weights.data(), cells)) return false;
+      multinomial(control_weights.data(), cells, count(true_controls[t]), rng, drawn.data());
+      for (std::size_t c = 0; c < drawn.size(); ++c) records.controls[c] += drawn[c];
+    }
+  }
+  return true;
+}
+
+bool draw_measured_subjects(const DesignModel& model, const StudyDesign& sizes,
+                            std::mt19937_64& rng, StudyRecords& records,
+                            const Measurement& measurement) {
+  const int genotypes = model.genotypes;
+  double case_weights[kMaxGenotypes];
+  double mean[kMaxGenotypes];
+  double shift[kMaxGenotypes];
+  for (int g = 0; g < genotypes; ++g) {
+    const double x = model.coding[g];
+    mean[g] = model.theta * x;
+    shift[g] = model.betae + model.betaint * x;
+    case_weights[g] = model.frequency[g] *
+                      std::exp(model.betag * x + shift[g] * mean[g] + 0.5 * shift[g] * shift[g]);
+  }
+  if (!usable(case_weights, genotypes) || !usable(model.frequency, genotypes)) return false;
+  double cases[kMaxGenotypes];
+  double controls[kMaxGenotypes];
+  multinomial(case_weights, genotypes, sizes.ncases, rng, cases);
+  multinomial(model.frequency, genotypes, sizes.ncontrols, rng, controls);
+
+  const auto subjects =
+      static_cast<std::size_t>(sizes.ncases) + static_cast<std::size_t>(sizes.ncontrols);
+  records.grouped = false;
+  records.measured = true;
+  records.x.clear();
+  records.z.clear();
+  records.cases.clear();
+  records.controls.clear();
+  records.x.reserve(subjects);
+  records.z.reserve(subjects);
+  records.cases.reserve(subjects);
+  records.controls.reserve(subjects);
+  for (int g = 0; g < genotypes; ++g) {
+    for (int is_case = 1; is_case >= 0; --is_case) {
+      const double count = is_case ? cases[g] : controls[g];
+      if (!usable(measurement.genotype[g], genotypes)) return false;
+      double seen[kMaxGenotypes];
+      multinomial(measurement.genotype[g], genotypes, static_cast<std::int64_t>(count), rng, seen);
+      const double centre = is_case ? mean[g] + shift[g] : mean[g];
+      for (int h = 0; h < genotypes; ++h) {
+        for (double n = 0.0; n < seen[h]; n += 1.0) {
+          const double z = centre + standard_normal(rng);
+          records.x.push_back(measurement.coding[h]);
+          records.z.push_back(z + measurement.error_sd * standard_normal(rng));
+          records.cases.push_back(is_case);
+          records.controls.push_back(1 - is_case);
+        }
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool draw_design_study(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
-                       StudyRecords& records) {
+                       StudyRecords& records, const Measurement& measurement) {
   if (sizes.ncases < 1 || sizes.ncontrols < 1 || model.cells < 1) return false;
+  if (!measurement.exact) {
+    return model.continuous ? draw_measured_subjects(model, sizes, rng, records, measurement)
+                            : draw_measured_cells(model, sizes, rng, records, measurement);
+  }
   return model.continuous ? draw_subjects(model, sizes, rng, records)
                           : draw_cells(model, sizes, rng, records);
 }

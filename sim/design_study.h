@@ -9,6 +9,7 @@
 
 #include "engine/design/design_model.h"
 #include "sim/logistic_fit.h"
+#include "sim/measurement.h"
 #include "sim/simulated_study.h"
 
 namespace gxeplan {
@@ -35,7 +36,15 @@ struct StudyRecords {
 // N(mu, 1) and each case's from N(mu + b, 1), the cases of a genotype being again normal
 // with the mean shifted by the slope of their log odds. False, drawing nothing, when the
 // sizes have no case or no control or a weight is not usable.
+//
+// With a measurement that is not exact, model is the true design's and the study is what
+// the analyst sees of it: a discrete design's cases (controls) of each true cell are
+// spread multinomially over the measured cells by the chances of each measured genotype
+// and level given the true ones (the cases' chances and the controls'), each measured
+// cell a record of its coding analysed and its level; a normal exposure's subjects have
+// their genotype measured by its chances given the true one, drawn multinomially per true
+// genotype, and their exposure as W = Z + U, U drawn normal after Z.
 bool draw_design_study(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
-                       StudyRecords& records);
+                       StudyRecords& records, const Measurement& measurement = {});
 
 }  // namespace gxeplan

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/portable_math.h"
+
 namespace gxeplan {
 namespace {
 
@@ -24,7 +26,8 @@ constexpr double kLoglikSlack = 1e-12;
 // information is singular to working precision.
 constexpr double kPivotFloor = 1e-13;
 
-constexpr int kMaxTerms = 4;
+// The codominant model has six coefficients.
+constexpr int kMaxTerms = 6;
 using Vector = double[kMaxTerms];
 using Matrix = double[kMaxTerms][kMaxTerms];
 
@@ -36,7 +39,12 @@ int terms_of(FitModel model) {
       return 3;
     case FitModel::case_only:
     case FitModel::exposure_only:
+    case FitModel::genotype_only:
       return 2;
+    case FitModel::codominant:
+      return 6;
+    case FitModel::codominant_main:
+      return 4;
   }
   return 4;
 }
@@ -68,6 +76,15 @@ Binomial binomial_of(const FitRecords& records, std::size_t m, FitModel model) {
       return {{1.0, x, z, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::exposure_only:
       return {{1.0, z, 0.0, 0.0}, records.cases[m], records.controls[m]};
+    case FitModel::codominant:
+    case FitModel::codominant_main: {
+      // The additive coding's genotype, as two indicators.
+      const double x1 = x == 1.0 ? 1.0 : 0.0;
+      const double x2 = x == 2.0 ? 1.0 : 0.0;
+      return {{1.0, x1, x2, z, x1 * z, x2 * z}, records.cases[m], records.controls[m]};
+    }
+    case FitModel::genotype_only:
+      return {{1.0, x, 0.0, 0.0}, records.cases[m], records.controls[m]};
     case FitModel::case_only:
       break;
   }
@@ -92,7 +109,7 @@ Evaluation evaluate(const FitRecords& records, FitModel model, int k, const Vect
     const double smaller = e * larger;
     const double pi = eta >= 0.0 ? larger : smaller;
     const double one_minus_pi = eta >= 0.0 ? smaller : larger;
-    ev.loglik += b.y * eta - n * (std::fmax(eta, 0.0) + std::log1p(e));
+    ev.loglik += b.y * eta - n * (std::fmax(eta, 0.0) + log1p_portable(e));
     const double residual = b.y * one_minus_pi - b.f * pi;
     const double weight = n * pi * one_minus_pi;
     for (int r = 0; r < k; ++r) {
@@ -261,8 +278,11 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model) {
       for (int r = 0; r < k; ++r) summary.coefficients[r] = beta[r];
       summary.alpha = beta[0];
       const bool two_terms = model == FitModel::case_only || model == FitModel::exposure_only;
-      summary.betag = two_terms ? 0.0 : beta[1];
-      summary.betae = two_terms ? beta[1] : beta[2];
+      const bool codominant = model == FitModel::codominant || model == FitModel::codominant_main;
+      summary.betag = two_terms || codominant ? 0.0 : beta[1];
+      summary.betae = two_terms                          ? beta[1]
+                      : model == FitModel::genotype_only ? 0.0
+                                                         : beta[codominant ? 3 : 2];
       summary.betaint = model == FitModel::interaction ? beta[3] : 0.0;
       // Of l⁻¹ only (l⁻¹)kk = 1/lkk lies in its last column, so the last diagonal element
       // of (l·lᵀ)⁻¹ = l⁻ᵀ·l⁻¹ is 1/lkk²: the variance of the last coefficient.
@@ -297,6 +317,58 @@ double interaction_score(const FitRecords& records, const FitSummary& null_fit) 
   for (int r = 0; r < 3; ++r) left -= coupling[r] * solved[r];
   if (!(left > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return at_null.score[3] / std::sqrt(left);
+}
+
+namespace {
+
+// The information left to the codominant model's two interaction terms once the main four
+// are fitted, its Schur complement I_II - I_IM·I_MM⁻¹·I_MI, at an evaluation of the six.
+bool two_terms_information(const Evaluation& ev, double (&e)[2][2]) {
+  Matrix l;
+  if (!cholesky(ev.info, 4, l)) return false;
+  for (int a = 0; a < 2; ++a) {
+    const Vector coupling = {
+        ev.info[0][4 + a], ev.info[1][4 + a], ev.info[2][4 + a], ev.info[3][4 + a], 0.0, 0.0};
+    Vector solved = {};
+    solve(l, 4, coupling, solved);
+    for (int b = 0; b < 2; ++b) {
+      double left = ev.info[4 + a][4 + b];
+      for (int r = 0; r < 4; ++r) left -= ev.info[r][4 + b] * solved[r];
+      e[a][b] = left;
+    }
+  }
+  const double det = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+  return std::isfinite(det) && det > 0.0 && e[0][0] > 0.0;
+}
+
+}  // namespace
+
+double codominant_wald(const FitRecords& records, const FitSummary& fit) {
+  const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  if (fit.status != FitStatus::converged) return not_a_number;
+  Vector beta = {};
+  for (int r = 0; r < 6; ++r) beta[r] = fit.coefficients[r];
+  const Evaluation at_fit = evaluate(records, FitModel::codominant, 6, beta);
+  double e[2][2];
+  if (!all_finite(at_fit, 6) || !two_terms_information(at_fit, e)) return not_a_number;
+  // b'·((J⁻¹)_II)⁻¹·b, and ((J⁻¹)_II)⁻¹ is the Schur complement.
+  const double b1 = beta[4];
+  const double b2 = beta[5];
+  return (e[0][0] * b1 + e[0][1] * b2) * b1 + (e[1][0] * b1 + e[1][1] * b2) * b2;
+}
+
+double codominant_score(const FitRecords& records, const FitSummary& main_fit) {
+  const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  if (main_fit.status != FitStatus::converged) return not_a_number;
+  Vector beta = {};
+  for (int r = 0; r < 4; ++r) beta[r] = main_fit.coefficients[r];
+  const Evaluation at_null = evaluate(records, FitModel::codominant, 6, beta);
+  double e[2][2];
+  if (!all_finite(at_null, 6) || !two_terms_information(at_null, e)) return not_a_number;
+  const double u1 = at_null.score[4];
+  const double u2 = at_null.score[5];
+  const double det = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+  return (e[1][1] * u1 * u1 - 2.0 * e[0][1] * u1 * u2 + e[0][0] * u2 * u2) / det;
 }
 
 }  // namespace gxeplan

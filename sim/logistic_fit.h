@@ -29,12 +29,12 @@ struct FitSummary {
   // Coefficients in covariate order; meaningful only when converged. For the model
   // without interaction betaint is 0; for the case-only model alpha and betae are the
   // intercept and the slope of the coding on the exposure; for the model of the exposure
-  // alone betag and betaint are 0.
+  // alone betag and betaint are 0; for the model of the genotype alone betae and betaint.
   double alpha = 0.0;
   double betag = 0.0;
   double betae = 0.0;
   double betaint = 0.0;
-  double coefficients[4] = {};
+  double coefficients[6] = {};
   // Element (4,4) of the inverse of the information at the estimate: the estimated
   // variance of betaint (0 for the other models).
   double varint = 0.0;
@@ -86,6 +86,12 @@ enum class FitModel {
   no_interaction,  // (1, x, z)
   case_only,       // (1, z): among the cases, coding 1 against 0 (a two-level coding)
   exposure_only,   // (1, z): cases against controls, without the genotype (the joint test)
+  // The codominant model of an additive coding's genotype x = 0, 1, 2 as two indicators,
+  // x1 = 1{x = 1} and x2 = 1{x = 2}: (1, x1, x2, z, x1·z, x2·z), and without its two
+  // interaction terms (1, x1, x2, z).
+  codominant,
+  codominant_main,
+  genotype_only,  // (1, x): cases against controls, the genotype alone (a scan's screening)
 };
 
 // The fit of a model to records; the grouped table's fit above is this one of the model
@@ -99,5 +105,14 @@ FitSummary fit_logistic(const FitRecords& records, FitModel model = FitModel::in
 // coefficients are fitted; standard normal without interaction. Not a number when that
 // information is not positive.
 double interaction_score(const FitRecords& records, const FitSummary& null_fit);
+
+// The 2-df tests of the codominant model's two interaction terms: the Wald statistic
+// b'·((J⁻¹)_II)⁻¹·b at the fit of FitModel::codominant, and the score statistic
+// U'·E⁻¹·U at the fit of FitModel::codominant_main, U the two terms' score and E the
+// information left to them (the Schur complement of the main terms' block). Chi-square
+// with 2 degrees of freedom without interaction; not a number when the information is
+// singular or the fit did not converge.
+double codominant_wald(const FitRecords& records, const FitSummary& fit);
+double codominant_score(const FitRecords& records, const FitSummary& main_fit);
 
 }  // namespace gxeplan

@@ -47,6 +47,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/portable_math.h"
+
 namespace gxeplan {
 namespace {
 
@@ -89,7 +91,7 @@ double stirling(double k) {
 std::int64_t binomial_inversion(std::mt19937_64& rng, double n, double p) {
   const double q = 1.0 - p;
   const double s = p / q;
-  const double first = std::exp(n * std::log1p(-p));
+  const double first = std::exp(n * log1p_portable(-p));
   for (;;) {
     double u = uniform(rng);
     double f = first;
@@ -166,8 +168,8 @@ std::int64_t binomial_btrd(std::mt19937_64& rng, double n, double p) {
     if (v > t + rho) continue;
     // Steps 3.3 and 3.4, regrouped (see the top of the file).
     const double d = k - m;
-    const double bound = d * log_mode_ratio - (k + 0.5) * std::log1p(d / (m + 1.0)) -
-                         (n - k + 0.5) * std::log1p(-d / nm) + mode_correction - stirling(k) -
+    const double bound = d * log_mode_ratio - (k + 0.5) * log1p_portable(d / (m + 1.0)) -
+                         (n - k + 0.5) * log1p_portable(-d / nm) + mode_correction - stirling(k) -
                          stirling(n - k);
     if (v <= bound) return static_cast<std::int64_t>(k);
   }

@@ -90,7 +90,7 @@ SimulationSummary simulate_power(const CellModel& model, const StudyDesign& desi
 
 SimulationSummary simulate_power(const DesignModel& model, const StudyDesign& design,
                                  std::int32_t nstudies, std::mt19937_64& rng,
-                                 const StudyAnalysis& analysis) {
+                                 const StudyAnalysis& analysis, const Measurement& measurement) {
   SimulationSummary summary;
   if (nstudies < 1 || model.cells < 1 || design.ncases < 1 || design.ncontrols < 1 ||
       !usable(analysis)) {
@@ -98,7 +98,7 @@ SimulationSummary simulate_power(const DesignModel& model, const StudyDesign& de
   }
   StudyRecords study;
   run_studies(nstudies, analysis, summary, [&](FitRecords& records) {
-    if (!draw_design_study(model, design, rng, study)) return false;
+    if (!draw_design_study(model, design, rng, study, measurement)) return false;
     records = study.view();
     return true;
   });

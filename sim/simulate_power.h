@@ -10,6 +10,7 @@
 #include "engine/state/engine_state.h"
 #include "engine/test_power.h"
 #include "sim/analysis.h"
+#include "sim/measurement.h"
 #include "sim/simulated_study.h"
 
 namespace gxeplan {
@@ -59,8 +60,11 @@ SimulationSummary simulate_power(const CellModel& model, const StudyDesign& desi
 
 // The same for any design (draw_design_study): its cells, or for a normal exposure its
 // subjects one by one.
+// With a measurement that is not exact, model is the true design's and each study is
+// analysed as measured (sim/measurement.h).
 SimulationSummary simulate_power(const DesignModel& model, const StudyDesign& design,
                                  std::int32_t nstudies, std::mt19937_64& rng,
-                                 const StudyAnalysis& analysis = {});
+                                 const StudyAnalysis& analysis = {},
+                                 const Measurement& measurement = {});
 
 }  // namespace gxeplan

@@ -5,10 +5,11 @@
 
 #include "solve/critical_value.h"
 
-#include <boost/math/distributions/normal.hpp>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/state/engine_state.h"
+#include "sim/boost_math.h"
 
 namespace gxeplan {
 
@@ -20,12 +21,16 @@ bool critical_value(double alpha, double& z) {
     z = kZalpha;
     return true;
   }
+  double quantile = 0.0;
   try {
-    z = boost::math::quantile(boost::math::complement(boost::math::normal(), alpha / 2.0));
+    quantile = boost::math::quantile(
+        boost::math::complement(boost::math::normal_distribution<double, InDouble>(), alpha / 2.0));
   } catch (const std::exception&) {
     // An alpha/2 that underflows to 0 has no finite quantile.
     return false;
   }
+  if (!std::isfinite(quantile)) return false;
+  z = quantile;
   return true;
 }
 

@@ -11,9 +11,13 @@
 
 namespace gxeplan {
 
+double snp_level(const DesignRow& row) {
+  return row.snps == 1.0 ? row.alpha : row.alpha / row.snps;
+}
+
 double zalpha_of(const DesignRow& row) {
   double z = kZalpha;
-  critical_value(row.alpha, z);
+  critical_value(snp_level(row), z);
   return z;
 }
 

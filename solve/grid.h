@@ -12,8 +12,12 @@
 
 namespace gxeplan {
 
+// The level each SNP is tested at without screening: alpha over the scan's SNPs
+// (Bonferroni), alpha itself for one.
+double snp_level(const DesignRow& row);
+
 // The critical value of the row's level: the upper alpha/2 quantile of the standard normal
-// distribution (the calculator's constant at 0.05).
+// distribution (the calculator's constant at 0.05), alpha over the SNPs of a scan.
 double zalpha_of(const DesignRow& row);
 
 // The calculator's record of the same answers, in the mode ans (the calculator's design).

@@ -11,7 +11,7 @@ namespace gxeplan {
 bool joint_critical_value(double alpha, double& critical);
 
 // Local alternatives: the deviance is non-central chi-square with 2 degrees of freedom
-// and non-centrality lambda, P(chi²_2(lambda) > critical) (Boost.Math).
+// and non-centrality lambda, P(chi²_2(lambda) > critical).
 double joint_local_power(double lambda, double critical);
 
 // A fixed alternative: the deviance taken as (s·Z1 + mu)² + Z2², Z1 and Z2 independent

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,26 @@ enum class Param {
   test,
   tail,
   approximation,
+  true_genotype,
+  genotype_r2,
+  exposure_reliability,
+  exposure_sensitivity,
+  exposure_specificity,
+  exposure_sensitivity_cases,
+  exposure_specificity_cases,
+  // A quantitative trait's outcome and its linear model, appended so that the parameters
+  // above keep their places.
+  outcome,
+  nsubjects,
+  beta_g,
+  beta_e,
+  beta_ge,
+  sd_residual,
+  prevalence,
+  ge_independence,
+  alpha_screen,
+  screen,
+  snps,
   count_,  // not a parameter: the number of them
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(Param::count_);
@@ -71,7 +92,16 @@ using NameChoice = std::array<std::vector<int>, kParamCount>;
 enum class Need {
   required,  // must be given where the design takes it, refused elsewhere
   optional,  // may be given where the design takes it, refused elsewhere; else its fallback
-  solve,     // one of the pair that chooses the solve (--ncases, --power, --ror)
+  solve,     // one of the pair that chooses the solve, by its role (--ncases, --power, --ror)
+};
+
+// The role a parameter of the solve plays, whatever the outcome: the two given choose the
+// solve, the third is found (solve/solve.h, kSolves).
+enum class SolveRole {
+  none,
+  size,    // the sample's size: --ncases (binary), --nsubjects (quantitative)
+  effect,  // the interaction: --ror, --beta-ge
+  power,   // the target power: --power
 };
 
 // How the message of a refused parameter is put.
@@ -82,7 +112,9 @@ enum class Refusal {
 };
 
 // The groups of the page's form, the help and the documentation, in their order.
-enum class ParamGroup { genotype, exposure, effects, sample, test, simulation };
+// The quantitative outcome's parameters (the outcome itself, the subjects, the linear
+// model's effects) are a group of their own, after the others.
+enum class ParamGroup { genotype, exposure, effects, sample, test, simulation, trait };
 
 // The words of a parameter on a chart: "symbol = value" among the fixed parameters of the
 // subtitle, the legend's title when it tells the curves apart, the axis label with its
@@ -91,6 +123,9 @@ struct ChartWords {
   std::string_view symbol = {};
   std::string_view legend = {};
   std::string_view axis = {};
+  // Values spread over decades (a number of SNPs, a screening level) take a logarithmic
+  // x axis.
+  bool log_axis = false;
 };
 
 struct ParamSpec {
@@ -113,6 +148,9 @@ struct ParamSpec {
 
   // The value of a row that is not given the parameter.
   double fallback = 0.0;
+  // The fallback stands for another parameter's value (the cases' error of a binary
+  // exposure, the controls' when not given) and is no value of the rule.
+  bool fallback_outside_rule = false;
   // Whether v is a valid value, written so that a value that does not compare is refused;
   // nullptr for names.
   bool (*valid)(double v) = nullptr;
@@ -133,7 +171,18 @@ struct ParamSpec {
   // chosen for the named parameter family (the genotype models or the exposure kind).
   bool (*takes)(const NameChoice& names) = nullptr;
   Param family = Param::genotype;
+  // For a parameter of a case-control study alone, beside its family's rule (what the
+  // analyst measures and codes, a scan's screening: the linear model of a quantitative
+  // outcome has none of it), why: its refusal with a quantitative outcome. Empty otherwise.
+  std::string_view binary_outcome_reason = {};
   Need need = Need::required;
+  // For a parameter of the solve: its role, and the value of its role without interaction
+  // (an effect's: ROR 1, beta_ge 0), at which the size is simulated.
+  SolveRole role = SolveRole::none;
+  double null_value = 0.0;
+  // The words of the solve that finds a parameter of this role ("the detectable ROR"), for
+  // the message of a plan whose pair is not given.
+  std::string_view found_as = {};
   Refusal refusal = Refusal::family;
   // "the number of quantiles": what the parameter is, for a family refusal; the reason for
   // a needs refusal.
@@ -145,6 +194,10 @@ struct ParamSpec {
   // Checked once the other parameters' requirements are (as the association among
   // controls, whose refusal names what the others need).
   bool checked_late = false;
+  // Allowed wherever its family's option is given, whatever its names, though required
+  // only where takes says: a screening's level beside --screen none, whose rows ignore it,
+  // as a table of none and marginal has it in every row.
+  bool allowed_with_family = false;
 
   // Whether the stream seed of a row takes the parameter by its place in the enumeration
   // (the parameters of the first planner, every one of them in every seed) or by its
@@ -161,6 +214,10 @@ struct ParamSpec {
   // A parameter of the test whose column is written only where it is given (in the text
   // table, where it varies), not in every row as the test's and the tail's are.
   bool column_when_given = false;
+  // A parameter of the design whose column is written in every row of a design that takes
+  // it, given or not (the odds ratios of a binary outcome, the effects and the residual
+  // standard deviation of a quantitative one), rather than only where it is given.
+  bool column_when_taken = false;
 
   ChartWords chart = {};
   ParamGroup group = ParamGroup::effects;
@@ -189,14 +246,18 @@ struct ParamSpec {
 };
 
 // An option of every face that is no parameter of the grid: the flag --two-sided, the
-// number of simulated studies and the seed, and the flag that simulates the size too.
-enum class Setting { two_sided, simulate, seed, simulate_size };
+// number of simulated studies and the seed, the flag that simulates the size too, and the
+// flag that computes a scan whose screening does not keep the family-wise level.
+enum class Setting { two_sided, simulate, seed, simulate_size, allow_inflated };
 
 struct SettingSpec {
   Setting id = {};
   std::string_view option = {};   // without its dashes
   std::string_view keyword = {};  // the R and Python argument
   bool flag = false;              // takes no value
+  // The setting it is no use without (the seed, without a number of studies); the plan
+  // refuses it alone, and the page's form leaves it off until the other is given.
+  std::optional<Setting> needs = std::nullopt;
   ParamGroup group = ParamGroup::test;
   int shown_rank = 0;
   int argument_rank = 0;
@@ -231,6 +292,14 @@ bool param_of_keyword(std::string_view keyword, Param& p);
 // Whether the parameter's values are names (the genotype model, the exposure kind, the
 // test, the tail and the approximation).
 bool is_named(Param p);
+
+// The parameter of a role that the design of these names takes: --ncases or --nsubjects for
+// the size, by the outcome chosen.
+Param role_parameter(SolveRole role, const NameChoice& names);
+// Whether the design of these names takes p (ParamSpec::takes).
+bool taken(const ParamSpec& p, const NameChoice& names);
+// The names of a row's design, one of each family.
+NameChoice names_of(const DesignRow& row);
 
 // The names of the genotype models and exposure kinds, as the options take them.
 std::string_view genotype_name(GenotypeModel model);

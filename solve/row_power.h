@@ -13,6 +13,7 @@
 #include "engine/state/engine_state.h"
 #include "engine/test_power.h"
 #include "solve/grid.h"
+#include "solve/scan_power.h"
 
 namespace gxeplan {
 
@@ -34,21 +35,46 @@ class RowPower final : public PowerCurve {
   bool evaluate(double ntot) override;
   double power() const override;
   bool sparse() const override;
+  // A scan's, at the last evaluation: the SNP's probability of passing its screening (1
+  // without), and the bias of the test's estimate of log ROR (0 but for the case-only and
+  // empirical-Bayes estimates).
+  double pass() const { return pass_; }
+  double bias() const { return bias_; }
 
  private:
   struct Cells;  // the design's cells, their counts and the power's values: large
+  struct Kept;
+  // What a build is of: the design at its ROR, the test and approximation, and whether a
+  // screening's statistics are formed.
+  struct Built {
+    DesignInput design;
+    TestKind test = TestKind::wald;
+    Approximation approximation = Approximation::fixed;
+    bool screened = false;
+    bool same(const Built& other) const;
+  };
+  static Kept& kept();
 
+  bool build_cells(const DesignInput& design);
   bool evaluate_cells(double ntot);
+  bool evaluate_scan(double ntot);
 
   const DesignRow row_;
   const double zalpha_;
+  const bool screened_;  // a scan with a screening (solve/scan_power.h)
   const bool calculator_;
   StudyInput study_;
   std::unique_ptr<EngineState> engine_;
   std::unique_ptr<Cells> cells_;
   RatioStatistic ratio_;
   StatisticSpread spread_;
+  Built built_;
+  bool built_ok_ = false;
+  StepTwoLevels levels_;  // a screened scan's levels of step 2
+  bool levels_found_ = true;
   double power_ = 0.0;
+  double pass_ = 1.0;
+  double bias_ = 0.0;
 };
 
 }  // namespace gxeplan

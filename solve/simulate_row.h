@@ -34,6 +34,9 @@ struct RowSimulation {
   std::int32_t failed = 0;
   // Not simulated: a normal exposure with more than kMaxDrawnSubjects subjects per study.
   bool too_many_subjects = false;
+  // Not simulated: a quantitative outcome with more than kMaxDrawnSubjects subjects per
+  // study, every one of them drawn and fitted.
+  bool too_many_trait_subjects = false;
   // Not simulated: more than kMaxBinomialTrials controls per study, more than the binomial
   // draws take (c·ncases may reach 10^308).
   bool too_many_controls = false;
@@ -63,7 +66,10 @@ std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve
 // counts the rejections of the row's tail at its level (sim/analysis.h), drawing from the
 // stream of design_stream_seed(seed, row, solve). A power row is simulated at its cases
 // and the integer part of c·ncases controls; a sample-size row at the cases and controls
-// found; a detectable-ROR row at its cases, those controls and the ROR found. The studies
+// found; a detectable-ROR row at its cases, those controls and the ROR found. A
+// quantitative outcome's row is simulated likewise at its subjects and interaction, given
+// or found, each study drawn subject by subject and fitted by least squares
+// (sim/linear_study.h), at most kMaxDrawnSubjects of them. The studies
 // go in chunks (kStudiesPerChunk, fewer for a normal exposure), and stop (Ctrl-C in the
 // planning tool, an interrupt in R, a Cancel button on the page) is asked before each, so
 // that a request to stop is seen within one chunk; done, when given, is told the studies

@@ -2,7 +2,7 @@
 
 #include "solve/solve.h"
 
-#include <boost/math/tools/toms748_solve.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -12,6 +12,8 @@
 #include "engine/hand_over.h"
 #include "engine/sample_size_search.h"
 #include "engine/state/study_input.h"
+#include "sim/boost_math.h"
+#include "solve/quantitative_solve.h"
 #include "solve/row_power.h"
 #include "solve/tests.h"
 
@@ -56,6 +58,8 @@ class PowerAtRor {
   double ror() const { return ror_; }
   double power() const { return power_.power(); }
   bool sparse() const { return power_.sparse(); }
+  double pass() const { return power_.pass(); }
+  double bias() const { return power_.bias(); }
   int evaluations() const { return evaluations_; }
 
  private:
@@ -85,12 +89,115 @@ std::string_view status_name(RowStatus status) {
 }
 
 std::string_view status_text(const RowResult& result) {
+  if (result.status == RowStatus::ok && result.inflated) return kInflatedStatus;
   return result.status == RowStatus::inapplicable ? result.reason : status_name(result.status);
 }
 
-bool row_applies(const DesignRow& row) {
-  const TestSpec& test = test_spec(row.test);
-  return test.applies == nullptr || test.applies(row);
+const SolveSpec& solve_spec(Solve solve) {
+  for (const SolveSpec& s : kSolves) {
+    if (s.solve == solve) return s;
+  }
+  return kSolves[0];
+}
+
+std::vector<Param> role_parameters(SolveRole role) {
+  std::vector<Param> out;
+  for (const ParamSpec& p : parameters()) {
+    if (p.role == role) out.push_back(p.id);
+  }
+  return out;
+}
+
+// The binary outcome's pair first, so that a call of the pair by position keeps its place.
+std::vector<Param> solve_arguments(const SolveSpec& solve) {
+  const std::vector<Param> first = role_parameters(solve.first);
+  const std::vector<Param> second = role_parameters(solve.second);
+  std::vector<Param> out;
+  const std::size_t most = std::max(first.size(), second.size());
+  for (std::size_t n = 0; n < most; ++n) {
+    if (n < first.size()) out.push_back(first[n]);
+    if (n < second.size()) out.push_back(second[n]);
+  }
+  return out;
+}
+
+namespace {
+
+// The screenings after which a case-only or empirical-Bayes test does not keep the level,
+// and the words of each combination.
+struct Inflation {
+  Screen screen;
+  TestKind test;
+  std::string_view reason;
+  std::string_view refusal;
+};
+constexpr Inflation kInflations[] = {
+    {Screen::correlation, TestKind::case_only, "correlation screening inflates case-only",
+     "--screen correlation with --test case-only does not keep the family-wise level: a SNP "
+     "without interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::correlation, TestKind::eb, "correlation screening inflates eb",
+     "--screen correlation with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::case_only, "chisq screening inflates case-only",
+     "--screen chisq with --test case-only does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+    {Screen::chisq, TestKind::eb, "chisq screening inflates eb",
+     "--screen chisq with --test eb does not keep the family-wise level: a SNP without "
+     "interaction passes the screening and the test together (Dai et al. 2012); give "
+     "--allow-inflated to compute it anyway"},
+};
+
+constexpr std::string_view kJointScreened = "joint takes no screening";
+constexpr std::string_view kJointScreenedRefusal =
+    "--test joint tests the genotype's main effect with the interaction, which a screening "
+    "looks at too: it takes --screen none only";
+constexpr std::string_view kScanWithError = "measurement error takes no scan";
+constexpr std::string_view kScanWithErrorRefusal =
+    "--screen, --test eb and --prevalence are planned for a genotype and an exposure "
+    "measured without error and the coding analysed: give the error options at their "
+    "defaults, or --screen none, another test and a rare disease";
+constexpr std::string_view kCodominantScreened = "codominant takes no screening";
+constexpr std::string_view kCodominantScreenedRefusal =
+    "--genotype codominant is tested by a 2-df test of its two interaction terms, which no "
+    "screening of a scan is formed for: it takes --screen none only";
+
+}  // namespace
+
+Applicability row_applicability(const DesignRow& row, const SolveSettings& settings) {
+  // The outcome's, the coding's and the test's own reasons first (solve/tests.h).
+  if (const Inapplicability i = inapplicability(row); !i.status.empty()) {
+    return {i.status, i.refusal};
+  }
+  // A scan's screenings, the empirical-Bayes test and a common disease's controls are
+  // formed for what is measured without error; their figures with error are not checked.
+  const bool scanned = row.screen != Screen::none || row.test == TestKind::eb ||
+                       (row.population && row.prevalence > 0.0);
+  if (scanned && !measured_without_error(design_of(row)))
+    return {kScanWithError, kScanWithErrorRefusal};
+  if (row.screen == Screen::none) return {};
+  if (row.test == TestKind::joint) return {kJointScreened, kJointScreenedRefusal};
+  if (row.genotype == GenotypeModel::codominant) {
+    return {kCodominantScreened, kCodominantScreenedRefusal};
+  }
+  for (const Inflation& i : kInflations) {
+    if (i.screen != row.screen || i.test != row.test) continue;
+    if (settings.allow_inflated) return {{}, {}, true};
+    return {i.reason, i.refusal};
+  }
+  return {};
+}
+
+bool row_applies(const DesignRow& row, const SolveSettings& settings) {
+  return row_applicability(row, settings).reason.empty();
+}
+
+std::vector<std::string_view> scan_reasons() {
+  std::vector<std::string_view> reasons{kJointScreened, kCodominantScreened, kScanWithError};
+  for (const Inflation& i : kInflations) reasons.push_back(i.reason);
+  return reasons;
 }
 
 // The calculator's power mode: ntot = (c + 1)·ncases, the model, one evaluation and the
@@ -109,6 +216,8 @@ RowResult solve_power(const DesignRow& row) {
   }
   result.power = power.power();
   result.sparse = power.sparse();
+  result.pass = power.pass();
+  result.bias = power.bias();
   return result;
 }
 
@@ -120,6 +229,8 @@ struct SearchRun {
   SearchSummary summary;
   SearchResult result;
   double power = 0.0;
+  double pass = 1.0;
+  double bias = 0.0;
 };
 
 SearchRun run_search(const DesignRow& row, double ntot) {
@@ -134,6 +245,8 @@ SearchRun run_search(const DesignRow& row, double ntot) {
   secant.powerprev = row.power0;
   run.summary = search_sample_size(row.power0, row.c, secant, power, run.result);
   run.power = power.power();
+  run.pass = power.pass();
+  run.bias = power.bias();
   return run;
 }
 
@@ -235,6 +348,8 @@ RowResult solve_sample_size(const DesignRow& row) {
   result.total = static_cast<double>(std::int64_t{run.result.ncases} + run.result.ncontrols);
   result.power = run.power;
   result.sparse = run.result.sparse;
+  result.pass = run.pass;
+  result.bias = run.bias;
   return result;
 }
 
@@ -259,6 +374,8 @@ RowResult solve_detectable_ror(const DesignRow& row) {
         result.orintb = power_at.ror();
         result.power = power_at.power();
         result.sparse = power_at.sparse();
+        result.pass = power_at.pass();
+        result.bias = power_at.bias();
       }
     }
     result.evaluations = power_at.evaluations();
@@ -299,28 +416,48 @@ RowResult solve_detectable_ror(const DesignRow& row) {
 }
 
 RowResult solve_row(const DesignRow& row, const SolveSettings& settings) {
-  if (!row_applies(row)) {
+  const Applicability applicability = row_applicability(row, settings);
+  if (!applicability.reason.empty()) {
     RowResult result;
     result.status = RowStatus::inapplicable;
-    result.reason = test_spec(row.test).inapplicable;
+    result.reason = applicability.reason;
     result.orintb = row.orintb;
     result.ncases = row.ncases;
-    // Given cases have their controls and total, as a power row that cannot be computed.
-    if (settings.solve != Solve::sample_size) {
-      result.ncontrols = row.c * row.ncases;
-      result.total = total_sample_size(row.c, row.ncases);
+    result.beta_ge = row.beta_ge;
+    result.nsubjects = row.nsubjects;
+    // Given cases have their controls and total, as a power row that cannot be computed
+    // (a case-only row its cases alone, below).
+    if (settings.solve != Solve::sample_size && row.outcome == Outcome::binary) {
+      if (row.test == TestKind::case_only) {
+        result.total = static_cast<double>(row.ncases);
+      } else {
+        result.ncontrols = row.c * row.ncases;
+        result.total = total_sample_size(row.c, row.ncases);
+      }
     }
     return result;
   }
+  if (row.outcome == Outcome::quantitative) return solve_quantitative_row(row, settings.solve);
+  RowResult result;
   switch (settings.solve) {
     case Solve::power:
-      return solve_power(row);
+      result = solve_power(row);
+      break;
     case Solve::sample_size:
-      return solve_sample_size(row);
+      result = solve_sample_size(row);
+      break;
     case Solve::detectable_ror:
+      result = solve_detectable_ror(row);
       break;
   }
-  return solve_detectable_ror(row);
+  // The case-only test takes no control: its sample is its cases, whatever the study's
+  // controls per case (which the power does not depend on).
+  if (row.test == TestKind::case_only) {
+    result.ncontrols = 0.0;
+    result.total = static_cast<double>(result.ncases);
+  }
+  result.inflated = applicability.inflated;
+  return result;
 }
 
 }  // namespace gxeplan

@@ -14,6 +14,8 @@
 #include "batch/parallel_rows.h"
 #include "engine/state/study_input.h"
 #include "plan/plan_chart.h"
+#include "plot/chart_size.h"
+#include "plot/layout.h"
 #include "solve/parameters.h"
 #include "solve/simulate_row.h"
 #include "solve/tests.h"
@@ -29,14 +31,24 @@ constexpr std::string_view kUsage =
     "         (--ncases LIST --ror LIST [--power P] | --power LIST --ror LIST\n"
     "          | --ncases LIST --power LIST)\n"
     "         [--test LIST] [--approximation LIST] [--tail LIST | --two-sided]\n"
-    "         [--alpha LIST] [--format text|csv|tsv|json] [-o FILE]\n"
-    "         [--plot FILE] [--simulate N [--seed S] [--simulate-size]] [--threads T]\n";
+    "         [--alpha LIST] [--snps LIST] [--screen LIST --alpha-screen LIST\n"
+    "          [--allow-inflated]] [--format text|csv|tsv|json] [-o FILE]\n"
+    "         [--plot FILE [--plot-size WxH] [--plot-title T] [--plot-subtitle T]]\n"
+    "         [--simulate N [--seed S] [--simulate-size]] [--threads T]\n"
+    "       gxeplan-table DESIGN --outcome quantitative [--beta-g LIST]\n"
+    "         [--beta-e LIST] [--sd-residual LIST]\n"
+    "         (--nsubjects LIST --beta-ge LIST [--power P] | --power LIST\n"
+    "          --beta-ge LIST | --nsubjects LIST --power LIST)\n"
+    "         [the test, output and simulation options as above]\n";
 
 // How the parameters of the design go together, from the named parameters' tables.
 std::string design_usage() {
   std::string usage;
   for (const ParamSpec& p : parameters()) {
-    if (!p.usage.empty()) usage += (usage.empty() ? "" : ", ") + std::string(p.usage);
+    if (p.usage.empty()) continue;
+    // A usage that starts a line of its own ends the line before at the comma.
+    const bool own_line = p.usage.front() == '\n';
+    usage += (usage.empty() ? "" : own_line ? "," : ", ") + std::string(p.usage);
   }
   std::string out = "DESIGN:  ";
   for (char ch : usage) out += ch == '\n' ? std::string("\n         ") : std::string(1, ch);
@@ -50,7 +62,9 @@ constexpr std::string_view kAbout =
     "\n"
     "Each LIST is a number (2), a comma list (1.5,2,3) or an inclusive range\n"
     "FROM:TO:STEP (0.1:0.3:0.1 gives 0.1, 0.2 and 0.3); a comma list may mix numbers\n"
-    "and ranges. Frequencies are those among controls.\n"
+    "and ranges. Frequencies are those among controls, or with --ge-independence\n"
+    "population those of the population the controls come from (of the whole sample,\n"
+    "for a quantitative outcome).\n"
     "\n";
 
 constexpr std::string_view kSolved =
@@ -62,7 +76,18 @@ constexpr std::string_view kSolved =
     "                     power reaches the target (ROR up to 1e6); for the lower\n"
     "                     tail the largest ROR below 1 (down to 1e-6)\n"
     "  --ncases, --ror and one --power with --plot: the power, with the target power\n"
-    "                     drawn as a dashed line on the chart\n";
+    "                     drawn as a dashed line on the chart\n"
+    "  --nsubjects and --beta-ge in place of --ncases and --ror, for a quantitative\n"
+    "                     outcome: the same solves; the sample size is the fewest\n"
+    "                     subjects whose power reaches the target, the detectable\n"
+    "                     interaction the smallest |beta-ge| of the tail's sign\n"
+    "                     (negative for the lower tail)\n";
+
+constexpr std::string_view kTrait =
+    "\n"
+    "A quantitative outcome, in place of --c, --or-e, --or-g, --ror and --ncases (the\n"
+    "test is the t test of beta-ge, exact given the sample's covariates; lrt its F\n"
+    "test, score its score test, joint the F test of beta-g and beta-ge together):\n";
 
 constexpr std::string_view kOutput =
     "\n"
@@ -74,13 +99,21 @@ constexpr std::string_view kOutput =
     "  -o, --output FILE  write the table to FILE instead of standard output\n"
     "  --plot FILE     also draw the table as a chart, SVG, PNG or PDF by the\n"
     "                  ending of FILE (.svg, .png, .pdf): the power (the total\n"
-    "                  sample size, the detectable ROR) against the number of\n"
-    "                  cases, or against the parameter that varies when the\n"
-    "                  cases do not; one curve per value of a second parameter\n"
-    "                  that varies; sparse rows shaded. At most two parameters\n"
-    "                  may vary, with at most 12 curves and 100000 rows. Under\n"
-    "                  --simulate a power chart also shows each simulated power\n"
-    "                  with its 95% Monte Carlo interval.\n"
+    "                  sample size, the detectable ROR or beta-ge) against the\n"
+    "                  number of cases (of subjects), or against the parameter\n"
+    "                  that varies when they do not; one curve per value of a\n"
+    "                  second parameter that varies; sparse rows shaded. At most\n"
+    "                  two parameters may vary, with at most 12 curves and 100000\n"
+    "                  rows. Under --simulate a power chart also shows each\n"
+    "                  simulated power with its 95% Monte Carlo interval.\n"
+    "  --plot-size WxH the chart's size, width x height with a unit: 3.5inx2.6in\n"
+    "                  (a journal's column), 89mmx65mm, 10inx5.6in (a slide) or\n"
+    "                  1200x800px (a PNG's pixels); each side from 2 to 20 in.\n"
+    "                  The text is sized for it, at least 7 pt. Default\n"
+    "                  600ptx390pt; a PNG has 300 pixels per inch.\n"
+    "  --plot-title T  the chart's title in place of its own; '' for none\n"
+    "  --plot-subtitle T  the line under it (the fixed parameters and the test)\n"
+    "                  in place of its own; '' for none\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n"
     "\n";
@@ -143,13 +176,21 @@ std::string test_help() {
 std::string setting_help(const SettingSpec& s) {
   if (s.id != Setting::simulate) return s.help;
   std::string analyses;
+  std::string trait;
   const std::span<const TestSpec> all = tests();
   for (std::size_t n = 0; n < all.size(); ++n) {
     analyses +=
         (n == 0 ? "" : ", ") + std::string(all[n].simulated) + " for " + std::string(all[n].name);
+    if (all[n].linear_analysis == nullptr) continue;
+    trait += (trait.empty() ? "" : ", ") + std::string(all[n].linear_simulated) + " for " +
+             std::string(all[n].name);
   }
   std::string text = s.help;
-  text.replace(text.find("{analyses}"), 10, analyses);
+  const auto fill = [&](std::string_view mark, const std::string& words) {
+    text.replace(text.find(mark), mark.size(), words);
+  };
+  fill("{analyses}", analyses);
+  fill("{trait analyses}", trait);
   constexpr std::string_view kLead = "  --simulate N    ";
   return wrapped(kLead, "                  ", std::string_view(text).substr(kLead.size()));
 }
@@ -197,9 +238,36 @@ std::string rows_and_columns() {
     if (!t.inapplicable.empty())
       reasons += (reasons.empty() ? "" : ", ") + std::string(t.inapplicable);
   }
-  for (const ParamSpec& p : parameters()) {
+  std::string scan_words;
+  for (std::string_view reason : scan_reasons()) {
+    scan_words += (scan_words.empty() ? "" : ", ") + std::string(reason);
+  }
+  for (const TestSpec& t : tests()) {
+    if (!t.linear_inapplicable.empty())
+      reasons += (reasons.empty() ? "" : ", ") + std::string(t.linear_inapplicable);
+  }
+  for (std::string_view status : two_terms_statuses()) {
+    reasons += ", " + std::string(status);
+  }
+  // The binary outcome's columns of every row, and a quantitative one's.
+  std::string trait;
+  NameChoice binary;
+  binary[index_of(Param::outcome)] = {static_cast<int>(Outcome::binary)};
+  // The columns in the order they stand.
+  std::vector<const ParamSpec*> by_rank;
+  for (const ParamSpec& p : parameters()) by_rank.push_back(&p);
+  std::stable_sort(by_rank.begin(), by_rank.end(), [](const ParamSpec* a, const ParamSpec* b) {
+    return a->column_rank < b->column_rank;
+  });
+  for (const ParamSpec* column : by_rank) {
+    const ParamSpec& p = *column;
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
-    std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
+    const bool every_row = (p.need == Need::required && p.takes == nullptr) || p.column_when_taken;
+    if (every_row && !taken(p, binary)) {
+      trait += (trait.empty() ? "" : " ") + std::string(p.keyword);
+      continue;
+    }
+    std::string& list = every_row ? always : given;
     list += (list.empty() ? "" : " ") + std::string(p.keyword);
   }
   return wrapped("", "",
@@ -211,17 +279,25 @@ std::string rows_and_columns() {
                      " ror ncases ncontrols total, target (the power asked for, in sample-size "
                      "and detectable-ROR tables), power sparse, under --simulate sim_power "
                      "sim_se sim_failed, then " +
-                     test_columns +
-                     " size, and status. The text "
+                     test_columns + " size, and status; for a quantitative outcome " + trait +
+                     " beta_ge nsubjects in place of " + always +
+                     " ror ncases ncontrols total. The text "
                      "table states a test, approximation, tail and level that do not vary in a "
-                     "line above its header and shows only the varying ones as columns.") +
+                     "line above its header and shows only the varying ones as columns. A "
+                     "scan (--snps or --screen) adds alpha_snp, alpha/snps, after snps, and a "
+                     "screening pass, the SNP's probability of passing step 1, after power; "
+                     "--prevalence or --ge-independence adds bias, that of the test's estimate "
+                     "of log ROR, after it.") +
          wrapped("", "",
                  "status is ok, not computable, unreachable, too large, or for a row its test "
                  "cannot take the reason (" +
-                     reasons +
-                     "); sparse is yes when some cell "
+                     reasons + "; in a scan " + scan_words + "), or " +
+                     std::string(kInflatedStatus) +
+                     " for a scan that does not keep the level computed under --allow-inflated; "
+                     "sparse is yes when some cell "
                      "(genotype by exposure level; a genotype, for a normal exposure) is expected "
-                     "to hold fewer than 5 cases or 5 controls.");
+                     "to hold fewer than 5 cases or 5 controls (5 subjects, for a quantitative "
+                     "outcome).");
 }
 
 std::string make_help() {
@@ -229,6 +305,7 @@ std::string make_help() {
          "The design (by default the calculator's: carrier genotype, exposure quantiles):\n" +
          entries({ParamGroup::genotype, ParamGroup::exposure}) + "\nStudy parameters:\n" +
          entries({ParamGroup::effects, ParamGroup::sample}) + std::string(kSolved) +
+         std::string(kTrait) + entries({ParamGroup::trait}) +
          "\nThe test (each a list of names or values; every combination is a row):\n" +
          entries({ParamGroup::test}) + std::string(kOutput) + "Simulation and long runs:\n" +
          entries({ParamGroup::simulation}) + std::string(kThreads) + rows_and_columns() +
@@ -259,6 +336,11 @@ constexpr bool states(std::string_view text, std::string_view words, std::uint64
 static_assert(states(kThreads, "compute rows on T threads, 0 to ", kMaxRowThreads));
 static_assert(states(kOutput, "may vary, with at most ", kMaxChartCurves));
 static_assert(states(kOutput, " curves and ", kMaxChartPoints));
+static_assert(states(kOutput, "each side from ", static_cast<std::uint64_t>(kSmallestChartInches)));
+static_assert(states(kOutput, "each side from 2 to ",
+                     static_cast<std::uint64_t>(kLargestChartInches)));
+static_assert(states(kOutput, "at least ", static_cast<std::uint64_t>(plot::kLeastTextPoints)));
+static_assert(states(kOutput, "a PNG has ", static_cast<std::uint64_t>(kPngPixelsPerInch)));
 static_assert(states(kThreads, "Ctrl-C stops the run with\nstatus ", kInterruptedStatus));
 static_assert(states(kEnd, "\nrun: ", kInterruptedStatus));
 static_assert(states(kEnd, "Ctrl-C, ", 128 + SIGTERM));
@@ -271,5 +353,7 @@ std::string_view help_text() {
   static const std::string help = make_help();
   return help;
 }
+
+std::string usage_text() { return std::string(kUsage) + design_usage(); }
 
 }  // namespace gxeplan::table

@@ -35,6 +35,7 @@ struct CommandLine {
     run,     // the plan is ready
     print,   // text goes to standard output, and nothing more is done (--help, --version)
     refuse,  // text says why the options cannot be used
+    usage,   // text goes to standard error as it is: the usage, for no argument at all
   };
   Action action = Action::refuse;
   TablePlan plan;

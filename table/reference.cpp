@@ -70,11 +70,22 @@ std::string vector_of(std::string_view name, const std::vector<std::string>& par
   return out + line;
 }
 
-// "name(a, b, c = NULL, ...)": the function's arguments, its pair first.
+// The keywords of a solve's pair: the binary outcome's two, then the quantitative one's.
+std::vector<std::string> pair_keywords(const SolveSpec& solve) {
+  std::vector<std::string> keywords;
+  for (Param p : solve_arguments(solve)) keywords.emplace_back(spec(p).keyword);
+  return keywords;
+}
+
+// "name(a = NULL, b = NULL, c = NULL, ...)": the function's arguments, the binary outcome's
+// pair first, where a call by position has always found it, and the quantitative one's
+// last, so that no argument moves.
 std::string signature(std::string_view name, const SolveSpec& solve) {
-  std::vector<std::string> parts{std::string(spec(solve.first).keyword),
-                                 std::string(spec(solve.second).keyword)};
+  const std::vector<std::string> pair = pair_keywords(solve);
+  std::vector<std::string> parts;
+  for (std::size_t n = 0; n < 2 && n < pair.size(); ++n) parts.push_back(pair[n] + " = NULL");
   for (const Argument& a : arguments()) parts.push_back(a.keyword + " = " + a.r_default);
+  for (std::size_t n = 2; n < pair.size(); ++n) parts.push_back(pair[n] + " = NULL");
   return vector_of(name, parts);
 }
 
@@ -117,10 +128,22 @@ std::string filled_manual(std::string_view page) {
   std::string order;
   std::string given;
   std::string always;
-  for (const ParamSpec& p : parameters()) {
+  std::string trait;
+  NameChoice binary;
+  binary[index_of(Param::outcome)] = {static_cast<int>(Outcome::binary)};
+  for (const ParamSpec& p : parameters())
     order += (order.empty() ? "" : ", ") + groff_minus(p.option);
+  // The columns in the order they stand.
+  std::vector<const ParamSpec*> by_rank;
+  for (const ParamSpec& p : parameters()) by_rank.push_back(&p);
+  std::stable_sort(by_rank.begin(), by_rank.end(), [](const ParamSpec* a, const ParamSpec* b) {
+    return a->column_rank < b->column_rank;
+  });
+  for (const ParamSpec* column : by_rank) {
+    const ParamSpec& p = *column;
     if (p.column_rank == 0 || p.group == ParamGroup::test) continue;
-    std::string& list = p.need == Need::required && p.takes == nullptr ? always : given;
+    const bool every_row = (p.need == Need::required && p.takes == nullptr) || p.column_when_taken;
+    std::string& list = !every_row ? given : taken(p, binary) ? always : trait;
     list += (list.empty() ? "" : ", ") + std::string(p.keyword);
   }
   std::string out(page);
@@ -128,6 +151,7 @@ std::string filled_manual(std::string_view page) {
   fill(out, "%ROW_ORDER%", order);
   fill(out, "%GIVEN_COLUMNS%", given);
   fill(out, "%ALWAYS_COLUMNS%", always);
+  fill(out, "%TRAIT_COLUMNS%", trait);
   // The entries end in a newline, where the marks stand on lines of their own.
   if (!entries.empty()) entries.pop_back();
   if (!tests_text.empty()) tests_text.pop_back();
@@ -141,15 +165,16 @@ std::string r_functions() {
       "# Written by gxeplan-reference from the tables of parameters, settings and tests of the\n"
       "# planner: the three solves of gxeplan-table as R functions.\n\n";
   for (const SolveSpec& solve : kSolves) {
-    const std::string first(spec(solve.first).keyword);
-    const std::string second(spec(solve.second).keyword);
+    std::vector<std::string> pair;
+    for (const std::string& keyword : pair_keywords(solve)) pair.push_back("\"" + keyword + "\"");
     std::vector<std::string> passed;
     for (const SettingSpec& s : settings()) {
       passed.push_back(std::string(s.keyword) + " = " + std::string(s.keyword));
     }
     out += signature("gxe_" + std::string(solve.name) + " <- function", solve) + " {\n" +
-           "  given <- given_parameters(environment(), base::c(\"" + first + "\", \"" + second +
-           "\"))\n" + vector_of("  solve_plan(given, list", passed) + ", sys.call())\n}\n\n";
+           vector_of("  given <- given_parameters(environment(), base::c", pair) + ")\n" +
+           vector_of("  solve_plan(given, list", passed) + ", \"" + std::string(solve.name) +
+           "\", sys.call())\n}\n\n";
   }
   // In the order of the rows, as the planning tool reads its options.
   std::vector<std::string> design;
@@ -178,7 +203,7 @@ std::string filled_rd(std::string_view page) {
     usage += signature("gxe_" + std::string(solve.name), solve);
   }
   std::string items;
-  for (Param p : {Param::ncases, Param::orintb, Param::power0}) {
+  for (Param p : {Param::ncases, Param::orintb, Param::power0, Param::nsubjects, Param::beta_ge}) {
     items += "  \\item{" + std::string(spec(p).keyword) + "}{" + rd_text(doc_of(spec(p))) + "}\n";
   }
   for (const Argument& a : arguments()) {

@@ -189,6 +189,9 @@ int run_table(int argc, const char* const* argv, std::ostream& out, std::ostream
     case CommandLine::Action::refuse:
       report(err, command.text);
       return kUsageStatus;
+    case CommandLine::Action::usage:
+      err << command.text << std::flush;
+      return kUsageStatus;
     case CommandLine::Action::run:
       break;
   }

@@ -2,8 +2,9 @@
 // script (the Emscripten module, its WebAssembly inlined as base64, and src/worker.js) is
 // bundled first and carried as a string by the page's script, which starts it from a
 // blob: URL; the page's script and styles are inlined, and the page's Content Security
-// Policy allows exactly those two by their hashes, a Worker from blob:, and WebAssembly,
-// and nothing else: no request can leave the page.
+// Policy allows exactly those two by their hashes, a Worker from blob:, images from blob:
+// (the chart's PNG is its SVG drawn into a canvas), and WebAssembly, and nothing else: no
+// request can leave the page.
 //
 //   node web/build.mjs --module build/web/web/planner.js --fields build/web/fields.json \
 //       --out build/web/index.html [--version 1.0.0]
@@ -88,6 +89,8 @@ const policy = [
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   'worker-src blob:',
+  // The chart's PNG: its SVG drawn into a canvas from a blob: of the page's own making.
+  'img-src blob:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');

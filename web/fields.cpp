@@ -6,7 +6,18 @@
 //   node fields.js > fields.json   (build.mjs bundles it into the page)
 //
 // {"study": the study options in the order of the rows, "settings": the other options,
-// "fields": each field {name, label, hint, group, choices?, flag?} in the order of the help}.
+// "fields": each field in the order of the help: {name, label, hint, group} and
+//   for a named parameter: "choices" (its names), "list" (it takes a comma list of them),
+//     "fallback" (the name of a row not given it), "alone" (names that cannot be listed
+//     with the others);
+//   for a parameter that only some designs take: "takes": {"family": the named parameter
+//     that decides, "names": the names of the designs that take it};
+//   "kind" (real, whole, names), "need" (required, optional, solve) for a parameter;
+//   "flag" for an option that takes no value; "needs" for a setting of no use without
+//   another.
+// The page draws each field from this alone: a select or checkboxes for the names, and
+// the fields a design does not take hidden, so that a parameter added to the tables gets
+// its field with no code of the page's own.
 
 #include "engine/fp_contract_off.h"  // first: no fused multiply-add below
 
@@ -18,7 +29,6 @@
 #include <vector>
 
 #include "solve/parameters.h"
-#include "solve/tests.h"
 
 namespace {
 
@@ -38,6 +48,8 @@ std::string_view group_key(ParamGroup group) {
       return "test";
     case ParamGroup::simulation:
       return "simulation";
+    case ParamGroup::trait:
+      return "trait";
   }
   return "";
 }
@@ -52,46 +64,98 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string field(std::string_view name, std::string_view label, const std::string& hint,
-                  ParamGroup group, const std::vector<std::string>& choices, bool flag) {
-  std::string out = "{\"name\":" + quoted(name) + ",\"label\":" + quoted(label);
-  if (!flag) out += ",\"hint\":" + quoted(hint);
-  out += ",\"group\":" + quoted(group_key(group));
-  if (!choices.empty()) {
-    out += ",\"choices\":[";
-    for (std::size_t n = 0; n < choices.size(); ++n) out += (n ? "," : "") + quoted(choices[n]);
-    out += "]";
+std::string_view kind_key(gxeplan::ValueKind kind) {
+  switch (kind) {
+    case gxeplan::ValueKind::real:
+      return "real";
+    case gxeplan::ValueKind::whole:
+      return "whole";
+    case gxeplan::ValueKind::names:
+      return "names";
   }
-  if (flag) out += ",\"flag\":true";
+  return "";
+}
+
+std::string_view need_key(gxeplan::Need need) {
+  switch (need) {
+    case gxeplan::Need::required:
+      return "required";
+    case gxeplan::Need::optional:
+      return "optional";
+    case gxeplan::Need::solve:
+      return "solve";
+  }
+  return "";
+}
+
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string out = "[";
+  for (std::size_t n = 0; n < names.size(); ++n) out += (n ? "," : "") + quoted(names[n]);
+  return out + "]";
+}
+
+// The names of a parameter that no list of it may hold beside another name (the carrier
+// genotype, which takes --probg where the others take --maf).
+std::vector<std::string_view> alone_names(const gxeplan::ParamSpec& p) {
+  std::vector<std::string_view> alone;
+  if (p.list_refusal == nullptr) return alone;
+  for (std::size_t code = 0; code < p.names.size(); ++code) {
+    bool refused = p.names.size() > 1;
+    for (std::size_t other = 0; other < p.names.size() && refused; ++other) {
+      if (other == code) continue;
+      refused = !p.list_refusal({static_cast<int>(code), static_cast<int>(other)}).empty();
+    }
+    if (refused) alone.push_back(p.names[code]);
+  }
+  return alone;
+}
+
+// Every named parameter at the name of a row not given it.
+gxeplan::NameChoice fallback_names() {
+  gxeplan::NameChoice names;
+  for (const gxeplan::ParamSpec& p : gxeplan::parameters()) {
+    names[gxeplan::index_of(p.id)] = {static_cast<int>(p.fallback)};
+  }
+  return names;
+}
+
+// The names of p's family whose designs take p.
+std::vector<std::string_view> taking_names(const gxeplan::ParamSpec& p) {
+  const gxeplan::ParamSpec& family = gxeplan::spec(p.family);
+  std::vector<std::string_view> taking;
+  for (std::size_t code = 0; code < family.names.size(); ++code) {
+    gxeplan::NameChoice one = fallback_names();
+    one[gxeplan::index_of(p.family)] = {static_cast<int>(code)};
+    if (p.takes(one)) taking.push_back(family.names[code]);
+  }
+  return taking;
+}
+
+std::string parameter_field(const gxeplan::ParamSpec& p) {
+  const std::string_view label = p.label.empty() ? p.chart.axis : p.label;
+  std::string out =
+      "{\"name\":" + quoted(p.option) + ",\"label\":" + quoted(label) +
+      ",\"hint\":" + quoted(with_rule(p, p.hint)) + ",\"group\":" + quoted(group_key(p.group)) +
+      ",\"kind\":" + quoted(kind_key(p.kind)) + ",\"need\":" + quoted(need_key(p.need));
+  if (p.kind == gxeplan::ValueKind::names) {
+    out += ",\"choices\":" + listed(p.names) + ",\"list\":" + (p.single ? "false" : "true") +
+           ",\"fallback\":" + quoted(gxeplan::name_of(p.id, p.fallback)) +
+           ",\"alone\":" + listed(alone_names(p));
+  }
+  if (p.takes != nullptr) {
+    out += ",\"takes\":{\"family\":" + quoted(gxeplan::option_name(p.family)) +
+           ",\"names\":" + listed(taking_names(p)) + "}";
+  }
   return out + "}";
 }
 
-// The names, and for a parameter that takes a list the longest list its designs take:
-// every name but one that cannot be listed with the others (the carrier genotype).
-std::vector<std::string> choices_of(const gxeplan::ParamSpec& p) {
-  std::vector<std::string> choices(p.names.begin(), p.names.end());
-  if (p.single || p.names.size() < 2) return choices;
-  std::vector<int> all;
-  for (std::size_t code = 0; code < p.names.size(); ++code) all.push_back(static_cast<int>(code));
-  if (p.list_refusal != nullptr && !p.list_refusal(all).empty()) {
-    all.erase(std::find(all.begin(), all.end(), static_cast<int>(p.fallback)));
-  }
-  std::string listed;
-  for (int code : all) {
-    listed += (listed.empty() ? "" : ",") + std::string(p.names[static_cast<std::size_t>(code)]);
-  }
-  choices.push_back(listed);
-  return choices;
-}
-
-// "wald-null (the default), wald, lrt, case-only: a comma list".
-std::string names_hint(const gxeplan::ParamSpec& p) {
-  std::string hint;
-  for (std::size_t code = 0; code < p.names.size(); ++code) {
-    hint += (code ? ", " : "") + std::string(p.names[code]);
-    if (static_cast<double>(code) == p.fallback) hint += " (the default)";
-  }
-  return hint + ": a comma list";
+std::string setting_field(const gxeplan::SettingSpec& s) {
+  std::string out = "{\"name\":" + quoted(s.option) + ",\"label\":" + quoted(s.label);
+  if (!s.flag) out += ",\"hint\":" + quoted(s.hint);
+  out += ",\"group\":" + quoted(group_key(s.group));
+  if (s.flag) out += ",\"flag\":true";
+  if (s.needs) out += ",\"needs\":" + quoted(gxeplan::setting_spec(*s.needs).option);
+  return out + "}";
 }
 
 }  // namespace
@@ -99,12 +163,10 @@ std::string names_hint(const gxeplan::ParamSpec& p) {
 int main() {
   std::vector<std::pair<int, std::string>> fields;
   for (const gxeplan::ParamSpec& p : gxeplan::parameters()) {
-    const std::string_view label = p.label.empty() ? p.chart.axis : p.label;
-    const std::string hint = p.id == gxeplan::Param::test ? names_hint(p) : with_rule(p, p.hint);
-    fields.emplace_back(p.shown_rank, field(p.option, label, hint, p.group, choices_of(p), false));
+    fields.emplace_back(p.shown_rank, parameter_field(p));
   }
   for (const gxeplan::SettingSpec& s : gxeplan::settings()) {
-    fields.emplace_back(s.shown_rank, field(s.option, s.label, s.hint, s.group, {}, s.flag));
+    fields.emplace_back(s.shown_rank, setting_field(s));
   }
   std::stable_sort(fields.begin(), fields.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

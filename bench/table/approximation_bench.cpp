@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "bench/table/two_designs.h"
 #include "solve/solve.h"
 
 namespace {
@@ -49,20 +50,22 @@ void label(benchmark::State& state) {
 }
 
 void BM_PowerSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_power(row).power);
+  gxeplan::TwoDesigns rows(row_of(state));
+  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_power(rows.next()).power);
   label(state);
 }
 
 void BM_SampleSizeSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_sample_size(row).ncases);
+  gxeplan::TwoDesigns rows(row_of(state));
+  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_sample_size(rows.next()).ncases);
   label(state);
 }
 
 void BM_DetectableRorSolve(benchmark::State& state) {
-  const DesignRow row = row_of(state);
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_detectable_ror(row).orintb);
+  gxeplan::TwoDesigns rows(row_of(state));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(gxeplan::solve_detectable_ror(rows.next()).orintb);
+  }
   label(state);
 }
 

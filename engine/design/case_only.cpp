@@ -21,146 +21,90 @@
 #include <limits>
 #include <vector>
 
+#include "engine/design/association.h"
+#include "engine/design/coding_table.h"
+#include "engine/design/estimate_influence.h"
 #include "engine/design/symmetric_solve.h"
 
 namespace gxeplan {
 namespace {
 
-using Matrix = double[kMaxSolveTerms][kMaxSolveTerms];
+using coding_table::CaseTable;
+using coding_table::gather;
+using coding_table::information;
+using coding_table::Level;
+using coding_table::level_of;
+using coding_table::Matrix;
+using coding_table::Moments;
+using coding_table::moments_of;
+using coding_table::slope_variance;
 
-// The cases' table: the cells gathered by coding (j) and exposure level.
-struct CaseTable {
-  int codings = 0;
-  double coding[kMaxGenotypes] = {};
-  int lowest = 0;
-  int levels = 0;
-  std::vector<double> z;      // by level
-  std::vector<double> count;  // by level, then coding
-  std::vector<int> place;     // each cell's place in count
-
-  double at(int level, int j) const { return count[static_cast<std::size_t>(level * codings + j)]; }
-};
-
-int coding_of(const CaseTable& t, double x) {
-  for (int j = 0; j < t.codings; ++j) {
-    if (t.coding[j] == x) return j;
-  }
-  return -1;
-}
-
-bool gather(const DesignModel& model, const double* cases, CaseTable& t) {
-  if (model.cells < 1) return false;
-  for (int m = 0; m < model.cells; ++m) {
-    const double x = model.cell[m].x;
-    if (coding_of(t, x) < 0) {
-      if (t.codings == kMaxGenotypes) return false;
-      t.coding[t.codings++] = x;
-    }
-  }
-  std::sort(t.coding, t.coding + t.codings);
-  int highest = model.cell[0].level;
-  t.lowest = model.cell[0].level;
-  for (int m = 0; m < model.cells; ++m) {
-    t.lowest = std::min(t.lowest, model.cell[m].level);
-    highest = std::max(highest, model.cell[m].level);
-  }
-  t.levels = highest - t.lowest + 1;
-  if (t.codings < 2 || t.levels < 2 || t.levels > kMaxDesignCells) return false;
-  t.z.assign(static_cast<std::size_t>(t.levels), 0.0);
-  t.count.assign(static_cast<std::size_t>(t.levels * t.codings), 0.0);
-  t.place.assign(static_cast<std::size_t>(model.cells), 0);
-  for (int m = 0; m < model.cells; ++m) {
-    const int level = model.cell[m].level - t.lowest;
-    const int at = level * t.codings + coding_of(t, model.cell[m].x);
-    t.place[static_cast<std::size_t>(m)] = at;
-    t.count[static_cast<std::size_t>(at)] += cases[m];
-    t.z[static_cast<std::size_t>(level)] = model.cell[m].z;
-  }
-  return true;
-}
-
-// d_j(z): the codings' indicators (j >= 1), then x_j·z.
-void statistic_of(const CaseTable& t, int j, double z, double* d) {
-  for (int i = 1; i < t.codings; ++i) d[i - 1] = i == j ? 1.0 : 0.0;
-  d[t.codings - 1] = t.coding[j] * z;
-}
-
-// A level's count, the shares of its codings, and the mean of d over them.
-struct Level {
-  double n = 0.0;
-  double share[kMaxGenotypes] = {};
-  double d[kMaxGenotypes][kMaxSolveTerms] = {};
-  double mean[kMaxSolveTerms] = {};
-};
-
-Level level_of(const CaseTable& t, int level) {
-  Level l;
-  for (int j = 0; j < t.codings; ++j) l.n += t.at(level, j);
-  const double z = t.z[static_cast<std::size_t>(level)];
-  for (int j = 0; j < t.codings; ++j) {
-    l.share[j] = l.n > 0.0 ? t.at(level, j) / l.n : 0.0;
-    statistic_of(t, j, z, l.d[j]);
-    for (int r = 0; r < t.codings; ++r) l.mean[r] += l.share[j] * l.d[j][r];
-  }
-  return l;
-}
-
-// J = Σ n·Cov(d), factored.
-bool information(const CaseTable& t, SymmetricSolve& solve) {
-  Matrix j = {};
-  const int k = t.codings;
+// The log likelihood of the cases' table under theta, and its score.
+double table_loglik(const CaseTable& t, const double* theta, double* score) {
+  double loglik = 0.0;
+  for (int r = 0; r < t.codings; ++r) score[r] = 0.0;
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     if (!(l.n > 0.0)) continue;
-    for (int c = 0; c < k; ++c) {
-      for (int r = 0; r < k; ++r) {
-        for (int s = 0; s < k; ++s) {
-          j[r][s] += l.n * l.share[c] * (l.d[c][r] - l.mean[r]) * (l.d[c][s] - l.mean[s]);
-        }
-      }
+    for (int j = 0; j < t.codings; ++j) {
+      const double y = t.at(level, j);
+      if (y > 0.0) loglik += y * std::log(l.share[j]);
+      for (int r = 0; r < t.codings; ++r) score[r] += y * (l.d[j][r] - l.mean[r]);
     }
   }
-  return solve.factor(k, j);
+  return loglik;
 }
 
-// The slope's place in theta, and e for it.
-double slope_variance(const CaseTable& t, const SymmetricSolve& solve, double* a) {
-  double e[kMaxSolveTerms] = {};
-  e[t.codings - 1] = 1.0;
-  solve.solve(e, a);
-  return a[t.codings - 1];
-}
-
-// The cases' central second moments, per case.
-struct Moments {
-  double sxx = 0.0;
-  double szz = 0.0;
-  double sxz = 0.0;
-  double xbar = 0.0;
-  double zbar = 0.0;
-  double total = 0.0;
-};
-
-Moments moments_of(const DesignModel& model, const double* cases) {
-  Moments mo;
-  for (int m = 0; m < model.cells; ++m) {
-    mo.total += cases[m];
-    mo.xbar += cases[m] * model.cell[m].x;
-    mo.zbar += cases[m] * model.cell[m].z;
+// The maximum-likelihood fit of the model to a table that it does not fit exactly, from
+// the logistic fit's interaction (slope) and the codings' overall log odds: Newton's
+// method with step halving, to the tolerance of the fits of the cells
+// (engine/design/cell_fit.h), at most that many steps.
+bool fit_table(const CaseTable& t, double slope, double* theta) {
+  constexpr int kMostSteps = 100;
+  constexpr int kMostHalvings = 30;
+  constexpr double kTolerance = 1e-12;
+  const int k = t.codings;
+  double totals[kMaxGenotypes] = {};
+  for (int level = 0; level < t.levels; ++level) {
+    for (int j = 0; j < k; ++j) totals[j] += t.at(level, j);
   }
-  mo.xbar /= mo.total;
-  mo.zbar /= mo.total;
-  for (int m = 0; m < model.cells; ++m) {
-    const double dx = model.cell[m].x - mo.xbar;
-    const double dz = model.cell[m].z - mo.zbar;
-    mo.sxx += cases[m] * dx * dx;
-    mo.szz += cases[m] * dz * dz;
-    mo.sxz += cases[m] * dx * dz;
+  for (int j = 1; j < k; ++j) theta[j - 1] = std::log(totals[j] / totals[0]);
+  theta[k - 1] = slope;
+  double score[kMaxSolveTerms];
+  double loglik = table_loglik(t, theta, score);
+  if (!std::isfinite(loglik)) return false;
+  for (int step_count = 0; step_count < kMostSteps; ++step_count) {
+    SymmetricSolve solve;
+    if (!information(t, solve, theta)) return false;
+    double step[kMaxSolveTerms];
+    solve.solve(score, step);
+    bool small = true;
+    for (int r = 0; r < k; ++r) {
+      if (!std::isfinite(step[r])) return false;
+      if (std::fabs(step[r]) > kTolerance * std::fmax(1.0, std::fabs(theta[r]))) small = false;
+    }
+    double scale = 1.0;
+    double trial[kMaxSolveTerms];
+    double trial_score[kMaxSolveTerms];
+    double trial_loglik = 0.0;
+    for (int halving = 0;; ++halving) {
+      for (int r = 0; r < k; ++r) trial[r] = theta[r] + scale * step[r];
+      trial_loglik = table_loglik(t, trial, trial_score);
+      if (std::isfinite(trial_loglik) &&
+          (small || trial_loglik >= loglik - 1e-14 * (1.0 + std::fabs(loglik)))) {
+        break;
+      }
+      if (halving == kMostHalvings) return false;
+      scale *= 0.5;
+    }
+    for (int r = 0; r < k; ++r) {
+      theta[r] = trial[r];
+      score[r] = trial_score[r];
+    }
+    loglik = trial_loglik;
+    if (small) return true;
   }
-  mo.sxx /= mo.total;
-  mo.szz /= mo.total;
-  mo.sxz /= mo.total;
-  return mo;
+  return false;
 }
 
 bool levels_influence(const DesignModel& model, const std::vector<double>& cases,
@@ -171,8 +115,17 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   double total = 0.0;
   for (double c : t.count) total += c;
   for (double& c : t.count) c /= total;
+  // Cells that the model does not fit: its fitted shares, and its fitted slope.
+  double fitted[kMaxSolveTerms];
+  const double* theta = nullptr;
+  double beta = model.betaint;
+  if (!model.exact) {
+    if (!fit_table(t, model.betaint, fitted)) return false;
+    theta = fitted;
+    beta = fitted[t.codings - 1];
+  }
   SymmetricSolve solve;
-  if (!information(t, solve)) return false;
+  if (!information(t, solve, theta)) return false;
   double a[kMaxSolveTerms];
   const double q = slope_variance(t, solve, a);
   if (!(q > 0.0)) return false;
@@ -187,7 +140,7 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   std::vector<double> level_variance(static_cast<std::size_t>(t.levels), 0.0);
   double h[kMaxSolveTerms] = {};
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     double g[kMaxGenotypes] = {};
     double mean = 0.0;
     for (int j = 0; j < k; ++j) {
@@ -206,11 +159,10 @@ bool levels_influence(const DesignModel& model, const std::vector<double>& cases
   }
   double kh[kMaxSolveTerms];
   solve.solve(h, kh);
-  const double beta = model.betaint;
   const double scale = std::sqrt(model.fcase);
   std::vector<double> per_place(t.count.size(), 0.0);
   for (int level = 0; level < t.levels; ++level) {
-    const Level l = level_of(t, level);
+    const Level l = level_of(t, level, theta);
     for (int j = 0; j < k; ++j) {
       const auto at = static_cast<std::size_t>(level * k + j);
       double move = level_variance[static_cast<std::size_t>(level)];
@@ -252,20 +204,38 @@ bool regression_influence(const DesignModel& model, const std::vector<double>& c
 
 }  // namespace
 
-double case_only_variance(const DesignModel& model, const double* cases) {
+CaseOnlyLimit case_only_limit(const DesignModel& model, const double* cases) {
+  CaseOnlyLimit limit;
   const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  limit.slope = model.betaint;
+  limit.variance = not_a_number;
   if (model.continuous) {
     const Moments mo = moments_of(model, cases);
-    if (!(mo.sxx > 0.0 && mo.total > 0.0)) return not_a_number;
+    if (!(mo.sxx > 0.0 && mo.total > 0.0)) return limit;
     // sigma² = Szz - Sxz²/Sxx, the residual variance of the exposure given the coding.
-    return (mo.szz - mo.sxz * mo.sxz / mo.sxx) / (mo.total * mo.sxx);
+    limit.variance = (mo.szz - mo.sxz * mo.sxz / mo.sxx) / (mo.total * mo.sxx);
+    // The least-squares slope, which is betaint where the cells are the design's own.
+    if (!model.exact) limit.slope = mo.sxz / mo.sxx;
+    return limit;
   }
   CaseTable t;
-  if (!gather(model, cases, t)) return not_a_number;
+  if (!gather(model, cases, t)) return limit;
+  double fitted[kMaxSolveTerms];
+  const double* theta = nullptr;
+  if (!model.exact) {
+    if (!fit_table(t, model.betaint, fitted)) return limit;
+    theta = fitted;
+    limit.slope = fitted[t.codings - 1];
+  }
   SymmetricSolve solve;
-  if (!information(t, solve)) return not_a_number;
+  if (!information(t, solve, theta)) return limit;
   double a[kMaxSolveTerms];
-  return slope_variance(t, solve, a);
+  limit.variance = slope_variance(t, solve, a);
+  return limit;
+}
+
+double case_only_variance(const DesignModel& model, const double* cases) {
+  return case_only_limit(model, cases).variance;
 }
 
 bool case_only_influence(const DesignModel& model, StatisticInfluence& influence) {
@@ -282,11 +252,26 @@ bool case_only_influence(const DesignModel& model, StatisticInfluence& influence
 StatisticSpread case_only_spread(const DesignModel& model) {
   StatisticSpread spread;
   StatisticInfluence influence;
-  if (!case_only_influence(model, influence)) return spread;
+  if (model.prevalent) {
+    EstimateInfluence estimate;
+    if (!association_estimate(model, AssociationSample::cases, estimate) ||
+        !wald_statistic(estimate, influence)) {
+      return spread;
+    }
+  } else if (!case_only_influence(model, influence)) {
+    return spread;
+  }
   spread.mean = influence.mean;
   spread.sd = influence_sd(model, influence);
   spread.computed = std::isfinite(spread.sd) && spread.sd > 0.0;
   return spread;
+}
+
+double case_only_bias(const DesignModel& model) {
+  if (!model.prevalent) return 0.0;
+  EstimateInfluence estimate;
+  if (!association_estimate(model, AssociationSample::cases, estimate)) return std::nan("");
+  return estimate.estimate - model.betaint;
 }
 
 }  // namespace gxeplan

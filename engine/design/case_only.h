@@ -28,6 +28,18 @@ namespace gxeplan {
 // regression's sigma²/(n1·Sxx). Not a number when the information is singular.
 double case_only_variance(const DesignModel& model, const double* cases);
 
+// The case-only slope's limit and variance from the cases' expected counts: the design's
+// betaint and case_only_variance for cells that are the design's own; for cells of a
+// design seen with error (engine/design/observed_model.h), the limit of the case-only fit
+// to them, the model of levels fitted by maximum likelihood or the least-squares slope,
+// and the variance at that fit. The variance is not a number when the information is
+// singular or the fit fails.
+struct CaseOnlyLimit {
+  double slope = 0.0;
+  double variance = 0.0;
+};
+CaseOnlyLimit case_only_limit(const DesignModel& model, const double* cases);
+
 // The case-only statistic, the slope over its standard error, as a statistic of the whole
 // sample (its mean per subject sqrt(fcase) times its mean per case, its derivatives in
 // the cases over sqrt(fcase), none in the controls), so that its spread is formed as every
@@ -36,6 +48,14 @@ double case_only_variance(const DesignModel& model, const double* cases);
 // of the codings at each level (the levels) or with the cases' second moments (the
 // linear regression, whose statistic is Sxz/sqrt(Sxx·Szz - Sxz²)).
 bool case_only_influence(const DesignModel& model, StatisticInfluence& influence);
+// With a common disease in a population of independent genotype and exposure
+// (DesignModel::prevalent) the cases' table is no longer of the model's form: the spread
+// is then that of the slope fitted to it (engine/design/association.h), whose mean per
+// subject carries the bias.
 StatisticSpread case_only_spread(const DesignModel& model);
+
+// The case-only slope's limit less the interaction's log ROR: 0 but for a prevalent
+// design; not a number when the slope cannot be fitted.
+double case_only_bias(const DesignModel& model);
 
 }  // namespace gxeplan

@@ -67,7 +67,11 @@ int genotype_levels(const DesignInput& design, double* frequency, double* coding
       coding[1] = 0.0;
       coding[2] = 1.0;
       break;
+    // The codominant model's two indicators are formed from the genotype itself
+    // (engine/design/cell_fit.h); its one coding is the additive one, per allele, for the
+    // association with the exposure among controls and the model of one term.
     case GenotypeModel::additive:
+    case GenotypeModel::codominant:
     case GenotypeModel::carrier:
       coding[1] = 1.0;
       coding[2] = 2.0;
@@ -157,6 +161,63 @@ void normal_levels(double mean, double lowest_shift, double highest_shift, doubl
   for (int i = 0; i < levels.count; ++i) levels.share[i] /= sum;
 }
 
+// The predictor of a cell with the interaction, as the cells' weights form it.
+double predictor_of(const DesignModel& model, const DesignCell& cell) {
+  return (model.betaint * cell.x * cell.z + model.betag * cell.x) + model.betae * cell.z;
+}
+
+// The population's cells (shares holding the population's frequencies) turned into the
+// controls': each share times 1 - pi, pi = expit(a + predictor) with a such that the
+// shares' mean of pi is the prevalence, found by bisection on a; then normalised, and the
+// cases' weights formed again from them. The genotypes' frequencies become the controls'.
+bool condition_on_controls(double prevalence, DesignModel& model) {
+  double low = 0.0;
+  double high = 0.0;
+  for (int m = 0; m < model.cells; ++m) {
+    const double eta = predictor_of(model, model.cell[m]);
+    low = m == 0 ? eta : std::min(low, eta);
+    high = m == 0 ? eta : std::max(high, eta);
+  }
+  // With a = logit(K) - high every pi is at most K, with logit(K) - low at least K.
+  const double centre = std::log(prevalence / (1.0 - prevalence));
+  double lo = centre - high - 1.0;
+  double hi = centre - low + 1.0;
+  auto mean_risk = [&](double a) {
+    double sum = 0.0;
+    for (int m = 0; m < model.cells; ++m) {
+      sum += model.cell[m].share * expit(a + predictor_of(model, model.cell[m]));
+    }
+    return sum;
+  };
+  for (int n = 0; n < kMostHalvings; ++n) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    if (mean_risk(mid) < prevalence) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  const double a = 0.5 * (lo + hi);
+  double total = 0.0;
+  for (int m = 0; m < model.cells; ++m) {
+    // 1 - pi as expit(-(a + eta)), without the cancellation of 1 - pi near pi = 1.
+    model.cell[m].share *= expit(-(a + predictor_of(model, model.cell[m])));
+    total += model.cell[m].share;
+  }
+  if (!(std::isfinite(total) && total > 0.0)) return false;
+  for (int g = 0; g < model.genotypes; ++g) model.frequency[g] = 0.0;
+  for (int m = 0; m < model.cells; ++m) {
+    DesignCell& cell = model.cell[m];
+    cell.share /= total;
+    cell.wcase1 = cell.share * std::exp(predictor_of(model, cell));
+    model.frequency[cell.genotype] += cell.share;
+  }
+  model.prevalent = true;
+  model.intercept = a;
+  return std::isfinite(a);
+}
+
 }  // namespace
 
 DesignStatus build_design_model(const DesignInput& design, DesignModel& model, int refinement) {
@@ -239,6 +300,12 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
       cell.wcase1 = cell.share * std::exp(predictor);
     }
   }
+  model.prevalent = false;
+  model.intercept = 0.0;
+  if (design.population && design.prevalence > 0.0 &&
+      !condition_on_controls(design.prevalence, model)) {
+    return DesignStatus::not_computable;
+  }
   double swcase1 = 0.0;
   for (int m = 0; m < model.cells; ++m) swcase1 = swcase1 + model.cell[m].wcase1;
   model.a1 = std::log(1.0 / swcase1);
@@ -250,6 +317,9 @@ DesignStatus build_design_model(const DesignInput& design, DesignModel& model, i
   double swcase0 = 0.0;
   for (int m = 0; m < model.cells; ++m) swcase0 = swcase0 + model.cell[m].wcase0;
   model.a0 = std::log(1.0 / swcase0);
+  model.exact = true;
+  model.betag0 = model.betag;
+  model.betae0 = model.betae;
   if (!std::isfinite(model.a1) || !std::isfinite(model.a0)) return DesignStatus::not_computable;
   return DesignStatus::built;
 }

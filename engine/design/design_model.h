@@ -41,7 +41,7 @@ struct DesignModel {
   double betag = 0.0;       // log OR per unit of the coding at z = 0
   double betae = 0.0;       // log OR per unit of z at x = 0
   double betaint = 0.0;     // log ratio of odds ratios per unit of x·z
-  double betaint0 = 0.0;    // the model without interaction
+  double betaint0 = 0.0;    // the model without interaction (0 when exact)
   double fcase = 0.0;       // cases' share of the sample, 1/(c + 1)
   double a1 = 0.0;          // log of 1 over the sum of wcase1
   double a0 = 0.0;
@@ -50,6 +50,25 @@ struct DesignModel {
   double frequency[kMaxGenotypes] = {};
   double coding[kMaxGenotypes] = {};
   double theta = 0.0;
+  // Whether the cells' case weights follow the model (1, x, z, x·z) with the coefficients
+  // above exactly, under both models: a design seen as it is. Its fitted probabilities
+  // are then the cells' own shares of cases, its fitted intercepts the reference cell's
+  // log odds, and the null model's main effects those of the model with the interaction.
+  // The cells of a design seen with error or analysed with another coding
+  // (engine/design/observed_model.h) are not exact: the coefficients are then the limits
+  // of the analyst's fits (engine/design/cell_fit.h) to the cells' expected data under
+  // each model, the intercepts fit_alpha1 and fit_alpha0 at a total of one subject.
+  bool exact = true;
+  double fit_alpha1 = 0.0;
+  double fit_alpha0 = 0.0;
+  double betag0 = 0.0;  // the null's main effects: betag and betae when exact
+  double betae0 = 0.0;
+  // A common disease in a population where the frequencies hold (DesignInput::population):
+  // the controls' shares are the population's times 1 - P(case), P(case) = expit(intercept
+  // + the predictor with the interaction), the intercept giving the prevalence; genotype
+  // and exposure are then associated among controls (frequency holds the controls').
+  bool prevalent = false;
+  double intercept = 0.0;
   DesignCell cell[kMaxDesignCells];
 };
 

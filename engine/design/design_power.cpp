@@ -29,6 +29,13 @@ void design_counts(const DesignModel& model, double ntot, DesignCounts& counts) 
     counts.case1[m] = ((cell.wcase1 * norm1) * model.fcase) * ntot;
     counts.case0[m] = ((cell.wcase0 * norm0) * model.fcase) * ntot;
   }
+  // Cells that do not follow the model take the intercepts of its fits, which, as the
+  // other coefficients, do not depend on the total.
+  if (!model.exact) {
+    counts.alpha1 = model.fit_alpha1;
+    counts.alpha0 = model.fit_alpha0;
+    return;
+  }
   const int r = model.reference;
   double p = counts.case0[r] / (counts.case0[r] + counts.ctl[r]);
   counts.alpha0 = std::log(p / (1.0 - p));
@@ -38,6 +45,11 @@ void design_counts(const DesignModel& model, double ntot, DesignCounts& counts) 
 
 InfoMatrix design_information(const DesignModel& model, const double* cases, const double* ctl,
                               double alpha, double bint) {
+  return design_information(model, cases, ctl, alpha, model.betag, model.betae, bint);
+}
+
+InfoMatrix design_information(const DesignModel& model, const double* cases, const double* ctl,
+                              double alpha, double betag, double betae, double bint) {
   // The ten distinct elements, each summed over the cells in their order. A term depends on
   // the cell's covariates only through v = v_r·v_s, which is 1, z or z² times x or x², and x
   // is 0, 1 or 2: so three terms per cell give all ten. For x = 0 the other terms are exact
@@ -50,7 +62,7 @@ InfoMatrix design_information(const DesignModel& model, const double* cases, con
   for (int m = 0; m < model.cells; ++m) {
     const double x = model.cell[m].x;
     const double z = model.cell[m].z;
-    double eta = ((bint * x) * z + model.betag * x) + model.betae * z;
+    double eta = ((bint * x) * z + betag * x) + betae * z;
     eta = eta + alpha;
     const double big_e = std::exp(eta);
     const double n = cases[m] + ctl[m];
@@ -84,7 +96,8 @@ bool evaluate_design_power(const DesignModel& model, double zalpha, double ntot,
                            DesignCounts& counts, PowerValues& values) {
   design_counts(model, ntot, counts);
   values.info1 = design_information(model, counts.case1, counts.ctl, counts.alpha1, model.betaint);
-  values.info0 = design_information(model, counts.case0, counts.ctl, counts.alpha0, model.betaint0);
+  values.info0 = design_information(model, counts.case0, counts.ctl, counts.alpha0, model.betag0,
+                                    model.betae0, model.betaint0);
   interaction_power(values.info1, values.info0, model.betaint, zalpha, values);
   return power_computable(values);
 }

@@ -24,14 +24,18 @@ struct DesignCounts {
 bool evaluate_design_power(const DesignModel& model, double zalpha, double ntot,
                            DesignCounts& counts, PowerValues& values);
 
-// Expected cases and controls of every cell at ntot, and the intercepts from the
-// reference cell.
+// Expected cases and controls of every cell at ntot, and the intercepts: the reference
+// cell's log odds, or the fits' for cells that do not follow the model exactly.
 void design_counts(const DesignModel& model, double ntot, DesignCounts& counts);
 
 // The expected information of the logistic model (1, x, z, x·z) with intercept alpha and
 // interaction bint over the cell totals cases + controls.
 InfoMatrix design_information(const DesignModel& model, const double* cases, const double* ctl,
                               double alpha, double bint);
+// The same at the main effects betag and betae (the null model's fit to cells that do not
+// follow the model exactly).
+InfoMatrix design_information(const DesignModel& model, const double* cases, const double* ctl,
+                              double alpha, double betag, double betae, double bint);
 
 // True when some expected count of cases or controls, under either model, is below
 // kSparseThreshold: in any cell of a discrete design, and in the sum over each genotype's

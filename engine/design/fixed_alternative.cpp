@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "engine/design/symmetric_solve.h"
+#include "engine/portable_math.h"
 
 namespace gxeplan {
 namespace {
@@ -40,8 +41,11 @@ Probability probability_of(double eta) {
 // The cells' count as an index of the cells' vectors.
 std::size_t cells_of(const DesignModel& model) { return static_cast<std::size_t>(model.cells); }
 
-double log1p_exp(double eta) {
-  return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta));
+// The fitted linear predictor of the model with the interaction, for cells that do not
+// follow it exactly.
+double alternative_predictor(const DesignModel& model, const DesignCell& cell) {
+  return ((model.fit_alpha1 + model.betag * cell.x) + model.betae * cell.z) +
+         model.betaint * (cell.x * cell.z);
 }
 
 // The null model's linear predictor at a cell: the fit's intercept and slopes.
@@ -76,6 +80,17 @@ bool efficient_covariate(const DesignModel& model, const std::vector<double>& nw
     information += nw[m] * g[m] * g[m];
   }
   return std::isfinite(information) && information > 0.0;
+}
+
+// The probabilities of the model with the interaction at each cell: the fit's, for cells
+// that do not follow it exactly (none are needed for those that do).
+std::vector<Probability> alternative_probabilities(const DesignModel& model, const UnitData& data) {
+  std::vector<Probability> p;
+  if (model.exact) return p;
+  p.resize(data.cases.size());
+  for (std::size_t m = 0; m < cells_of(model); ++m)
+    p[m] = probability_of(alternative_predictor(model, model.cell[m]));
+  return p;
 }
 
 bool finite_influence(const StatisticInfluence& influence) {
@@ -141,10 +156,17 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   const UnitData data = unit_data(model);
   const std::vector<double>& cases = data.cases;
   const std::vector<double>& ctl = data.ctl;
+  // The fitted probabilities: the cells' shares of cases where the model fits them
+  // exactly, the fit's otherwise (engine/design/design_model.h).
+  const std::vector<Probability> p = alternative_probabilities(model, data);
   std::vector<double> nw(cases.size());
   for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double n = cases[m] + ctl[m];
-    nw[m] = n > 0.0 ? cases[m] * ctl[m] / n : 0.0;
+    if (model.exact) {
+      nw[m] = n > 0.0 ? cases[m] * ctl[m] / n : 0.0;
+    } else {
+      nw[m] = n * p[m].pi * p[m].rest;
+    }
   }
   SymmetricSolve main;
   std::vector<double> g;
@@ -156,7 +178,8 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double v[4] = {1.0, model.cell[m].x, model.cell[m].z, model.cell[m].x * model.cell[m].z};
     const double n = cases[m] + ctl[m];
-    const double tilt = n > 0.0 ? (ctl[m] - cases[m]) / n : 0.0;  // 1 - 2·pi
+    double tilt = n > 0.0 ? (ctl[m] - cases[m]) / n : 0.0;  // 1 - 2·pi
+    if (!model.exact) tilt = p[m].rest - p[m].pi;
     for (int r = 0; r < 4; ++r) {
       h[r] += nw[m] * tilt * g[m] * g[m] * v[r];
       for (int s = 0; s < 4; ++s) j[r][s] += nw[m] * v[r] * v[s];
@@ -175,8 +198,12 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
     const double x = model.cell[m].x;
     const double z = model.cell[m].z;
     const double n = cases[m] + ctl[m];
-    const double pi = n > 0.0 ? cases[m] / n : 0.0;
-    const double rest = n > 0.0 ? ctl[m] / n : 0.0;
+    double pi = n > 0.0 ? cases[m] / n : 0.0;
+    double rest = n > 0.0 ? ctl[m] / n : 0.0;
+    if (!model.exact) {
+      pi = p[m].pi;
+      rest = p[m].rest;
+    }
     const double kv = ((k[0] + k[1] * x) + k[2] * z) + k[3] * (x * z);
     const double own = pi * rest * g[m] * g[m];
     // dV for one more case or control, and the statistic's move: beta·sqrt(V) with
@@ -246,6 +273,13 @@ bool root_influence(const DesignModel& model, const RatioStatistic& fit, double 
     const double eta = null_predictor(fit, model.cell[m]);
     // 2·log(pi/pi~) per case, 2·log((1 - pi)/(1 - pi~)) per control, over 2·sqrt(d); a cell
     // without cases (controls) takes no share of their variance.
+    if (!model.exact) {
+      // The alternative's own fit in place of the cells' shares: log pi - log pi~.
+      const double fitted = alternative_predictor(model, model.cell[m]);
+      influence.cases[m] = sign * (log1p_exp(-eta) - log1p_exp(-fitted)) / root;
+      influence.controls[m] = sign * (log1p_exp(eta) - log1p_exp(fitted)) / root;
+      continue;
+    }
     influence.cases[m] =
         cases[m] > 0.0 ? sign * (std::log(cases[m] / n) + log1p_exp(-eta)) / root : 0.0;
     influence.controls[m] =
@@ -268,6 +302,13 @@ StatisticSpread score_spread(const DesignModel& model, const RatioStatistic& nul
 
 StatisticSpread ratio_spread(const DesignModel& model, const RatioStatistic& null_fit) {
   if (model.betaint == 0.0) return {null_fit.fitted, 0.0, 1.0};
+  // Cells that do not follow the model: at a deviance that is rounding the root has no
+  // derivative, and the limit of its spread is the score's, whose root it is to first
+  // order (at the null of a misspecified model, not 1).
+  if (!model.exact && null_fit.fitted && null_fit.per_subject < kNullDeviance) {
+    const StatisticSpread score = score_spread(model, null_fit);
+    return {score.computed, 0.0, score.sd};
+  }
   StatisticInfluence influence;
   const bool computed =
       root_influence(model, null_fit, model.betaint < 0.0 ? -1.0 : 1.0, influence);
@@ -276,6 +317,9 @@ StatisticSpread ratio_spread(const DesignModel& model, const RatioStatistic& nul
 
 StatisticSpread joint_spread(const DesignModel& model, const RatioStatistic& exposure_fit) {
   if (model.betag == 0.0 && model.betaint == 0.0) return {exposure_fit.fitted, 0.0, 1.0};
+  if (!model.exact && exposure_fit.fitted && exposure_fit.per_subject < kNullDeviance) {
+    return {true, 0.0, 1.0};
+  }
   StatisticInfluence influence;
   const bool computed = root_influence(model, exposure_fit, 1.0, influence);
   return spread_of(model, computed, influence);

@@ -29,6 +29,10 @@
 // envelope theorem, only through the data: one more case of cell m adds
 // 2·log(pi_m/pi~_m), pi~ the null model's fitted probability.
 //
+// The cells of a design seen with error (engine/design/observed_model.h) do not follow
+// the model fitted: the fitted probabilities are then the fit's, not the cells' shares of
+// cases, and the same derivatives (of M-estimators in general) hold with them.
+//
 // The functions take a built model and, where the test needs one, the fit of its null
 // model to the alternative's expected counts (engine/design/likelihood_ratio.h); each is
 // false when an information is singular or a value is not finite.
@@ -91,6 +95,12 @@ bool root_influence(const DesignModel& model, const RatioStatistic& fit, double 
 // betaint = 0 and the joint root with no genotype effect and no interaction are the null
 // itself: the size needs sd = 1 there, the limit of both as the alternative nears the null
 // (every 1-df statistic's influence is then the efficient score's).
+// For cells that do not follow the model (engine/design/design_model.h), a deviance per
+// subject below this is the null's: the fits meet it to about 1e-24, and a deviance of
+// 1e-20 per subject moves no power of a study of up to 10^9 subjects by more than 1e-5.
+// The 1-df root then takes the score's spread, its limit there, and the joint root 1.
+inline constexpr double kNullDeviance = 1e-20;
+
 StatisticSpread wald_spread(const DesignModel& model);
 StatisticSpread score_spread(const DesignModel& model, const RatioStatistic& null_fit);
 StatisticSpread ratio_spread(const DesignModel& model, const RatioStatistic& null_fit);

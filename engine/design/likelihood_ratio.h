@@ -20,6 +20,7 @@ inline constexpr double kRatioFitTolerance = 1e-12;
 enum class RatioModel {
   no_interaction,  // (1, x, z): the null model of the tests of the interaction
   exposure_only,   // (1, z): the null model of the joint test
+  genotype_only,   // (1, x): the marginal model of a scan's screening on the genotype
 };
 
 struct RatioStatistic {
@@ -27,8 +28,8 @@ struct RatioStatistic {
   double per_subject = 0.0;  // the statistic at a total of one subject: it grows with the total
   int iterations = 0;
   // The fitted intercept, genotype slope and exposure slope (the genotype's 0 for the
-  // model of the exposure alone): the limit of the null model's fit to studies of the
-  // alternative.
+  // model of the exposure alone, the exposure's for the model of the genotype alone): the
+  // limit of the null model's fit to studies of the alternative.
   double beta[3] = {};
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // Solves of the small symmetric positive-definite systems of the fixed-alternative
-// spreads: the information of a model of at most four coefficients.
+// spreads and of the fits of the cells the analyst sees: the information of a model of
+// at most six coefficients (the codominant model has six).
 
 namespace gxeplan {
 
-inline constexpr int kMaxSolveTerms = 4;
+inline constexpr int kMaxSolveTerms = 6;
 
 // The Cholesky factor of the leading k × k block of a symmetric matrix, and solves with
 // it. Factor is false when the block is not positive definite to working precision (a

@@ -1,4 +1,5 @@
-"""Power and sample size of case-control studies of gene-environment interaction.
+"""Power and sample size of studies of gene-environment interaction: case-control studies,
+and quantitative traits (``outcome="quantitative"``) in a sample of the population.
 
 The numbers of the planning tool ``gxeplan-table``, bit for bit, from Python:
 
@@ -182,7 +183,7 @@ def _settings(given: Dict[str, Any]) -> Dict[str, Any]:
             for argument in _ARGUMENTS if argument["setting"]}
 
 
-def _designs(parameters: Dict[str, Any], settings: Dict[str, Any]) -> Columns:
+def _designs(parameters: Dict[str, Any], settings: Dict[str, Any], solve: str) -> Columns:
     # Counted before anything is converted, in the planning tool's order of its options:
     # 10**8 numbers are refused at once, not after gigabytes of copies.
     arrays: Dict[str, np.ndarray] = {}
@@ -220,7 +221,7 @@ def _designs(parameters: Dict[str, Any], settings: Dict[str, Any]) -> Columns:
             names[keyword] = ([_utf8(str(n)) for n in distinct], flat)
         else:
             numbers[keyword] = flat
-    columns = _core.solve_designs(count, numbers, names, settings)
+    columns = _core.solve_designs(count, numbers, names, settings, solve)
     return {name: column.reshape(shape)[()] for name, column in columns.items()}
 
 
@@ -229,6 +230,8 @@ def _designs(parameters: Dict[str, Any], settings: Dict[str, Any]) -> Columns:
 # takes: a parameter added there is an argument here.
 _ARGUMENTS = _core.arguments()
 _SOLVES = {solve["name"]: solve for solve in _core.solves()}
+# The parameters of the sample's size and of the interaction, whichever the outcome takes.
+_SIZES, _EFFECTS = (set(role) for role in _SOLVES["power"]["roles"])
 # The parameters in the planning tool's order of its rows, as its options are read.
 _GRID_ORDER = [keyword for keyword, _ in _core.parameters()]
 
@@ -290,13 +293,13 @@ def _solve_function(name: str, summary: str, examples: str) -> Any:
     the planner's tables."""
     import inspect
 
-    first, second = _SOLVES[name]["pair"]
-    first_doc, second_doc = _SOLVES[name]["docs"]
     keyword_only = inspect.Parameter.KEYWORD_ONLY
-    parameters = [inspect.Parameter(first, keyword_only, annotation=ArrayLike),
-                  inspect.Parameter(second, keyword_only, annotation=ArrayLike)]
-    entries = [_entry(first, "array_like", False, first_doc),
-               _entry(second, "array_like", False, second_doc)]
+    # The pair that chooses the solve: the binary outcome's two (ncases and ror for the
+    # power), or the quantitative one's (nsubjects and beta_ge); the others left None.
+    parameters = [inspect.Parameter(keyword, keyword_only, default=None,
+                                    annotation=Optional[ArrayLike])
+                  for keyword, _ in _SOLVES[name]["pair"]]
+    entries = [_entry(keyword, "array_like", True, doc) for keyword, doc in _SOLVES[name]["pair"]]
     for argument in _ARGUMENTS:
         required = argument["required"]
         default = inspect.Parameter.empty if required else argument["default"]
@@ -311,7 +314,7 @@ def _solve_function(name: str, summary: str, examples: str) -> Any:
         bound.apply_defaults()
         given = bound.arguments
         settings = _settings(given)
-        return _designs({k: given[k] for k in _GRID_ORDER if k in given}, settings)
+        return _designs({k: given[k] for k in _GRID_ORDER if k in given}, settings, name)
 
     solve.__name__ = solve.__qualname__ = name
     solve.__signature__ = signature  # type: ignore[attr-defined]
@@ -323,11 +326,18 @@ def _solve_function(name: str, summary: str, examples: str) -> Any:
 
 power = _solve_function(
     "power",
-    "The power of the interaction test at each design, broadcasting the arguments.",
+    """The power of the interaction test at each design, broadcasting the arguments.
+
+    Give ``ncases`` and ``ror`` for a case-control study, ``nsubjects`` and ``beta_ge`` with
+    ``outcome="quantitative"`` for a quantitative trait.""",
     """    >>> import numpy as np, gxeplan
     >>> r = gxeplan.power(ncases=[200, 500], ror=2, k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["power"].round(5).tolist()
     [0.22354, 0.47684]
+    >>> r = gxeplan.power(nsubjects=[1000, 2000], beta_ge=0.2, outcome="quantitative",
+    ...                   genotype="additive", maf=0.3, exposure="binary", exposure_prev=0.4)
+    >>> r["power"].round(5).tolist()
+    [0.5164, 0.80896]
     """)
 
 sample_size = _solve_function(
@@ -335,7 +345,9 @@ sample_size = _solve_function(
     """The numbers of cases and controls that reach the power at each design, broadcasting.
 
     The calculator's sample-size search: ``ncases``, ``ncontrols`` and ``total`` are the
-    counts found, ``power`` the power they reach and ``target`` the power asked for.""",
+    counts found, ``power`` the power they reach and ``target`` the power asked for. For a
+    quantitative trait (``beta_ge`` in place of ``ror``), ``nsubjects`` is the fewest
+    subjects whose power reaches the target.""",
     """    >>> import gxeplan
     >>> r = gxeplan.sample_size(power=0.8, ror=[1.5, 2], k=4, probg=0.3, c=1, or_e=1.5, or_g=2)
     >>> r["ncases"].tolist(), r["status"].tolist()
@@ -348,7 +360,9 @@ detectable_ror = _solve_function(
 
     ``ror`` is the smallest ROR above 1 whose power at ``ncases`` reaches ``power`` (for
     the lower tail the largest below 1), searched up to 1e6 (down to 1e-6); ``power`` is
-    the power there and ``target`` the power asked for.""",
+    the power there and ``target`` the power asked for. For a quantitative trait
+    (``nsubjects`` in place of ``ncases``) ``beta_ge`` is the smallest interaction of the
+    tail's sign (negative for the lower tail) whose power reaches the target.""",
     """    >>> import gxeplan
     >>> r = gxeplan.detectable_ror(ncases=[500, 1000], power=0.8, k=4, probg=0.3, c=1,
     ...                            or_e=1.5, or_g=2)
@@ -391,7 +405,7 @@ def _grid_texts(lists: Dict[str, Any]) -> Dict[str, bytes]:
         if keyword not in _NAMED and size > _MAX_ROWS:
             raise ValueError(f"{_core.option(keyword)}: more than {_MAX_ROWS} values")
         # The target power of a chart is no part of the rows.
-        if not (keyword == "power" and "ncases" in given and "ror" in given):
+        if not (keyword == "power" and _SIZES & given.keys() and _EFFECTS & given.keys()):
             rows = min(rows * size, _MAX_ROWS + 1)
     if rows > _MAX_ROWS:
         raise ValueError(_TOO_MANY_ROWS)
@@ -403,7 +417,7 @@ def _grid_function() -> Any:
     import inspect
 
     keyword_only = inspect.Parameter.KEYWORD_ONLY
-    pairs = {keyword for solve in _SOLVES.values() for keyword in solve["pair"]}
+    pairs = {keyword for solve in _SOLVES.values() for keyword, _ in solve["pair"]}
     parameters = [inspect.Parameter(k, keyword_only, default=None, annotation=Optional[ListLike])
                   for k in _GRID_ORDER if k in pairs]
     entries = []
@@ -444,14 +458,16 @@ _GRID_DOC = """A planning table: every combination of the lists, as ``gxeplan-ta
     names), or the option's own text, such as ``"100:1000:100"`` or
     ``"0.1,0.2:0.4:0.1"``. Two of ``ncases``, ``ror`` and ``power`` choose the solve as
     they do there: ``ncases`` and ``ror`` the power, ``power`` and ``ror`` the sample size,
-    ``ncases`` and ``power`` the detectable ROR. Rows come in the planning tool's order,
-    the last parameter varying fastest; a one-sided test pointing away from an interaction
-    given warns as the planning tool notes it.
+    ``ncases`` and ``power`` the detectable ROR; for ``outcome="quantitative"``,
+    ``nsubjects`` and ``beta_ge`` in place of ``ncases`` and ``ror``. Rows come in the
+    planning tool's order, the last parameter varying fastest; a one-sided test pointing
+    away from an interaction given warns as the planning tool notes it.
 
     Parameters
     ----------
-    ncases, ror, power : list, optional
-        Number of cases, ratio of odds ratios, power to be achieved: two of them.
+    ncases, ror, power, nsubjects, beta_ge : list, optional
+        Number of cases, ratio of odds ratios, power to be achieved, number of subjects and
+        interaction of a quantitative trait: two of them.
     {parameters}
 
     Returns

@@ -223,14 +223,18 @@ using Indices = py::array_t<std::uint32_t, py::array::c_style | py::array::force
 // Designs one by one: numbers maps a keyword to its values (1 or count), names maps one to
 // its distinct names and the index of each design's name (1 or count).
 py::dict designs_columns(std::size_t count, const py::dict& numbers, const py::dict& names,
-                         const py::dict& settings) {
+                         const py::dict& settings, const std::string& solve) {
   DesignValues values;
   values.count = count;
+  for (const SolveSpec& s : kSolves) {
+    if (s.name == solve) values.solve = s.solve;
+  }
   const PlanOptions given = settings_of(settings);
   values.two_sided = given.two_sided;
   values.simulate = given.simulate;
   values.seed = given.seed;
   values.simulate_size = given.simulate_size;
+  values.allow_inflated = given.allow_inflated;
   // Kept alive, and contiguous doubles and indices, while the designs are solved. They are
   // the module's own arrays (gxeplan/__init__.py copies the caller's), so that no other
   // thread writes them while the GIL is released.
@@ -304,6 +308,7 @@ std::pair<py::dict, std::vector<std::string>> grid_columns(const py::dict& texts
   options.simulate = given.simulate;
   options.seed = given.seed;
   options.simulate_size = given.simulate_size;
+  options.allow_inflated = given.allow_inflated;
   Plan plan;
   std::string error;
   bool stopped = false;
@@ -401,14 +406,25 @@ PYBIND11_MODULE(_core, m) {
         for (const SolveSpec& s : kSolves) {
           py::dict one;
           one["name"] = std::string(s.name);
-          one["pair"] = py::make_tuple(std::string(spec(s.first).keyword),
-                                       std::string(spec(s.second).keyword));
-          one["docs"] = py::make_tuple(doc_of(spec(s.first)), doc_of(spec(s.second)));
+          // The parameters of its pair's roles, the binary outcome's pair first, with their
+          // documentation.
+          py::list pair;
+          for (Param p : solve_arguments(s)) {
+            pair.append(py::make_tuple(std::string(spec(p).keyword), doc_of(spec(p))));
+          }
+          one["pair"] = std::move(pair);
+          const auto keywords = [](SolveRole role) {
+            py::list list;
+            for (Param p : role_parameters(role)) list.append(std::string(spec(p).keyword));
+            return list;
+          };
+          one["roles"] = py::make_tuple(keywords(s.first), keywords(s.second));
           out.append(std::move(one));
         }
         return out;
       },
-      "The solves, each with its function's name and its pair of parameters.");
+      "The solves, each with its function's name, the parameters of its pair with their "
+      "documentation (the binary outcome's two first) and those of each of its two roles.");
   m.def(
       "option",
       [](const std::string& keyword) { return "--" + std::string(option_name(param_of(keyword))); },
@@ -427,7 +443,9 @@ PYBIND11_MODULE(_core, m) {
       "How many times solves have asked whether to stop: for tests, which see by it from "
       "another thread that a solve runs.");
   m.def("solve_designs", &designs_columns, py::arg("count"), py::arg("numbers"), py::arg("names"),
-        py::arg("settings"), "Designs one by one; a dict of flat columns.");
+        py::arg("settings"), py::arg("solve") = std::string(),
+        "Designs one by one, for the solve named (its pair must then be given); a dict of "
+        "flat columns.");
   m.def("solve_grid", &grid_columns, py::arg("texts"), py::arg("settings"),
         "A grid of the planning tool; its columns and notes.");
 }

@@ -54,15 +54,6 @@ class Table:
         return done.stderr[len(prefix):].rstrip("\n")
 
 
-OPTIONS = {
-    "genotype": "--genotype", "exposure": "--exposure", "k": "--k",
-    "exposure_prev": "--exposure-prev", "probg": "--probg", "maf": "--maf",
-    "or_ge": "--or-ge", "c": "--c", "or_e": "--or-e", "or_g": "--or-g", "ror": "--ror",
-    "ncases": "--ncases", "power": "--power", "alpha": "--alpha", "test": "--test",
-    "tail": "--tail",
-}
-
-
 def text_of(value: Any) -> str:
     """A value as the command line writes it: each number as Python's repr writes it (an
     independent route to the shortest round-trip text), items joined by commas."""
@@ -73,14 +64,17 @@ def text_of(value: Any) -> str:
     return str(value)
 
 
+def option_of(keyword: str) -> str:
+    """The planning tool's option of a keyword: or_e is --or-e."""
+    return "--" + keyword.replace("_", "-")
+
+
 def cli_args(arguments: dict) -> list[str]:
     """The planning tool's command line for the keyword arguments of a call."""
     args = []
     for keyword, value in arguments.items():
-        if keyword == "two_sided":
-            args += ["--two-sided"] if value else []
-        elif keyword in ("simulate", "seed"):
-            args += ["--" + keyword, text_of(value)]
+        if keyword in ("two_sided", "simulate_size", "allow_inflated"):
+            args += [option_of(keyword)] if value else []
         else:
-            args += [OPTIONS[keyword], text_of(value)]
+            args += [option_of(keyword), text_of(value)]
     return args

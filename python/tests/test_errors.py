@@ -24,6 +24,14 @@ SOLVES = {
     gxeplan.sample_size: dict(power=0.8, ror=2),
     gxeplan.detectable_ror: dict(ncases=500, power=0.8),
 }
+# A quantitative trait's design, and the pairs of its solves.
+TRAIT = dict(outcome="quantitative", genotype="additive", maf=0.3, exposure="binary",
+             exposure_prev=0.4)
+TRAIT_SOLVES = {
+    gxeplan.power: dict(nsubjects=1000, beta_ge=0.1),
+    gxeplan.sample_size: dict(power=0.8, beta_ge=0.1),
+    gxeplan.detectable_ror: dict(nsubjects=1000, power=0.8),
+}
 
 # (what, function, design, changes): the design's arguments with the changes, or without
 # those changed to None.
@@ -48,7 +56,7 @@ CASES = [
     ("maf 1", gxeplan.power, BINARY, dict(maf=1)),
     ("exposure_prev 0", gxeplan.power, BINARY, dict(exposure_prev=0)),
     ("or_ge 0", gxeplan.power, BINARY, dict(or_ge=0)),
-    ("a genotype model that is none", gxeplan.power, BINARY, dict(genotype="codominant")),
+    ("a genotype model that is none", gxeplan.power, BINARY, dict(genotype="overdominant")),
     ("an exposure kind that is none", gxeplan.power, BINARY, dict(exposure="ordinal")),
     ("a test that is none", gxeplan.power, CARRIER, dict(test="efficient-score")),
     ("a tail that is none", gxeplan.power, CARRIER, dict(tail="two")),
@@ -73,6 +81,24 @@ CASES = [
     ("a seed without a simulation", gxeplan.power, CARRIER, dict(seed=3)),
     ("a negative seed", gxeplan.power, CARRIER, dict(simulate=10, seed=-1)),
     ("a seed beyond 64 bits", gxeplan.power, CARRIER, dict(simulate=10, seed=2**64)),
+    ("c for a quantitative outcome", gxeplan.power, TRAIT, dict(c=1)),
+    ("or_e for a quantitative outcome", gxeplan.sample_size, TRAIT, dict(or_e=1.5)),
+    ("ror for a quantitative outcome", gxeplan.power, TRAIT, dict(ror=2)),
+    ("ncases for a quantitative outcome", gxeplan.detectable_ror, TRAIT, dict(ncases=100)),
+    ("nsubjects for a binary outcome", gxeplan.power, CARRIER, dict(nsubjects=100)),
+    ("beta_ge for a binary outcome", gxeplan.sample_size, CARRIER, dict(beta_ge=0.1)),
+    ("sd_residual for a binary outcome", gxeplan.power, CARRIER, dict(sd_residual=2)),
+    ("nsubjects 4", gxeplan.power, TRAIT, dict(nsubjects=4)),
+    ("nsubjects not whole", gxeplan.detectable_ror, TRAIT, dict(nsubjects=100.5)),
+    ("sd_residual 0", gxeplan.power, TRAIT, dict(sd_residual=0)),
+    ("beta_ge nan", gxeplan.power, TRAIT, dict(beta_ge=math.nan)),
+    ("beta_g inf", gxeplan.power, TRAIT, dict(beta_g=math.inf)),
+    ("an outcome that is none", gxeplan.power, TRAIT, dict(outcome="survival")),
+    ("case-only for a quantitative outcome", gxeplan.power, TRAIT, dict(test="case-only")),
+    ("wald-null for a quantitative outcome", gxeplan.sample_size, TRAIT,
+     dict(test="wald-null")),
+    ("joint with one tail for a quantitative outcome", gxeplan.power, TRAIT,
+     dict(test="joint", tail="lower")),
 ]
 NUMBERS = ["k", "probg", "c", "or_e", "or_g", "alpha"]
 for keyword in NUMBERS:
@@ -89,7 +115,8 @@ for keyword in ["maf", "exposure_prev", "or_ge"]:
 
 
 def arguments_of(function, design, changes) -> dict:
-    arguments = {**design, **SOLVES[function], **changes}
+    pairs = TRAIT_SOLVES if design.get("outcome") == "quantitative" else SOLVES
+    arguments = {**design, **pairs[function], **changes}
     return {k: v for k, v in arguments.items() if v is not None}
 
 
@@ -108,6 +135,22 @@ def test_grid_refuses_the_same_lists_alike(table, what, function, design, change
     with pytest.raises(ValueError) as raised:
         gxeplan.grid(**arguments)
     assert str(raised.value) == table.message(cli_args(arguments))
+
+
+# A function asks for its own solve: without its pair it says which pair that is, for the
+# outcome given, where the planning tool (which chooses the solve by the pair) asks for two.
+@pytest.mark.parametrize("function, design, arguments, expected", [
+    (gxeplan.power, TRAIT, dict(nsubjects=1000), "the power needs --nsubjects and --beta-ge"),
+    (gxeplan.sample_size, TRAIT, dict(power=0.8), "the sample size needs --power and --beta-ge"),
+    (gxeplan.detectable_ror, TRAIT, dict(),
+     "the detectable beta-ge needs --nsubjects and --power"),
+    (gxeplan.power, CARRIER, dict(ror=2), "the power needs --ncases and --ror"),
+    (gxeplan.detectable_ror, CARRIER, dict(ncases=500), "the detectable ROR needs --ncases and --power"),
+])
+def test_a_solve_without_its_pair_names_the_pair(function, design, arguments, expected):
+    with pytest.raises(ValueError) as raised:
+        function(**design, **arguments)
+    assert str(raised.value) == expected
 
 
 def test_the_first_design_refused_gives_the_message(table):
@@ -177,7 +220,7 @@ FACE_INPUTS = [
     ("a complex number", dict(ror=1 + 2j), ["--ror", "(1+2j)"]),
     ("a number's text ending in NUL", dict(ncases="500\0"), "--ncases: '500\\x00' is not a number"),
     ("a name ending in NUL", dict(test="wald\0"),
-     "--test: 'wald\\x00' is not one of wald-null, wald, lrt, case-only, score, joint"),
+     "--test: 'wald\\x00' is not one of wald-null, wald, lrt, case-only, score, joint, eb"),
     ("a name holding a lone surrogate", dict(test="wald\ud800"), ["--test", "wald\\ud800"]),
     ("bytes as a name", dict(test=b"wald"), ["--test", "b'wald'"]),
     ("True as a name", dict(tail=True), ["--tail", "True"]),
@@ -233,7 +276,7 @@ class Strange:
 # strange it is: (what, changes to a power design, the message).
 SHOWN_MESSAGES = [
     ("control characters in a name", dict(test="wald\nnull\x1b[31mRED"),
-     "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, joint"),
+     "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, joint, eb"),
     ("a long strange object as a number", dict(ror=Strange()),
      "--ror: '\\x1b[31m" + "x" * 32 + "...' is not a number"),
     ("a long strange object as simulate", dict(simulate=Strange()),

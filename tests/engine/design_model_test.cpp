@@ -1,6 +1,7 @@
 // Tests of the cells of a study design: Hardy-Weinberg frequencies and codings, the
-// exposure prevalence of the reference genotype under an association among controls, and
-// the shares a normal exposure's quadrature gives against their closed forms.
+// exposure prevalence of the reference genotype under an association among controls, the
+// shares a normal exposure's quadrature gives against their closed forms, and a common
+// disease's controls, whose mixture with the cases is the population again.
 
 #include "engine/design/design_model.h"
 
@@ -115,6 +116,70 @@ TEST(DesignModel, ANormalExposuresNodesGiveTheClosedFormSharesAndMeans) {
     EXPECT_NEAR(control_mean / controls, mu, 1e-13);
     EXPECT_NEAR(cases, closed[g] / closed_total, 1e-13);
     EXPECT_NEAR(case_mean / cases, mu + model->betae + model->betaint * coding[g], 1e-13);
+  }
+}
+
+// With the frequencies the population's and a prevalence K, the controls are its non-cases
+// and the cases its cases: K·cases + (1 - K)·controls is the population again, genotype and
+// exposure independent with the frequencies given, and the cases' share of each cell over
+// the population's is the disease model's risk, its odds exp(a + predictor).
+TEST(DesignModel, ACommonDiseasesCasesAndControlsMixBackToThePopulation) {
+  for (const ExposureKind exposure : {ExposureKind::binary, ExposureKind::quantiles}) {
+    for (const double prevalence : {0.05, 0.3}) {
+      DesignInput d;
+      d.genotype = GenotypeModel::additive;
+      d.maf = 0.3;
+      d.exposure = exposure;
+      d.exposure_prev = 0.4;
+      d.k = 3;
+      d.c = 1.0;
+      d.oretb = 1.8;
+      d.orgtb = 1.3;
+      d.orintb = 1.6;
+      d.population = true;
+      d.prevalence = prevalence;
+      auto model = std::make_unique<DesignModel>();
+      ASSERT_EQ(build_design_model(d, *model), DesignStatus::built);
+      ASSERT_TRUE(model->prevalent);
+      double frequency[3];
+      double coding[3];
+      genotype_levels(d, frequency, coding);
+      const double norm = std::exp(model->a1);
+      double risk = 0.0;
+      for (int m = 0; m < model->cells; ++m) {
+        const DesignCell& cell = model->cell[m];
+        const double cases = cell.wcase1 * norm;
+        const double population = prevalence * cases + (1.0 - prevalence) * cell.share;
+        const double exposed = exposure == ExposureKind::binary
+                                   ? (cell.z == 1.0 ? d.exposure_prev : 1.0 - d.exposure_prev)
+                                   : 1.0 / d.k;
+        EXPECT_NEAR(population, frequency[cell.genotype] * exposed, 1e-15) << m;
+        const double eta = model->intercept + (model->betaint * cell.x * cell.z +
+                                               model->betag * cell.x + model->betae * cell.z);
+        EXPECT_NEAR(prevalence * cases / population, 1.0 / (1.0 + std::exp(-eta)), 1e-14) << m;
+        risk += population / (1.0 + std::exp(-eta));
+      }
+      EXPECT_NEAR(risk, prevalence, 1e-15);
+    }
+  }
+  // A rare disease leaves the design as its controls' reading gives it.
+  DesignInput rare;
+  rare.probg = 0.3;
+  rare.exposure = ExposureKind::binary;
+  rare.exposure_prev = 0.4;
+  rare.c = 1.0;
+  rare.oretb = 1.8;
+  rare.orgtb = 1.3;
+  rare.orintb = 1.6;
+  auto controls = std::make_unique<DesignModel>();
+  ASSERT_EQ(build_design_model(rare, *controls), DesignStatus::built);
+  rare.population = true;
+  auto population = std::make_unique<DesignModel>();
+  ASSERT_EQ(build_design_model(rare, *population), DesignStatus::built);
+  EXPECT_FALSE(population->prevalent);
+  for (int m = 0; m < controls->cells; ++m) {
+    EXPECT_EQ(controls->cell[m].share, population->cell[m].share);
+    EXPECT_EQ(controls->cell[m].wcase1, population->cell[m].wcase1);
   }
 }
 

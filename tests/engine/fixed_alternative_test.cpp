@@ -61,6 +61,7 @@ StatisticSpread spread_of(const DesignModel& model, T test) {
     case T::case_only:
       return case_only_spread(model);
     case T::wald_null:
+    case T::eb:
       break;
   }
   return {};

@@ -146,7 +146,7 @@ TEST(DesignRows, RefusedWithTheMessageOfTheFirstDesignRefusedAlone) {
        "--ncases: 2.5 is not a valid value (ncases a whole number from 2 to 2147483647)"},
       {"a name that is none",
        [](Fixture&, DesignValues& v) { names_of(v, Param::test)[1] = "bayes"; },
-       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       {"a list for a name",
        [](Fixture&, DesignValues& v) { names_of(v, Param::tail)[1] = "upper,both"; },
        "--tail takes one value for each design"},
@@ -215,7 +215,8 @@ TEST(DesignRows, NoDesignsStillHaveTheColumnsAndTheFaultsOfTheOptions) {
 // Random designs against tables of each design alone: the structure that read_designs
 // caches its plans by must decide every refusal and every figure that read_plan would.
 // The pools hold values that break a rule, names that are none and values that change how
-// a plan is read (or-ge 1 or not), in every combination of options given.
+// a plan is read (or-ge 1 or not), in every combination of options given, for either
+// outcome.
 TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
   std::mt19937_64 rng(20261225);
   const auto pick = [&](auto const& pool) { return pool[rng() % pool.size()]; };
@@ -223,8 +224,8 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
                                            "dominant", "recessive", "additive",  "codominant"};
   const std::vector<std::string> exposures{"quantiles", "binary", "normal", "binary"};
   // The case-only test, the one whose refusal depends on a number, most often.
-  const std::vector<std::string> test_names{"wald-null", "wald",      "lrt",
-                                            "case-only", "case-only", "case-only"};
+  const std::vector<std::string> test_names{"wald-null", "wald",      "lrt",   "case-only",
+                                            "case-only", "case-only", "score", "joint"};
   const std::vector<std::string> tails{"upper", "lower", "both"};
   struct Pool {
     std::vector<double> good;
@@ -235,6 +236,9 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
   const Pool counts{{2, 3, 4}, {101, 2.5}};
   const Pool cases{{150, 400, 900}, {1, 2.5}};
   const Pool powers{{0.5, 0.8}, {1.0}};
+  const Pool subjects{{40, 150, 400}, {4, 2.5}};
+  const Pool effects{{-0.2, 0.0, 0.1, 0.5}, {kNaN}};
+  const Pool deviations{{0.5, 1.0, 2.0}, {0.0, -1.0}};
   // Independence among controls or not: the case-only test takes only the first.
   const Pool associations{{1.0, 1.0, 1.5}, {0.0}};
   // One value in about thirty is bad, so that most designs are read and some refused.
@@ -243,6 +247,7 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
   };
   int refused = 0;
   int solved = 0;
+  int traits_solved = 0;
   for (int trial = 0; trial < 2000; ++trial) {
     const std::size_t count = 1 + rng() % 6;
     // Every list of numbers and indices lives as long as the values that see it.
@@ -284,20 +289,38 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
     if (e0 == "quantiles" || rng() % 5 == 0) numbers_for(Param::k, counts);
     if (e0 == "binary" || rng() % 5 == 0) numbers_for(Param::exposure_prev, shares);
     if (rng() % 2 == 0) numbers_for(Param::orge, associations);
-    numbers_for(Param::c, ratios);
-    numbers_for(Param::oretb, ratios);
-    numbers_for(Param::orgtb, ratios);
+    // A quantitative outcome in a third of the trials, with its own parameters and, now and
+    // then, one of the binary outcome's that it refuses.
+    const bool trait = rng() % 3 == 0;
+    if (trait) {
+      indices.emplace_back(1, 0);
+      values.set_names(Param::outcome, {"quantitative"}, indices.back());
+    }
+    if (!trait || rng() % 8 == 0) {
+      numbers_for(Param::c, ratios);
+      numbers_for(Param::oretb, ratios);
+      numbers_for(Param::orgtb, ratios);
+    }
+    if (trait) {
+      if (rng() % 2 == 0) numbers_for(Param::beta_g, effects);
+      if (rng() % 2 == 0) numbers_for(Param::beta_e, effects);
+      if (rng() % 3 == 0) numbers_for(Param::sd_residual, deviations);
+    }
+    const Param size = trait ? Param::nsubjects : Param::ncases;
+    const Param effect = trait ? Param::beta_ge : Param::orintb;
+    const Pool& sizes = trait ? subjects : cases;
+    const Pool& effect_values = trait ? effects : ratios;
     switch (rng() % 3) {
       case 0:
-        numbers_for(Param::ncases, cases);
-        numbers_for(Param::orintb, ratios);
+        numbers_for(size, sizes);
+        numbers_for(effect, effect_values);
         break;
       case 1:
         numbers_for(Param::power0, powers);
-        numbers_for(Param::orintb, ratios);
+        numbers_for(effect, effect_values);
         break;
       default:
-        numbers_for(Param::ncases, cases);
+        numbers_for(size, sizes);
         numbers_for(Param::power0, powers);
         break;
     }
@@ -330,6 +353,7 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
       continue;
     }
     ++solved;
+    if (trait) ++traits_solved;
     const PlanResults got = solve_designs(designs, 0, count);
     ASSERT_EQ(got.rows, count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -348,6 +372,7 @@ TEST(DesignRows, RandomDesignsAreReadAndSolvedAsTablesOfThemAlone) {
   // Both outcomes were met often enough for the comparison to mean something.
   EXPECT_GT(refused, 200);
   EXPECT_GT(solved, 200);
+  EXPECT_GT(traits_solved, 50);
 }
 
 }  // namespace

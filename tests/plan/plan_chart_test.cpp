@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plot/layout.h"
 #include "plot/text.h"
 
 namespace gxeplan {
@@ -88,6 +89,29 @@ TEST(PlanChart, TheCasesGoAlongXAndASecondVaryingParameterGivesTheCurves) {
     EXPECT_EQ(plan.layout.x, c.x);
     EXPECT_EQ(plan.layout.curves, c.curves);
   }
+}
+
+// A scan's chart: power against the screening level on a logarithmic axis, a curve for
+// each procedure, the number of SNPs among the fixed parameters.
+TEST(PlanChart, AScansPowerGoesAgainstTheScreeningLevelOneCurveForEachProcedure) {
+  const Grid grid = grid_of({{Param::orintb, {2}},
+                             {Param::ncases, {500}},
+                             {Param::snps, {1e6}},
+                             {Param::screen, {1, 2, 3, 4}},
+                             {Param::alpha_screen, {1e-6, 1e-4, 1e-2}}});
+  const ChartPlan plan = plan_chart(grid, Solve::power);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::alpha_screen);
+  EXPECT_EQ(plan.layout.curves, Param::screen);
+  const TableChart chart(grid, Solve::power, plan.layout, {"two-sided Wald test", std::nullopt});
+  EXPECT_EQ(chart.chart().x_scale, ChartScale::log);
+  EXPECT_EQ(chart.chart().x_label, "Screening level alpha_{1}");
+  EXPECT_EQ(chart.chart().legend_title, "Screening");
+  ASSERT_EQ(chart.chart().series.size(), 4u);
+  EXPECT_EQ(chart.chart().series[3].name, "cocktail");
+  EXPECT_NE(chart.chart().subtitle.find("cases = 500, M = 1e+06; two-sided Wald test"),
+            std::string::npos)
+      << chart.chart().subtitle;
 }
 
 TEST(PlanChart, RefusesWhatCannotBeDrawnAsCurves) {
@@ -253,6 +277,78 @@ TEST(TableChart, ASampleSizeChartShowsTheTotalAndStatesTheFixedTarget) {
   ASSERT_EQ(drawn.series.size(), 1u);
   EXPECT_EQ(drawn.series[0].name, "");
   EXPECT_EQ(drawn.series[0].points[0].y, 2114);
+}
+
+// A sample-size plan with only the test varying draws its curves' one point each at the
+// target power: an axis of a share, 0 to 1, where the half unit either way that a lone
+// count gets drew 0.3 to 1.3, powers above 1.
+TEST(TableChart, AlongALoneTargetPowerTheAxisIsZeroToOne) {
+  const Grid grid =
+      grid_of({{Param::orintb, {2}}, {Param::power0, {0.8}}, {Param::test, {0, 1, 2}}});
+  const ChartPlan plan = plan_chart(grid, Solve::sample_size);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::power0);
+  EXPECT_EQ(plan.layout.curves, Param::test);
+  TableChart chart(grid, Solve::sample_size, plan.layout, {"upper-tail; size 0.025", {}});
+  const double totals[] = {2114, 2170, 2162};
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result;
+    result.total = totals[i];
+    chart.add(i, grid.row(i), result);
+  }
+  const plot::Layout layout = plot::lay_out(chart.chart());
+  ASSERT_GE(layout.x.ticks.size(), 2u);
+  EXPECT_EQ(layout.x.ticks.front().label, "0.0");
+  EXPECT_EQ(layout.x.ticks.back().label, "1.0");
+  // The number of cases is no share: a lone count keeps its span.
+  const Grid cases = grid_of({{Param::orintb, {2}}, {Param::ncases, {500}}, {Param::test, {0, 1}}});
+  const ChartPlan power = plan_chart(cases, Solve::power);
+  TableChart power_chart(cases, Solve::power, power.layout, {});
+  for (std::size_t i = 0; i < cases.rows(); ++i) {
+    RowResult result;
+    result.power = 0.5;
+    power_chart.add(i, cases.row(i), result);
+  }
+  EXPECT_FALSE(power_chart.chart().x_bounds.has_value());
+  EXPECT_EQ(plot::lay_out(power_chart.chart()).x.ticks.back().label, "550");
+}
+
+// A quantitative trait's charts: the subjects along x, the subjects found up the sample
+// size's axis, and the detectable beta_ge on a linear axis with 0, no interaction, drawn
+// across it (a lower tail's effects lie below it).
+TEST(TableChart, AQuantitativeTraitsChartsTakeItsSubjectsAndItsBetaGe) {
+  Grid grid;
+  grid.set(Param::genotype, {static_cast<double>(GenotypeModel::additive)});
+  grid.set(Param::maf, {0.3});
+  grid.set(Param::exposure, {static_cast<double>(ExposureKind::binary)});
+  grid.set(Param::exposure_prev, {0.4});
+  grid.set(Param::outcome, {static_cast<double>(Outcome::quantitative)});
+  grid.set(Param::nsubjects, {1000, 2000});
+  grid.set(Param::power0, {0.8});
+  const ChartPlan plan = plan_chart(grid, Solve::detectable_ror);
+  ASSERT_EQ(plan.error, "");
+  EXPECT_EQ(plan.layout.x, Param::nsubjects);
+  TableChart chart(grid, Solve::detectable_ror, plan.layout, {"", std::nullopt});
+  for (std::size_t i = 0; i < grid.rows(); ++i) {
+    RowResult result;
+    result.beta_ge = -0.2 / static_cast<double>(i + 1);
+    chart.add(i, grid.row(i), result);
+  }
+  const Chart drawn = chart.chart();
+  EXPECT_EQ(drawn.x_label, "Number of subjects");
+  EXPECT_EQ(drawn.y_label, "Smallest detectable β_{GE}");
+  EXPECT_EQ(drawn.y_scale, ChartScale::linear);
+  EXPECT_EQ(drawn.reference, 0.0);
+  ASSERT_EQ(drawn.series[0].points.size(), 2u);
+  EXPECT_EQ(drawn.series[0].points[0].x, 1000);
+  EXPECT_EQ(drawn.series[0].points[1].y, -0.1);
+
+  grid.set(Param::nsubjects, {});
+  grid.set(Param::beta_ge, {0.05, 0.1});
+  const ChartPlan size_plan = plan_chart(grid, Solve::sample_size);
+  TableChart size(grid, Solve::sample_size, size_plan.layout, {"", std::nullopt});
+  EXPECT_EQ(size.chart().y_label, "Number of subjects");
+  EXPECT_EQ(size.chart().x_label, "Interaction effect β_{GE}");
 }
 
 // Every text a chart shows for a parameter, along the x axis, as the curves' title and

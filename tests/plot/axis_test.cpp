@@ -262,6 +262,19 @@ TEST(LogTicks, AreTheMantissasTimesThePowersOfTenInTheRangeWithLabels) {
   }
 }
 
+// Values over many decades (a screening level, a number of SNPs) read as powers of ten below
+// 0.001 and from a million up; between, as decimals.
+TEST(LogTicks, WithPowersWriteTheFarDecadesAsMantissaAndExponent) {
+  const LogTickSet set{{10, 25}, 1};
+  EXPECT_EQ(
+      labels(log_ticks(1e-5, 1e-2, set, true)),
+      (std::vector<std::string>{"1e-5", "2.5e-5", "1e-4", "2.5e-4", "0.001", "0.0025", "0.01"}));
+  EXPECT_EQ(labels(log_ticks(1e5, 1e7, set, true)),
+            (std::vector<std::string>{"100,000", "250,000", "1e6", "2.5e6", "1e7"}));
+  EXPECT_EQ(labels(log_ticks(1e-5, 1e-4, set)),
+            (std::vector<std::string>{"0.00001", "0.000025", "0.0001"}));
+}
+
 TEST(LogTicks, GiveNoneForARangeNotAboveZeroNotFiniteOrOfMoreThanAThousand) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -24,12 +24,13 @@ inline constexpr TestAnalysis kTestAnalyses[] = {
     {TestKind::case_only, "case-only", case_only_analysis, true},
     {TestKind::score, "score", score_analysis, false},
     {TestKind::joint, "joint", joint_analysis, true},
+    {TestKind::eb, "eb", eb_analysis, true},
 };
 
 inline const TestAnalysis& test_analysis(TestKind test) {
   return kTestAnalyses[static_cast<int>(test)];
 }
-static_assert(kTestAnalyses[static_cast<int>(TestKind::joint)].test == TestKind::joint);
+static_assert(kTestAnalyses[static_cast<int>(TestKind::eb)].test == TestKind::eb);
 
 inline std::string_view test_name(TestKind test) { return test_analysis(test).name; }
 

@@ -48,7 +48,7 @@ TEST(Parameters, HaveFallbacksTheirRulesKeep) {
     }
     ASSERT_NE(p.valid, nullptr) << p.option;
     EXPECT_FALSE(p.rule.empty()) << p.option;
-    if (p.need == Need::optional) {
+    if (p.need == Need::optional && !p.fallback_outside_rule) {
       EXPECT_EQ(value_rule(p.id, p.fallback), "") << p.option;
     }
   }

@@ -212,6 +212,12 @@ TEST(DesignStreamSeed, ComesFromEveryValueOfTheRowAndTheSolveAndFromNothingElse)
       [](DesignRow& r) { r.alpha = 0.01; },
       [](DesignRow& r) { r.test = TestKind::lrt; },
       [](DesignRow& r) { r.tail = Tail::both; },
+      [](DesignRow& r) { r.outcome = Outcome::quantitative; },
+      [](DesignRow& r) { r.nsubjects = 500; },
+      [](DesignRow& r) { r.beta_g = 0.1; },
+      [](DesignRow& r) { r.beta_e = 0.1; },
+      [](DesignRow& r) { r.beta_ge = 0.1; },
+      [](DesignRow& r) { r.sd_residual = 2; },
   };
   std::vector<std::uint64_t> seen{seed};
   for (auto change : changes) {

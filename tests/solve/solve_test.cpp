@@ -87,6 +87,25 @@ TEST(SolvePower, TheControlsAndTotalAreThoseThePowerIsComputedFor) {
   EXPECT_EQ(r.total, 127.5);
 }
 
+// A case-only row's study is its cases, solved or not: a row its test cannot take (here
+// an association among controls) keeps the same total.
+TEST(SolvePower, ACaseOnlyRowsTotalIsItsCasesWhetherOrNotItIsSolved) {
+  DesignRow row = design(2.0, 400);
+  row.test = TestKind::case_only;
+  row.tail = Tail::both;
+  const RowResult solved = solve_row(row, {});
+  EXPECT_EQ(solved.status, RowStatus::ok);
+  EXPECT_EQ(solved.ncontrols, 0.0);
+  EXPECT_EQ(solved.total, 400.0);
+  row.exposure = ExposureKind::binary;
+  row.exposure_prev = 0.3;
+  row.orge = 1.5;
+  const RowResult refused = solve_row(row, {});
+  EXPECT_EQ(refused.status, RowStatus::inapplicable);
+  EXPECT_EQ(refused.ncontrols, 0.0);
+  EXPECT_EQ(refused.total, 400.0);
+}
+
 TEST(SolveSampleSize, BothTailsMakeAProtectiveInteractionPlannable) {
   const RowResult two = solve_sample_size(at(design(0.5, 0, 0.8), 0.05, Tail::both));
   ASSERT_EQ(two.status, RowStatus::ok);

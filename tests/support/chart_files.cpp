@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "tests/support/scratch_dir.h"
 
@@ -123,6 +124,29 @@ cairo_surface_t* render_pdf(const std::string& path, int dpi, const std::string&
   EXPECT_EQ(run.status, 0) << "pdftoppm " << path;
   if (run.status != 0) return nullptr;
   return check_png(png_path, width, height);
+}
+
+bool have_pdftotext() { return run_tool({"pdftotext", "-v"}).started; }
+
+std::vector<PdfWord> pdf_words(const std::string& path) {
+  const ToolRun run = run_tool({"pdftotext", "-bbox", path, "-"});
+  EXPECT_EQ(run.status, 0) << "pdftotext " << path;
+  std::vector<PdfWord> words;
+  // <word xMin="115.019531" yMin="14.418000" xMax="159.810281" yMax="29.246250">Power</word>
+  const std::string open = "<word xMin=\"";
+  for (std::size_t at = run.out.find(open); at != std::string::npos;
+       at = run.out.find(open, at + 1)) {
+    PdfWord w;
+    const int read = std::sscanf(run.out.c_str() + at,
+                                 "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">",
+                                 &w.left, &w.top, &w.right, &w.bottom);
+    const std::size_t text = run.out.find('>', at) + 1;
+    const std::size_t end = run.out.find("</word>", text);
+    if (read != 4 || end == std::string::npos) continue;
+    w.text = run.out.substr(text, end - text);
+    words.push_back(w);
+  }
+  return words;
 }
 
 int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb) {

@@ -42,6 +42,24 @@ std::string pdfinfo(const std::string& path);
 cairo_surface_t* render_pdf(const std::string& path, int dpi, const std::string& png_path,
                             int width, int height);
 
+// A word of a PDF as poppler's pdftotext -bbox finds it: its text and its box in points
+// from the page's top left corner. Poppler boxes a word by its font's size times the
+// face's ascent and descent, so that the height of the box over DejaVu Sans' 1.164 em
+// (plot/font_metrics.h) is the size the PDF sets the word at.
+struct PdfWord {
+  std::string text;
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+};
+
+// Whether pdftotext (poppler-utils too) can be run.
+bool have_pdftotext();
+
+// The words of the PDF's first page; empty when pdftotext fails.
+std::vector<PdfWord> pdf_words(const std::string& path);
+
 // Counts the pixels of one colour, to tell that a kind of element was drawn at all.
 int pixels_of_colour(cairo_surface_t* image, std::uint32_t rgb);
 

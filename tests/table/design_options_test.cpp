@@ -36,13 +36,45 @@ TEST(DesignOptions, EachModelAndKindRefusesTheParametersItDoesNotTake) {
        "--probg is the carrier prevalence of --genotype carrier; --genotype additive takes "
        "--maf"},
       {with({"--k", "4", "--probg", "0.3", "--maf", "0.2"}),
-       "--maf is the allele frequency of --genotype dominant, recessive or additive; the "
-       "carrier genotype takes --probg"},
+       "--maf is the allele frequency of --genotype dominant, recessive, additive or "
+       "codominant; the carrier genotype takes --probg"},
       {with({"--genotype", "carrier,additive", "--k", "4", "--probg", "0.3"}),
        "--genotype: carrier takes --probg and cannot be listed with the models of an allele "
-       "frequency (dominant, recessive, additive)"},
+       "frequency (dominant, recessive, additive, codominant)"},
+      {with({"--genotype", "overdominant", "--k", "4", "--probg", "0.3"}),
+       "--genotype: 'overdominant' is not one of carrier, dominant, recessive, additive, "
+       "codominant"},
       {with({"--genotype", "codominant", "--k", "4", "--probg", "0.3"}),
-       "--genotype: 'codominant' is not one of carrier, dominant, recessive, additive"},
+       "--probg is the carrier prevalence of --genotype carrier; --genotype codominant takes "
+       "--maf"},
+      {with({"--k", "4", "--probg", "0.3", "--true-genotype", "recessive"}),
+       "--true-genotype needs --genotype dominant, recessive, additive or codominant: the "
+       "carrier genotype has one coding"},
+      {with({"--k", "4", "--probg", "0.3", "--genotype-r2", "0.8"}),
+       "--genotype-r2 needs --genotype dominant, recessive, additive or codominant: a proxy's "
+       "linkage disequilibrium is that of two loci of one allele frequency"},
+      {with({"--k", "4", "--probg", "0.3", "--exposure-sensitivity", "0.8"}),
+       "--exposure-sensitivity needs --exposure binary: it is the chance that an exposed "
+       "subject is measured exposed"},
+      {with({"--exposure", "normal", "--probg", "0.3", "--exposure-specificity-cases", "0.8"}),
+       "--exposure-specificity-cases needs --exposure binary: it is the cases' own chance that "
+       "an unexposed subject is measured unexposed"},
+      {with({"--exposure", "binary", "--exposure-prev", "0.3", "--probg", "0.3",
+             "--exposure-reliability", "0.8"}),
+       "--exposure-reliability needs --exposure quantiles or normal: a binary exposure's error "
+       "is its --exposure-sensitivity and --exposure-specificity"},
+      {with({"--exposure", "binary", "--exposure-prev", "0.3", "--probg", "0.3",
+             "--exposure-sensitivity", "1.2"}),
+       "--exposure-sensitivity: 1.2 is not a valid value (0 < exposure-sensitivity <= 1)"},
+      {with({"--k", "4", "--probg", "0.3", "--exposure-reliability", "0"}),
+       "--exposure-reliability: 0 is not a valid value (0 < exposure-reliability <= 1)"},
+      // A codominant analysis has two interaction terms, tested together with 2 df.
+      {with({"--genotype", "codominant", "--maf", "0.3", "--k", "3", "--test", "case-only"}),
+       "--genotype codominant has two interaction terms, tested together (2 df) by --test "
+       "wald, lrt or score; wald-null, case-only, joint and eb test one term"},
+      {with({"--genotype", "codominant", "--maf", "0.3", "--k", "3", "--tail", "upper"}),
+       "--genotype codominant is tested by a 2-df test of its two interaction terms, "
+       "two-sided by nature, and takes --tail both (--two-sided) only"},
       {with({"--exposure", "binary", "--probg", "0.3"}),
        "--exposure-prev is required for --exposure binary"},
       {with({"--exposure", "binary", "--k", "4", "--probg", "0.3"}),

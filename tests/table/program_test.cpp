@@ -71,8 +71,8 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-// The chart's size is 800 x 520 CSS pixels, twice that in PNG pixels, and 600 x 390 PDF
-// points.
+// The chart's size is 800 x 520 CSS pixels, the PNG's at 300 pixels per inch, and 600 x
+// 390 PDF points; the SVG carries its words as text.
 TEST(TableProgram, WritesAPowerChartAsAValidSvgPngAndPdfOfTheExpectedSize) {
   ScratchDir dir;
   const std::string svg = dir.file("power.svg");
@@ -86,20 +86,88 @@ TEST(TableProgram, WritesAPowerChartAsAValidSvgPngAndPdfOfTheExpectedSize) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"power.PDF", "power.png", "power.svg"}));
   testing_support::check_pdf(pdf, 600, 390);
 
-  const testing_support::SvgRoot root = testing_support::parse_svg(read_file(svg));
+  const std::string svg_text = read_file(svg);
+  const testing_support::SvgRoot root = testing_support::parse_svg(svg_text);
   EXPECT_TRUE(root.parsed);
   EXPECT_EQ(root.root, "svg");
   EXPECT_EQ(root.attributes.at("width"), "800px");
   EXPECT_EQ(root.attributes.at("height"), "520px");
   EXPECT_EQ(root.attributes.at("viewBox"), "0 0 800 520");
+  EXPECT_NE(svg_text.find(">Number of cases</text>"), std::string::npos);
+  EXPECT_NE(svg_text.find(">Target power 0.8</text>"), std::string::npos);
 
-  cairo_surface_t* image = testing_support::check_png(png, 1600, 1040);
+  cairo_surface_t* image = testing_support::check_png(png, 2500, 1625);
   ASSERT_NE(image, nullptr);
   // The three curves in the first colours of the palette.
   EXPECT_GT(testing_support::pixels_of_colour(image, 0x0072b2), 500);
   EXPECT_GT(testing_support::pixels_of_colour(image, 0xd55e00), 500);
   EXPECT_GT(testing_support::pixels_of_colour(image, 0x009e73), 500);
   cairo_surface_destroy(image);
+}
+
+// Cairo writes the face's ascent and descent into the PDF's font descriptors, in
+// thousandths of an em: poppler boxes each word by its size times their sum.
+double pdf_line_height_em(const std::string& pdf) {
+  const std::size_t ascent = pdf.find("/Ascent ");
+  const std::size_t descent = pdf.find("/Descent ");
+  if (ascent == std::string::npos || descent == std::string::npos) return 0.0;
+  return (std::stod(pdf.substr(ascent + 8)) - std::stod(pdf.substr(descent + 9))) / 1000.0;
+}
+
+// A chart for a journal's column, 3.5 x 2.6 inches, read back from its PDF by poppler:
+// every word set at 7 points or more (its title at 8.5), the subscripts at 6 (the least
+// journals take for them); the PNG 1050 x 780 pixels at 300 per inch, the SVG the size in
+// CSS pixels.
+TEST(TableProgram, AtAJournalColumnTheChartsWordsAreSevenPointsOrMore) {
+  if (!testing_support::have_pdftotext()) {
+    GTEST_SKIP() << "pdftotext (Debian's poppler-utils, installed by tools/install-deps all) is "
+                    "missing: the PDF's words are not measured";
+  }
+  ScratchDir dir;
+  for (const char* name : {"column.pdf", "column.png", "column.svg"}) {
+    Program program(with(
+        kPowerTable, {"--power", "0.8", "--plot-size", "3.5inx2.6in", "--plot", dir.file(name)}));
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << name;
+  }
+  const std::string pdf = dir.file("column.pdf");
+  EXPECT_NE(testing_support::pdfinfo(pdf).find("Page size:       252 x 187.2 pts\n"),
+            std::string::npos);
+  const double em = pdf_line_height_em(read_file(pdf));
+  ASSERT_GT(em, 1.0);
+  const std::vector<testing_support::PdfWord> words = testing_support::pdf_words(pdf);
+  ASSERT_GT(words.size(), 40u);
+  constexpr double kSlack = 0.005;  // poppler's boxes are written to the millionth of a point
+  double smallest = 100.0;
+  std::vector<std::string> subscripts;
+  for (const testing_support::PdfWord& word : words) {
+    // The y axis' title reads upwards: its box is taller than wide, its size across it.
+    const double wide = word.right - word.left;
+    const double high = word.bottom - word.top;
+    const bool turned = word.text == "Power" && high > wide;
+    const double across = turned ? wide : high;
+    const double size = across / em;
+    if (size < 7.0 - kSlack) {
+      subscripts.push_back(word.text);
+      EXPECT_GE(size, 6.0 - kSlack) << word.text;
+    } else {
+      smallest = std::min(smallest, size);
+    }
+    if (word.text == "Power" && !turned) {
+      EXPECT_NEAR(size, 8.5, kSlack);  // the title's first word
+    }
+  }
+  EXPECT_NEAR(smallest, 7.0, kSlack);
+  // The subscripts of OR_{E|G=0}, OR_{G|E=0} and the legend's ROR_{E|G}, and nothing else.
+  std::sort(subscripts.begin(), subscripts.end());
+  EXPECT_EQ(subscripts, (std::vector<std::string>{"E|G", "E|G=0", "G|E=0"}));
+
+  cairo_surface_t* image = testing_support::check_png(dir.file("column.png"), 1050, 780);
+  cairo_surface_destroy(image);
+  const testing_support::SvgRoot root =
+      testing_support::parse_svg(read_file(dir.file("column.svg")));
+  EXPECT_EQ(root.attributes.at("width"), "336px");
+  EXPECT_EQ(root.attributes.at("height"), "249.6px");
 }
 
 // What a terminal shows after the bytes, line by line: '\r' returns to the start of the

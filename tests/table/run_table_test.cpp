@@ -64,7 +64,7 @@ TEST(RunTable, RefusesBadValuesWithStatusTwoAMessageNamingTheRuleAndNoOutput) {
       "power, --power and --ror for the sample size, --ncases and --power for the detectable "
       "ROR\n";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{}, "gxeplan-table: --k is required\n"},
+      {{"--c", "1"}, "gxeplan-table: --k is required\n"},
       {{"--k", "4", "--probg", "0.3", "--c", "1", "--or-e", "1.5", "--ror", "2", "--ncases", "5"},
        "gxeplan-table: --or-g is required\n"},
       {design({}), two_of},
@@ -164,6 +164,21 @@ TEST(RunTable, RefusesUnusableChartSimulationAndThreadOptionsWithStatusTwoAndNoO
       {with({{"--threads", "257"}}),
        "gxeplan-table: --threads: 257 is not a valid value (a whole number from 0 to 256)\n"},
       {with({{"--threads", "nan"}}), "gxeplan-table: --threads: 'nan' is not a number\n"},
+      {with({{"--plot-size", "3.5inx2.6in"}}),
+       "gxeplan-table: --plot-size is the size of the chart of --plot and needs it\n"},
+      {with({{"--plot-title", "Power"}}),
+       "gxeplan-table: --plot-title is the title of the chart of --plot and needs it\n"},
+      {with_empty("--plot-subtitle", {}),
+       "gxeplan-table: --plot-subtitle is the subtitle of the chart of --plot and needs it\n"},
+      {with({{"--plot", "chart.svg"}, {"--plot-size", "3.5x2.6"}}),
+       "gxeplan-table: --plot-size: '3.5x2.6' is not a width x height with a unit, such as "
+       "3.5inx2.6in, 89mmx65mm or 1200x800px\n"},
+      {with({{"--plot", "chart.svg"}, {"--plot-size", "30inx2in"}}),
+       "gxeplan-table: --plot-size: '30inx2in' is out of range: each side from 2 to 20 in (51 "
+       "to 508 mm, 600 to 6000 px)\n"},
+      // A value that is another option was swallowed by the option before it.
+      {with({{"--plot", "chart.svg"}, {"--plot-title", "--two-sided"}}),
+       "gxeplan-table: --plot-title needs a value\n"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = table(args);
@@ -194,7 +209,7 @@ TEST(RunTable, HelpDocumentsTheRowOrderAndWritesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: gxeplan-table ", 0), 0u);
-  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail, approximation; at most"),
+  EXPECT_NE(o.out.find("ror, ncases, power, alpha, test, tail, approximation, true-genotype,"),
             std::string::npos);
   for (const std::string line :
        {"--two-sided", "--alpha LIST", "--format F", "FROM:TO:STEP", "--plot FILE", "--simulate N",
@@ -213,6 +228,28 @@ TEST(RunTable, AGoodTableExitsWithStatusZeroAndNothingOnStandardError) {
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_plain_file;
+
+// The chart's own title and subtitle give way to those given; an empty one leaves none, its
+// room to the plot. The table is the same whatever the chart's look.
+TEST(RunTable, ThePlotsTitleSubtitleAndSizeAreThoseGiven) {
+  ScratchDir dir;
+  const Args args = {{"--ror", "1.5,2"}, {"--ncases", "250,500"}, {"--format", "csv"}};
+  Args given = args;
+  given.push_back({"--plot", dir.file("given.svg")});
+  given.push_back({"--plot-title", "Figure 2 & more"});
+  given.push_back({"--plot-size", "89mmx65mm"});
+  std::vector<std::string> command = design(given);
+  // design() takes an empty value for a flag: the empty subtitle is given as such.
+  command.insert(command.end(), {"--plot-subtitle", ""});
+  const Outcome o = table(command);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, table(design(args)).out);
+  const std::string svg = read_file(dir.file("given.svg"));
+  EXPECT_NE(svg.find("<title id=\"chart-title\">Figure 2 &amp; more</title>"), std::string::npos);
+  EXPECT_NE(svg.find(">Figure 2 &amp; more</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"subtitle\""), std::string::npos);
+  EXPECT_NE(svg.find("width=\"336.38px\" height=\"245.67px\""), std::string::npos);
+}
 
 // A chart drawn in process leaves Cairo's and fontconfig's caches behind, which the leak
 // checker of the sanitizer builds would report.
@@ -308,16 +345,16 @@ TEST(RunTable, AChartThatFailsAtTheEndLeavesNeitherFileBehind) {
   const Args args = {{"--ror", "1.5,2"}, {"--ncases", "250,500"}, {"--format", "csv"}};
   Args to_files = args;
   to_files.push_back({"--output", dir.file("table.csv")});
-  to_files.push_back({"--plot", dir.file("chart.svg")});
+  to_files.push_back({"--plot", dir.file("chart.png")});
   ASSERT_EQ(table(design(to_files)).status, 0);
   const std::uintmax_t table_size = std::filesystem::file_size(dir.file("table.csv"));
-  const std::uintmax_t chart_size = std::filesystem::file_size(dir.file("chart.svg"));
+  const std::uintmax_t chart_size = std::filesystem::file_size(dir.file("chart.png"));
   // Beyond two parts the chart would fail while it is drawn, before the table is done.
   ASSERT_LE(table_size, kBufferBytes);
   ASSERT_GT(chart_size, kBufferBytes);
   ASSERT_LE(chart_size, 2 * kBufferBytes);
   std::filesystem::remove(dir.file("table.csv"));
-  std::filesystem::remove(dir.file("chart.svg"));
+  std::filesystem::remove(dir.file("chart.png"));
 
   Outcome o{};
   {
@@ -327,7 +364,7 @@ TEST(RunTable, AChartThatFailsAtTheEndLeavesNeitherFileBehind) {
   }
   EXPECT_EQ(o.status, kWriteStatus);
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "gxeplan-table: cannot write '" + dir.file("chart.svg") + "': File too large\n");
+  EXPECT_EQ(o.err, "gxeplan-table: cannot write '" + dir.file("chart.png") + "': File too large\n");
   EXPECT_TRUE(dir.names().empty());
 }
 

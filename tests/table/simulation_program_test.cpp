@@ -137,8 +137,12 @@ TEST(SimulationProgram, OneThreadAndEightWriteTheSameBytes) {
   EXPECT_EQ(eight.out, one.out);
   // The line of the test's level, the header and 3 x 3 x 4 x 3 rows.
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2 + 108);
-  // Every row simulated: no cell of the text table left empty.
-  EXPECT_EQ(one.out.find(" - "), std::string::npos) << one.out;
+  // Every row simulated: no simulated cell of the text table left empty (the case-only
+  // rows leave only their controls out, which that test does not use).
+  for (const auto& row : csv_rows(run(with(args, {"--threads", "1", "--format", "csv"})).out)) {
+    EXPECT_NE(row.at("sim_power"), "") << row.at("test");
+    EXPECT_EQ(row.at("ncontrols") == "", row.at("test") == "case-only") << row.at("test");
+  }
 }
 
 // A strong protective interaction at a rare exposure leaves many studies whose fit with

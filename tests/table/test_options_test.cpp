@@ -40,7 +40,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST(TestOptions, RefusesWhatATestOrTailCannotDo) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--ror", "2", "--ncases", "500", "--test", "bayes"},
-       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: 'bayes' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       // No row takes its test: the plan is refused as a whole.
       {{"--ror", "2", "--ncases", "500", "--test", "joint", "--tail", "upper,lower"},
        "--test joint is two-sided by nature (a 2-df test of the genotype and the interaction "
@@ -104,7 +104,7 @@ TEST(TestOptions, ARowItsTestCannotTakeSaysWhyAndTheOthersAreSolved) {
 }
 
 TEST(TestOptions, AOneSidedTestPointingAwayFromTheInteractionIsNotedOnceAndTheRunGoesOn) {
-  const Outcome upper = table({"--ror", "0.5,0.7", "--ncases", "500"});
+  const Outcome upper = table({"--ror", "0.5,0.7", "--ncases", "500", "--tail", "upper"});
   EXPECT_EQ(upper.status, 0);
   EXPECT_EQ(upper.err,
             "gxeplan-table: an upper-tail test has almost no power for an ROR below 1 (here "
@@ -117,9 +117,10 @@ TEST(TestOptions, AOneSidedTestPointingAwayFromTheInteractionIsNotedOnceAndTheRu
             "gxeplan-table: a lower-tail test has almost no power for an ROR above 1 (here 2); "
             "an interaction that raises the risk needs --tail upper, or --tail both when "
             "either direction may be found\n");
-  // Pointing the right way, or both ways, says nothing.
+  // Pointing the right way, or both ways, says nothing; so does the default tail, both.
   EXPECT_EQ(table({"--ror", "0.5", "--ncases", "500", "--tail", "lower,both"}).err, "");
   EXPECT_EQ(table({"--ror", "0.5", "--ncases", "500", "--two-sided"}).err, "");
+  EXPECT_EQ(table({"--ror", "0.5,2", "--ncases", "500"}).err, "");
 }
 
 // The planning tool's default is the test an analyst runs: the two-sided Wald test at the

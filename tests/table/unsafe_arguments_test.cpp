@@ -193,23 +193,28 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
       {design({"--ror", "2", "--ncases", "100", "--plot", "chart\n.eps"}),
        "--plot: 'chart\\n.eps' does not end in .svg, .png or .pdf"},
       {design({"--ror", "2", "--ncases", "100", "--bo\ngus"}),
-       "The following argument was not expected: --bo\\ngus (see gxeplan-table --help)"},
-      {design({"--ror", "2", "--ncases", "100", "--two-sided=" + std::string(5000, 'x')}),
-       "Could not convert: --two-sided = " + std::string(40, 'x') +
-           "... (see gxeplan-table --help)"},
+       "unknown option --bo\\ngus (gxeplan-table --help lists the options)"},
+      {design({"--ror", "2", "--ncases", "100", "--" + std::string(5000, 'x') + "=1"}),
+       "unknown option --" + std::string(38, 'x') + "... (gxeplan-table --help lists the options)"},
+      {design({"--ror", "2", "--ncases", "100", "st\x1b[2Jray"}),
+       "unexpected argument 'st\\x1b[2Jray': every value follows its option, as in --ror 2"},
+      {design({"--ror", "1.5", digits, "--ncases", "100"}),
+       "--ror 1.5 " + std::string(30, '1') + "...: give a list (--ror 1.5," + std::string(36, '1') +
+           "...) instead"},
       {design({"--ror", "2", "--ncases", "100", "-o", "missing/a\nb.csv"}),
        "cannot write 'missing/a\\nb.csv': No such file or directory"},
       // Names are values too: a test, a tail, a genotype model, an exposure kind.
       {design({"--ror", "2", "--ncases", "100", "--test", "wald\nnull\x1b[31mRED"}),
        "--test: 'wald\\nnull\\x1b[31mRED' is not one of wald-null, wald, lrt, case-only, score, "
-       "joint"},
+       "joint, eb"},
       {design({"--ror", "2", "--ncases", "100", "--test", "wald," + digits}),
-       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint"},
+       "--test: '" + cut + "' is not one of wald-null, wald, lrt, case-only, score, joint, eb"},
       {design({"--ror", "2", "--ncases", "100", "--tail", "up\rper"}),
        "--tail: 'up\\rper' is not one of upper, lower, both"},
       {{"--genotype", "dominant,rec\x1b]0;x\x07", "--maf", "0.3", "--k", "4", "--c", "1", "--or-e",
         "1.5", "--or-g", "2", "--ror", "2", "--ncases", "100"},
-       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive"},
+       "--genotype: 'rec\\x1b]0;x\\x07' is not one of carrier, dominant, recessive, additive, "
+       "codominant"},
       {{"--exposure", std::string(100000, 'x'), "--probg", "0.3", "--c", "1", "--or-e", "1.5",
         "--or-g", "2", "--ror", "2", "--ncases", "100"},
        "--exposure: '" + std::string(40, 'x') + "...' is not one of quantiles, binary, normal"},
@@ -225,72 +230,29 @@ TEST(UnsafeArguments, MessagesShowValuesEscapedAndCutToOneShortLine) {
   }
 }
 
-// The message of stray arguments as it was made when each argument to show otherwise was
-// replaced in turn through the whole of CLI11's message, the longest first: kept here to
-// compare the word-by-word replacement with, case by case.
-std::string replaced_in_turn(const std::vector<std::string>& stray) {
-  std::string message = stray.size() > 1 ? "The following arguments were not expected:"
-                                         : "The following argument was not expected:";
-  for (auto arg = stray.rbegin(); arg != stray.rend(); ++arg) message += " " + *arg;
-  std::vector<std::string> given = design({"--ror", "2", "--ncases", "100"});
-  given.insert(given.end(), stray.begin(), stray.end());
-  for (const std::string& arg : stray) {
-    const std::size_t equals = arg.find('=');
-    if (arg.substr(0, 2) == "--" && equals != std::string::npos) {
-      given.push_back(arg.substr(equals + 1));
-    }
-  }
-  std::sort(given.begin(), given.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& text : given) {
-    const std::string replacement = shown(text);
-    if (text.empty() || replacement == text) continue;
-    for (std::size_t at = message.find(text); at != std::string::npos;
-         at = message.find(text, at + replacement.size())) {
-      message.replace(at, text.size(), replacement);
-    }
-  }
-  return "gxeplan-table: " + without_controls(message) + " (see gxeplan-table --help)\n";
-}
-
 // `gxeplan-table *` in a large folder: 10,000 names of 44 characters took half a minute
-// to refuse, each searched for through the whole message. Found word by word, each is
-// replaced as before, whether names hold one another, repeat, or hold a space.
-TEST(UnsafeArguments, StrayArgumentsAreShownAsWhenEachWasReplacedInTurn) {
+// to refuse while CLI11's message of them all was escaped name by name. The first is
+// shown, escaped and cut, and the others counted.
+TEST(UnsafeArguments, StrayArgumentsAreCountedAndTheFirstShownEscapedAndCut) {
   std::vector<std::string> folder;
-  for (int n = 0; n < 2000; ++n) {
+  for (int n = 0; n < 10000; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "results_of_the_study_in_its_long_name_%04d.csv", n);
     folder.emplace_back(name);
   }
-  const std::string long_name = std::string(45, 'x') + ".csv";
-  const std::vector<std::string> cases[] = {
-      folder,
-      {long_name, long_name + ".bak", "b" + long_name, long_name},
-      // One name is a cut of another's shown text, another an escape in its shown text.
-      {std::string(50, 'a'), std::string(40, 'a') + ".", "x\ny", "\\n", "a\\"},
-      {"--bogus=" + std::string(50, 'v'), std::string(50, 'v'), "--x=\x1b[1m"},
-      {"two words of a name longer than forty characters.csv", "two\twords", long_name},
-      {"\xff\xfe", std::string(41, '\xe9'), "caf\xc3\xa9 " + std::string(40, '\xc3') + "!"},
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {folder, "unexpected arguments 'results_of_the_study_in_its_long_name_00...' and 9999 more"},
+      {{"x\ny", "--bogus"}, "unexpected argument 'x\\ny'"},
+      {{"\xff\xfe", std::string(41, '\xe9')}, "unexpected arguments '\\xff\\xfe' and 1 more"},
   };
-  const auto with_design = [](const std::vector<std::string>& stray) {
-    std::vector<std::string> args = design({"--ror", "2", "--ncases", "100"});
+  for (const auto& [stray, message] : cases) {
+    std::vector<std::string> args = design({"--ror", "2", "--ncases", "100", "--format", "csv"});
     args.insert(args.end(), stray.begin(), stray.end());
-    return args;
-  };
-  for (const std::vector<std::string>& stray : cases) {
-    const Outcome o = table(with_design(stray));
+    const Outcome o = table(args);
     EXPECT_EQ(o.status, kUsageStatus);
-    EXPECT_EQ(o.err, replaced_in_turn(stray)) << stray.front();
+    EXPECT_EQ(o.err,
+              "gxeplan-table: " + message + ": every value follows its option, as in --ror 2\n");
   }
-  // The names of the folder, each cut to 40 characters, the last first as CLI11 lists them.
-  std::string listed;
-  for (auto name = folder.rbegin(); name != folder.rend(); ++name) {
-    listed += " " + name->substr(0, 40) + "...";
-  }
-  EXPECT_EQ(table(with_design(folder)).err,
-            "gxeplan-table: The following arguments were not expected:" + listed +
-                " (see gxeplan-table --help)\n");
 }
 
 // A list of ten million values is within the rules; under a limit of 128 MiB of address

@@ -1,9 +1,10 @@
 // The page's fields: one per option of gxeplan-table's study, test and simulation, named
 // as the option is (the name is also the key in the page's URL), with the words a planner
 // reads beside it. The fields themselves come from the shared C++ tables of parameters
-// and tests (web/fields.cpp, written at build time); this file only groups them into the
-// form. What a field accepts is decided by the shared C++ plan alone; the hints only say
-// it. "_{...}" marks a subscript, as in the chart's texts.
+// and tests (web/fields.cpp, written at build time): their names to choose from, and which
+// designs take each; this file only groups them into the form. What a field accepts is
+// decided by the shared C++ plan alone; the hints only say it. "_{...}" marks a
+// subscript, as in the chart's texts.
 import kTable from 'gxeplan-fields';
 
 const kLegends = [
@@ -11,12 +12,15 @@ const kLegends = [
   ['exposure', 'Exposure'],
   ['effects', 'Effects'],
   ['sample', 'Sample and what to solve'],
+  ['trait', 'A quantitative trait'],
   ['test', 'Test'],
   ['simulation', 'Simulation'],
 ];
 const kNotes = {
   sample:
     'Give two of the number of cases, the power and the ROR: cases and ROR give the power, power and ROR the sample size, cases and power the detectable ROR; all three, the power with the target power drawn as a line.',
+  trait:
+    'With the outcome quantitative, the number of subjects and the interaction βGE take the place of the cases and the ROR (two of the subjects, the power and βGE), and the controls per case and the odds ratios are left empty.',
 };
 
 export const kGroups = kLegends.map(([key, legend]) => ({
@@ -41,4 +45,13 @@ export const kExample = {
   'or-g': '2',
   ror: '1.5,2,2.5',
   ncases: '100:1000:50',
+};
+
+// What a field the design has come to take is given when it is empty and no field it
+// replaces had a value to move into it (a carrier prevalence moves into the allele
+// frequency): a value that plans, to be edited.
+export const kStarts = {
+  ...kExample,
+  maf: '0.3',
+  'exposure-prev': '0.3',
 };

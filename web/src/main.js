@@ -1,24 +1,38 @@
 // The planner page: the form, the link that carries it, the runs in a Worker, the results
 // table, its downloads and its chart. Every rule and figure comes from the shared C++ plan
-// through the Worker; this file only moves text between the form, the URL and the Worker.
+// through the Worker, and the fields and the designs that take them from its tables
+// (fields.js); this file only moves text between the form, the URL and the Worker.
 import workerSource from 'gxeplan-worker-source';
 
 import { drawChart, setHtmlText } from './chart.js';
-import { kExample, kFields, kGroups, kQueryOrder, kStudyOrder } from './fields.js';
+import { kExample, kFields, kGroups, kQueryOrder, kStarts, kStudyOrder } from './fields.js';
 
-// Rows of the results table shown at once; the downloads hold every row.
-const kPageRows = 500;
+// Rows of the results table shown at once; the downloads hold every row. Laid out, a row
+// of the table takes some 0.2 ms (some 15 cells): a page of 500 rows held up the page
+// for longer than the grid of 100,000 rows behind it took to solve.
+const kPageRows = 100;
 // The page holds every row it shows in memory; gxeplan-table writes up to 10,000,000.
 const kMaxPageRows = 1000000;
 const kSolveWords = {
   power: 'the power',
   'sample-size': 'the sample size',
   'detectable-ror': 'the detectable ROR',
+  'detectable-beta-ge': 'the detectable βGE',
 };
+// Where the page is laid out for a phone: the results first, the table's key columns.
+const kNarrow = window.matchMedia('(max-width: 40rem)');
 
 const $ = (id) => document.getElementById(id);
+const kByName = new Map(kFields.map((field) => [field.name, field]));
 
 // ---- The form ----
+
+// How a field is asked: a text, a flag, one name (a select) or names (checkboxes).
+function kindOf(field) {
+  if (field.flag) return 'flag';
+  if (field.choices) return field.list ? 'names' : 'name';
+  return 'text';
+}
 
 function fieldId(name) {
   return `field-${name}`;
@@ -42,75 +56,202 @@ function buildForm() {
   }
 }
 
-function buildField(field) {
-  const id = fieldId(field.name);
-  const wrapper = document.createElement('div');
-  wrapper.className = field.flag ? 'field flag' : 'field';
-  const input = document.createElement('input');
-  input.id = id;
-  input.name = field.name;
-  const label = document.createElement('label');
-  label.htmlFor = id;
-  setHtmlText(label, field.label);
+// "Genotype model --genotype": the field's words and its option.
+function labelText(element, field) {
+  setHtmlText(element, field.label);
   const option = document.createElement('code');
   option.textContent = `--${field.name}`;
-  label.append(' ', option);
+  element.append(' ', option);
+}
+
+function buildField(field) {
+  const id = fieldId(field.name);
+  const kind = kindOf(field);
+  const wrapper = document.createElement('div');
+  wrapper.className = `field ${kind}`;
+  wrapper.id = `${id}-box`;
   const error = document.createElement('p');
   error.id = `${id}-error`;
   error.className = 'error';
   error.hidden = true;
-  const described = [`${id}-error`];
-  if (field.flag) {
-    input.type = 'checkbox';
-    wrapper.append(input, label, error);
-  } else {
-    input.type = 'text';
-    input.autocomplete = 'off';
-    input.spellcheck = false;
-    input.setAttribute('autocapitalize', 'off');
-    const hint = document.createElement('p');
-    hint.id = `${id}-hint`;
-    hint.className = 'hint';
-    hint.textContent = field.hint;
-    described.unshift(hint.id);
-    if (field.choices) {
-      const list = document.createElement('datalist');
-      list.id = `${id}-choices`;
-      for (const choice of field.choices) {
-        const option = document.createElement('option');
-        option.value = choice;
-        list.append(option);
-      }
-      input.setAttribute('list', list.id);
-      wrapper.append(list);
+  const described = [error.id];
+  let control;
+  if (kind === 'names') {
+    // A group of checkboxes, one per name: ticked together they are the comma list.
+    control = document.createElement('fieldset');
+    control.className = 'choices';
+    const legend = document.createElement('legend');
+    labelText(legend, field);
+    const boxes = document.createElement('div');
+    boxes.className = 'boxes';
+    for (const name of field.choices) {
+      const label = document.createElement('label');
+      const box = document.createElement('input');
+      box.type = 'checkbox';
+      box.name = field.name;
+      box.value = name;
+      box.id = `${id}-${name}`;
+      box.addEventListener('change', () => ticked(field, box));
+      label.append(box, ` ${name}${name === field.fallback ? ' (the default)' : ''}`);
+      boxes.append(label);
     }
-    wrapper.append(label, input, hint, error);
+    control.append(legend, boxes);
+    wrapper.append(control, error);
+  } else {
+    const label = document.createElement('label');
+    label.htmlFor = id;
+    labelText(label, field);
+    if (kind === 'name') {
+      control = document.createElement('select');
+      for (const name of field.choices) {
+        const option = document.createElement('option');
+        option.value = name;
+        option.textContent = `${name}${name === field.fallback ? ' (the default)' : ''}`;
+        control.append(option);
+      }
+      control.addEventListener('change', () => designChanged());
+      wrapper.append(label, control, error);
+    } else {
+      control = document.createElement('input');
+      if (kind === 'flag') {
+        control.type = 'checkbox';
+        wrapper.append(control, label, error);
+      } else {
+        control.type = 'text';
+        control.autocomplete = 'off';
+        control.spellcheck = false;
+        control.setAttribute('autocapitalize', 'off');
+        const hint = document.createElement('p');
+        hint.id = `${id}-hint`;
+        hint.className = 'hint';
+        hint.textContent = field.hint;
+        described.unshift(hint.id);
+        wrapper.append(label, control, hint, error);
+        // A setting of no use without this one waits for it (the seed for the studies).
+        if (kFields.some((other) => other.needs === field.name)) control.addEventListener('input', () => showApplicable());
+      }
+    }
+    control.name = field.name;
   }
-  input.setAttribute('aria-describedby', described.join(' '));
+  control.id = id;
+  if (field.choices) control.dataset.fallback = field.fallback;
+  control.setAttribute('aria-describedby', described.join(' '));
   return wrapper;
 }
 
+// The checkboxes of a field of names: a name that no list may hold beside another (the
+// carrier genotype) is ticked alone, and one name at least stays ticked.
+function ticked(field, box) {
+  const boxes = [...document.querySelectorAll(`#${fieldId(field.name)} input`)];
+  if (box.checked) {
+    const alone = field.alone.includes(box.value);
+    for (const other of boxes) {
+      if (other !== box && (alone || field.alone.includes(other.value))) other.checked = false;
+    }
+  } else if (!boxes.some((other) => other.checked)) {
+    box.checked = true;
+  }
+  designChanged();
+}
+
+// The names chosen in a field of names, in the order of its choices; its fallback when
+// none is.
+function chosen(field) {
+  const kind = kindOf(field);
+  let names = [];
+  if (kind === 'name') names = [$(fieldId(field.name)).value];
+  else names = [...document.querySelectorAll(`#${fieldId(field.name)} input:checked`)].map((box) => box.value);
+  return names.length > 0 ? names : [field.fallback];
+}
+
+function textOf(field) {
+  return $(fieldId(field.name)).value.trim();
+}
+
+// Whether the design chosen takes the field: a parameter of some designs only, as the
+// tables say (the plan reads the first name of its family's list), and a setting of no
+// use without another, once that one is given.
+function applies(field) {
+  if (field.takes) return field.takes.names.includes(chosen(kByName.get(field.takes.family))[0]);
+  if (field.needs) return textOf(kByName.get(field.needs)) !== '';
+  return true;
+}
+
+let shown = new Map(); // whether each field applied when last shown
+
+// The fields the design does not take are hidden, and a setting that waits for another is
+// disabled; neither is read into the options.
+function showApplicable() {
+  const now = new Map();
+  for (const field of kFields) {
+    const take = applies(field);
+    now.set(field.name, take);
+    if (field.takes) $(`${fieldId(field.name)}-box`).hidden = !take;
+    if (field.needs) $(fieldId(field.name)).disabled = !take;
+  }
+  const before = shown;
+  shown = now;
+  return before;
+}
+
+// A named parameter changed: the fields its new design takes and that are empty are given
+// the value of a field of the same kind that it no longer takes (a carrier prevalence
+// moves into the allele frequency), or a value to start from, so that every design on the
+// way plans without a refusal.
+function designChanged() {
+  const before = showApplicable();
+  const gone = kFields.filter((field) => before.get(field.name) && !shown.get(field.name));
+  for (const field of kFields) {
+    if (before.get(field.name) || !shown.get(field.name) || field.need !== 'required' || textOf(field) !== '') continue;
+    const from = gone.find((other) => other.group === field.group && other.kind === field.kind && textOf(other) !== '');
+    $(fieldId(field.name)).value = from ? textOf(from) : (kStarts[field.name] ?? '');
+  }
+}
+
 // The form as the options given: {name: text}, a field left empty not given, the flag
-// present when it is ticked. Blanks around a field's text are no part of it.
+// present when it is ticked, a name or names not given when they are the fallback alone.
+// A field the design does not take is no part of it. Blanks around a field's text are no
+// part of it.
 function readForm() {
+  showApplicable();
   const options = {};
   for (const field of kFields) {
-    const input = $(fieldId(field.name));
-    if (field.flag) {
-      if (input.checked) options[field.name] = '';
-    } else if (input.value.trim() !== '') {
-      options[field.name] = input.value.trim();
+    if (!applies(field)) continue;
+    const kind = kindOf(field);
+    if (kind === 'flag') {
+      if ($(fieldId(field.name)).checked) options[field.name] = '';
+    } else if (kind === 'text') {
+      if (textOf(field) !== '') options[field.name] = textOf(field);
+    } else {
+      const names = chosen(field).join(',');
+      if (names !== field.fallback) options[field.name] = names;
     }
   }
   return options;
 }
 
+// The form filled from options; names it has no choice for are left out of it (the plan's
+// message says what they were).
 function fillForm(options) {
   for (const field of kFields) {
-    const input = $(fieldId(field.name));
-    if (field.flag) input.checked = field.name in options;
-    else input.value = options[field.name] ?? '';
+    const control = $(fieldId(field.name));
+    const kind = kindOf(field);
+    const given = options[field.name];
+    if (kind === 'flag') {
+      control.checked = field.name in options;
+    } else if (kind === 'text') {
+      control.value = given ?? '';
+    } else {
+      const names = (given ?? field.fallback).split(',').filter((name) => field.choices.includes(name));
+      if (kind === 'name') {
+        control.value = names.length === 1 ? names[0] : field.fallback;
+      } else {
+        for (const box of control.querySelectorAll('input')) box.checked = names.includes(box.value);
+        if (names.length === 0) $(`${fieldId(field.name)}-${field.fallback}`).checked = true;
+      }
+    }
   }
+  showApplicable();
 }
 
 // ---- The link ----
@@ -120,7 +261,7 @@ function fillForm(options) {
 function queryOf(options) {
   const parts = [];
   for (const name of kQueryOrder) {
-    const field = kFields.find((f) => f.name === name);
+    const field = kByName.get(name);
     if (!(field.name in options)) continue;
     if (field.flag) parts.push(field.name);
     else parts.push(`${field.name}=${encodeURIComponent(options[field.name]).replace(/%2C/g, ',').replace(/%3A/g, ':')}`);
@@ -132,10 +273,9 @@ function queryOf(options) {
 function optionsOfQuery(search) {
   const options = {};
   const unknown = [];
-  const known = new Set(kFields.map((f) => f.name));
   for (const [name, value] of new URLSearchParams(search)) {
-    if (!known.has(name)) unknown.push(name);
-    else if (kFields.find((f) => f.name === name).flag) options[name] = '';
+    if (!kByName.has(name)) unknown.push(name);
+    else if (kByName.get(name).flag) options[name] = '';
     else if (value.trim() !== '') options[name] = value.trim();
   }
   return { options, unknown };
@@ -143,10 +283,16 @@ function optionsOfQuery(search) {
 
 // ---- Messages ----
 
+// The elements a field's message marks invalid: its input or select, or its group of
+// checkboxes and each of them.
+function invalidTargets(field) {
+  const control = $(fieldId(field.name));
+  return kindOf(field) === 'names' ? [control, ...control.querySelectorAll('input')] : [control];
+}
+
 function clearMessages() {
   for (const field of kFields) {
-    const input = $(fieldId(field.name));
-    input.removeAttribute('aria-invalid');
+    for (const element of invalidTargets(field)) element.removeAttribute('aria-invalid');
     const error = $(`${fieldId(field.name)}-error`);
     error.hidden = true;
     error.textContent = '';
@@ -156,13 +302,13 @@ function clearMessages() {
 }
 
 // The planning tool's message beside the field of the option it begins with ("--probg:
-// 1.5 is not a valid value (0 < probg < 1)"), or above the buttons when it names none.
+// 1.5 is not a valid value (0 < probg < 1)"), or above the buttons when it names none, or
+// a field the form does not show (given by a link for a design that does not take it).
 function showMessage(message) {
   const match = /^--([a-z][a-z-]*)/.exec(message);
-  const field = match && kFields.find((f) => f.name === match[1]);
-  if (field) {
-    const input = $(fieldId(field.name));
-    input.setAttribute('aria-invalid', 'true');
+  const field = match && kByName.get(match[1]);
+  if (field && applies(field)) {
+    for (const element of invalidTargets(field)) element.setAttribute('aria-invalid', 'true');
     const error = $(`${fieldId(field.name)}-error`);
     error.textContent = message;
     error.hidden = false;
@@ -178,7 +324,7 @@ function showMessage(message) {
 let worker = null;
 let workerUrl = null;
 let runId = 0;
-let run = null; // the run shown: its plan, its rows, and whether it ended
+let run = null; // the run shown: its plan, its rows' text, and whether it ended
 
 function startWorker() {
   if (!workerUrl) workerUrl = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
@@ -214,32 +360,45 @@ function compute() {
 
 function startRun(options) {
   if (worker && run && !run.finished) {
-    // A run under way is replaced: its Worker cannot be reached while it is busy.
+    // A run under way is replaced: its Worker may be busy within a row.
     worker.terminate();
     worker = null;
   }
   if (!worker) startWorker();
   runId += 1;
-  run = { id: runId, plan: null, parts: [], rowsDone: 0, finished: false, started: performance.now() };
+  run = { id: runId, plan: null, lines: [], rowsDone: 0, finished: false, notes: [], asked: null, shownPage: null };
+  page = 0;
   $('status').textContent = 'Computing…';
   setProgress(0, 1);
   setRunning(true);
-  worker.postMessage({ id: run.id, options });
+  worker.postMessage({ id: run.id, options, view: viewOf(0) });
 }
 
+// A run without simulation is stopped by its Worker between two ranges of rows, which
+// keeps it for the rows done; a simulated one, whose row may take long, ends with its
+// Worker, its rows' text already here.
 function cancel() {
   if (!run || run.finished) return;
-  worker.terminate();
-  worker = null;
   run.finished = true;
   run.cancelled = true;
   setRunning(false);
-  const total = run.plan ? run.plan.rows : 0;
-  $('status').textContent = `Cancelled after ${run.rowsDone.toLocaleString('en')} of ${total.toLocaleString('en')} rows; the rows done are shown.`;
-  renderTable();
   $('downloads').hidden = true;
   $('cancel').blur();
   $('compute').focus();
+  if (run.plan && run.plan.studies === 0 && worker) {
+    $('status').textContent = 'Cancelling…';
+    worker.postMessage({ id: run.id, type: 'stop' });
+    return;
+  }
+  worker.terminate();
+  worker = null;
+  cancelled();
+}
+
+function cancelled() {
+  const total = run.plan ? run.plan.rows : 0;
+  $('status').textContent = `Cancelled after ${run.rowsDone.toLocaleString('en')} of ${total.toLocaleString('en')} rows; the rows done are shown.`;
+  renderTable();
 }
 
 function receive(message) {
@@ -247,17 +406,36 @@ function receive(message) {
   if (message.type === 'check') {
     // A study option of the shared plan without its field, or out of order, is a fault of
     // the page: said where its tests look.
-    if (message.names.join(',') !== kStudyOrder.join(',') || kQueryOrder.some((name) => !kFields.find((f) => f.name === name))) {
+    if (message.names.join(',') !== kStudyOrder.join(',') || kQueryOrder.some((name) => !kByName.has(name))) {
       console.error(`The page's fields are not the planner's options: ${message.names.join(', ')}`);
     }
-    jsonFrame = message.json;
     return;
   }
   if (message.type === 'failed') {
     failed(`The module could not be started: ${message.error}`);
     return;
   }
-  if (!run || message.id !== run.id || run.finished) return;
+  if (message.type === 'crashed') {
+    failed(`The computation failed: ${message.error}`);
+    return;
+  }
+  if (!run || message.id !== run.id) return;
+  // Asked of the Worker after the run ended: the rows in view, a download, the stop.
+  switch (message.type) {
+    case 'text':
+      keepText(message.text);
+      renderTable();
+      return;
+    case 'download':
+      download(message.format === 'csv' ? 'gxeplan.csv' : 'gxeplan.json', message.format === 'csv' ? 'text/csv' : 'application/json', message.parts);
+      return;
+    case 'stopped':
+      run.rowsDone = message.rows;
+      cancelled();
+      return;
+    default:
+  }
+  if (run.finished) return;
   switch (message.type) {
     case 'refused':
       run.finished = true;
@@ -279,10 +457,13 @@ function receive(message) {
       startResults(message);
       return;
     case 'rows':
-      run.parts.push(message);
       run.rowsDone = message.from + message.count;
-      if (message.notes.join('\n') !== run.notes.join('\n')) showNotes(message.notes);
-      if (run.rowsDone <= kPageRows || run.parts.length === 1) renderTable();
+      if (message.notes && message.notes.join('\n') !== run.notes.join('\n')) showNotes(message.notes);
+      if (message.text) {
+        keepText(message.text);
+        if (inPage(message.text)) renderSoon();
+      }
+      renderPager();
       return;
     case 'progress': {
       const studies = run.plan.studies;
@@ -312,6 +493,10 @@ function setProgress(done, total) {
 
 let page = 0;
 
+function viewOf(number) {
+  return { from: number * kPageRows, to: (number + 1) * kPageRows };
+}
+
 function clearResults() {
   $('results').hidden = true;
   $('chart').replaceChildren();
@@ -333,7 +518,6 @@ function showNotes(notes) {
 }
 
 function startResults(plan) {
-  page = 0;
   $('results').hidden = false;
   $('downloads').hidden = true;
   $('test-line').textContent = plan.testLine ? `Test: ${plan.testLine}` : '';
@@ -342,12 +526,22 @@ function startResults(plan) {
   const head = $('table-head');
   head.replaceChildren();
   const row = document.createElement('tr');
-  for (const name of plan.columns) {
+  row.setAttribute('aria-rowindex', '1');
+  const toggle = document.createElement('th');
+  toggle.className = 'toggle';
+  const words = document.createElement('span');
+  words.className = 'visually-hidden';
+  words.textContent = 'Details';
+  toggle.append(words);
+  row.append(toggle);
+  plan.columns.forEach((name, n) => {
     const th = document.createElement('th');
     th.scope = 'col';
+    th.dataset.column = name;
     th.textContent = name;
+    if (!plan.keys[n]) th.className = 'extra';
     row.append(th);
-  }
+  });
   head.append(row);
   $('table-body').replaceChildren();
   $('chart').replaceChildren();
@@ -355,47 +549,128 @@ function startResults(plan) {
   renderPager();
 }
 
-// The lines of rows from first up to last - 1 among the parts received: {csv, text, kinds}.
-function linesOf(first, last) {
-  const out = [];
-  for (const part of run.parts) {
-    const end = part.from + part.count;
-    if (end <= first || part.from >= last) continue;
-    const csv = part.csv.split('\n');
-    const text = part.text.split('\n');
-    const kinds = part.kinds.split('\n');
-    for (let n = Math.max(first, part.from); n < Math.min(last, end); n += 1) {
-      const i = n - part.from;
-      out.push({ csv: csv[i].split(','), text: text[i].split('\t'), kinds: kinds[i] });
-    }
-  }
-  return out;
+// The Worker's text of rows {from, count, csv, text, kinds}, a line per row, kept by row.
+function keepText(text) {
+  if (!text) return;
+  const csv = text.csv.split('\n');
+  const shownText = text.text.split('\n');
+  const kinds = text.kinds.split('\n');
+  for (let n = 0; n < text.count; n += 1) run.lines[text.from + n] = { csv: csv[n], text: shownText[n], kinds: kinds[n] };
 }
 
+// The rows that come while a page fills are drawn once a frame, not once a message.
+let renderFrame = 0;
+function renderSoon() {
+  if (renderFrame) return;
+  renderFrame = requestAnimationFrame(() => {
+    renderFrame = 0;
+    renderTable();
+  });
+}
+
+function inPage(text) {
+  const { from, to } = viewOf(page);
+  return text.from < to && text.from + text.count > from;
+}
+
+// The rows of the page shown, from the text kept; the Worker is asked for the text of
+// those it has not sent.
 function renderTable() {
-  const body = $('table-body');
-  const first = page * kPageRows;
-  const rows = linesOf(first, Math.min(first + kPageRows, run.rowsDone));
-  const fragment = document.createDocumentFragment();
-  for (const line of rows) {
-    const tr = document.createElement('tr');
-    line.csv.forEach((value, n) => {
-      const td = document.createElement('td');
-      // The full value, as gxeplan-table's CSV writes it: the shortest text that reads
-      // back as the same double.
-      td.dataset.value = value;
-      td.textContent = line.text[n];
-      if (line.kinds[n] !== 't') td.className = 'number';
-      tr.append(td);
-    });
-    fragment.append(tr);
+  cancelAnimationFrame(renderFrame);
+  renderFrame = 0;
+  if (!run || !run.plan) return;
+  const { from } = viewOf(page);
+  const last = Math.min(from + kPageRows, run.rowsDone);
+  const missing = [];
+  for (let n = from; n < last; n += 1) if (!run.lines[n]) missing.push(n);
+  if (missing.length > 0 && worker) {
+    const asked = `${page}:${last}`;
+    if (run.asked !== asked) {
+      run.asked = asked;
+      worker.postMessage({ id: run.id, type: 'view', view: viewOf(page) });
+    }
+    renderPager();
+    return;
   }
-  body.replaceChildren(fragment);
+  const shownNow = `${page}:${last}`;
+  if (run.shownPage !== shownNow) {
+    run.shownPage = shownNow;
+    const fragment = document.createDocumentFragment();
+    for (let n = from; n < last; n += 1) if (run.lines[n]) fragment.append(tableRow(n, run.lines[n]));
+    $('table-body').replaceChildren(fragment);
+  }
   renderPager();
+}
+
+function tableRow(index, line) {
+  const tr = document.createElement('tr');
+  // The row's place in the whole table, the header's row first, for a screen reader.
+  tr.setAttribute('aria-rowindex', String(index + 2));
+  const csv = line.csv.split(',');
+  const text = line.text.split('\t');
+  const toggle = document.createElement('td');
+  toggle.className = 'toggle';
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'details-button';
+  button.setAttribute('aria-expanded', 'false');
+  button.setAttribute('aria-label', `Details of row ${(index + 1).toLocaleString('en')}`);
+  button.textContent = '+';
+  button.addEventListener('click', () => toggleDetails(tr, button, index));
+  toggle.append(button);
+  tr.append(toggle);
+  csv.forEach((value, n) => {
+    const td = document.createElement('td');
+    // The full value, as gxeplan-table's CSV writes it: the shortest text that reads
+    // back as the same double.
+    td.dataset.value = value;
+    td.textContent = text[n];
+    const classes = [];
+    if (line.kinds[n] !== 't') classes.push('number');
+    if (!run.plan.keys[n]) classes.push('extra');
+    if (classes.length) td.className = classes.join(' ');
+    tr.append(td);
+  });
+  return tr;
+}
+
+// The row's other columns, under it, on a narrow screen where only its key columns show.
+function toggleDetails(tr, button, index) {
+  const open = button.getAttribute('aria-expanded') === 'true';
+  const id = `row-${index}-details`;
+  if (open) {
+    $(id)?.remove();
+    button.setAttribute('aria-expanded', 'false');
+    button.removeAttribute('aria-controls');
+    button.textContent = '+';
+    return;
+  }
+  const details = document.createElement('tr');
+  details.className = 'details';
+  details.id = id;
+  const cell = document.createElement('td');
+  cell.colSpan = run.plan.keys.filter(Boolean).length + 1;
+  const list = document.createElement('dl');
+  const text = run.lines[index].text.split('\t');
+  run.plan.columns.forEach((name, n) => {
+    if (run.plan.keys[n]) return;
+    const term = document.createElement('dt');
+    term.textContent = name;
+    const value = document.createElement('dd');
+    value.textContent = text[n] === '' ? '–' : text[n];
+    list.append(term, value);
+  });
+  cell.append(list);
+  details.append(cell);
+  tr.after(details);
+  button.setAttribute('aria-expanded', 'true');
+  button.setAttribute('aria-controls', id);
+  button.textContent = '−';
 }
 
 function renderPager() {
   const total = run && run.plan ? run.rowsDone : 0;
+  $('results-table').setAttribute('aria-rowcount', String(total + 1));
   const pages = Math.max(1, Math.ceil(total / kPageRows));
   const first = total === 0 ? 0 : page * kPageRows + 1;
   const last = Math.min(total, (page + 1) * kPageRows);
@@ -431,17 +706,11 @@ function showChart() {
 
 // ---- Downloads ----
 
-function csvText() {
-  return [`${run.plan.columns.join(',')}\n`, ...run.parts.map((part) => part.csv)];
-}
-
-// JSON as gxeplan-table writes it: the rows' objects as the shared C++ writer wrote them
-// (the Worker's rows carry them), in the frame the module gives.
-let jsonFrame = null;
-function jsonText() {
-  const objects = run.parts.filter((part) => part.json).map((part) => part.json.slice(0, -1).split('\n').join(jsonFrame.between));
-  if (!objects.length) return [jsonFrame.start + jsonFrame.emptyEnd];
-  return [jsonFrame.start, objects.join(jsonFrame.between), jsonFrame.end];
+// The planning tool's CSV or JSON of the run's rows, written by the Worker from the rows'
+// results as gxeplan-table writes them.
+function askDownload(format) {
+  if (!run || !run.finished || run.cancelled || !worker) return;
+  worker.postMessage({ id: run.id, type: 'download', format });
 }
 
 function download(name, type, parts) {
@@ -455,10 +724,25 @@ function download(name, type, parts) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// ---- Layout ----
+
+// On a phone the status, the results and the chart come first, and the form after them,
+// in the order of the document as well as on the screen, so that the keyboard and a
+// screen reader meet them in the order they are seen.
+function layOut() {
+  const form = $('planner');
+  const focused = document.activeElement;
+  if (kNarrow.matches) $('results').after(form);
+  else $('status').before(form);
+  if (focused && focused !== document.activeElement && form.contains(focused)) focused.focus();
+}
+
 // ---- Start ----
 
 function start() {
   buildForm();
+  layOut();
+  kNarrow.addEventListener('change', layOut);
   $('planner').addEventListener('submit', (event) => {
     event.preventDefault();
     compute();
@@ -472,8 +756,13 @@ function start() {
     page += 1;
     renderTable();
   });
-  $('download-csv').addEventListener('click', () => download('gxeplan.csv', 'text/csv', csvText()));
-  $('download-json').addEventListener('click', () => download('gxeplan.json', 'application/json', jsonText()));
+  $('to-form').addEventListener('click', () => {
+    const first = $('fields').querySelector('input, select');
+    first.focus();
+    first.scrollIntoView({ block: 'center' });
+  });
+  $('download-csv').addEventListener('click', () => askDownload('csv'));
+  $('download-json').addEventListener('click', () => askDownload('json'));
   let resizing = null;
   window.addEventListener('resize', () => {
     clearTimeout(resizing);
@@ -493,7 +782,7 @@ function start() {
     $('status').textContent = 'Nothing was computed: see the message in the form.';
     return;
   }
-  // A link computes at once; so does the page opened bare, with its example.
+  // A link computes at once, as given; so does the page opened bare, with its example.
   startRun(given ? options : kExample);
 }
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
 
-import { closePage, csvOf, kCalculatorDesign, launch, openPage, table, tableOf, waitForRun } from './support.mjs';
+import { closePage, csvOf, formOf, kCalculatorDesign, launch, openPage, setForm, table, tableOf, waitForRun } from './support.mjs';
 
 let browser;
 before(async () => {
@@ -14,16 +14,6 @@ before(async () => {
 after(async () => {
   await browser.close();
 });
-
-async function formOf(page) {
-  return page.evaluate(() =>
-    Object.fromEntries(
-      [...document.querySelectorAll('#fields input')]
-        .filter((input) => (input.type === 'checkbox' ? input.checked : input.value !== ''))
-        .map((input) => [input.name, input.type === 'checkbox' ? true : input.value]),
-    ),
-  );
-}
 
 test("the issue's link computes at once, with the CLI's figures", async () => {
   const query = '?k=4&probg=0.3&c=1&or-e=1.5&or-g=2&ror=2&ncases=250,500';
@@ -51,12 +41,7 @@ test('a design computed writes its link, and the link gives back the form and th
     'two-sided': true,
     alpha: '0.01',
   };
-  await page.evaluate((given) => {
-    for (const input of document.querySelectorAll('#fields input')) {
-      if (input.type === 'checkbox') input.checked = input.name in given;
-      else input.value = given[input.name] ?? '';
-    }
-  }, options);
+  await setForm(page, options);
   await page.click('#compute');
   await waitForRun(page);
   const link = page.url();
@@ -91,9 +76,12 @@ const focused = (page) => page.evaluate(() => document.activeElement && document
 
 test('the keyboard alone reaches every field and button, computes and downloads', async () => {
   const page = await openPage(browser);
-  const inputs = await page.$$eval('#fields input', (all) => all.map((input) => input.id));
+  // The controls the form shows: those of the other designs are hidden.
+  const inputs = await page.$$eval('#fields input, #fields select', (all) =>
+    all.filter((control) => control.checkVisibility() && !control.disabled).map((control) => control.id),
+  );
   const reached = [];
-  for (let n = 0; n < 80 && !reached.includes('download-csv'); n += 1) {
+  for (let n = 0; n < 120 && !reached.includes('download-csv'); n += 1) {
     await page.keyboard.press('Tab');
     reached.push(await focused(page));
   }
@@ -122,6 +110,19 @@ test('the keyboard alone reaches every field and button, computes and downloads'
   await page.focus('#download-csv');
   const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
   assert.equal(await readFile(await download.path(), 'utf8'), table({ ...options, 'two-sided': true }, '--format', 'csv'));
+
+  // The arrow keys choose the exposure; the field of its design comes with a value to
+  // plan with, and the number of quantiles goes.
+  await page.focus('#field-exposure');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.inputValue('#field-exposure'), 'binary');
+  assert.equal(await page.isHidden('#field-k-box'), true);
+  await page.focus('#field-ror');
+  await page.keyboard.press('Enter');
+  await waitForRun(page);
+  const { k, ...binary } = { ...options, exposure: 'binary', 'exposure-prev': '0.3', 'two-sided': true };
+  assert.equal(k, '4');
+  assert.deepEqual(await tableOf(page), csvOf(binary));
   assert.deepEqual(page.problems(), []);
   await closePage(page);
 });

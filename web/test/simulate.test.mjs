@@ -33,6 +33,7 @@ test("the simulated columns are gxeplan-table's for the same seed, for every des
     { ...calc, ror: '2.5', power: '0.8', simulate: '2000' },
     { ...calc, ncases: '300', power: '0.8', simulate: '2000', seed: '18446744073709551615' },
     { ...calc, ror: '0.5,2', ncases: '400', test: 'wald,lrt,case-only', tail: 'lower,both', simulate: '1000', seed: '11' },
+    { ...calc, ror: '1,2', ncases: '60,200', test: 'wald,score,joint', simulate: '500', 'simulate-size': true, seed: '3' },
     {
       genotype: 'dominant,additive',
       maf: '0.25',
@@ -118,8 +119,9 @@ test('Escape cancels from the keyboard, and a new run replaces one under way', a
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
   // Held under way, the second run is replaced by the third, which runs to its end.
   await holdNewWorkersAt(page, null);
-  await page.fill('#field-simulate', '');
+  // The seed first: without studies to simulate its field is off.
   await page.fill('#field-seed', '');
+  await page.fill('#field-simulate', '');
   await page.fill('#field-ncases', '500');
   await page.click('#compute');
   await waitForRun(page);

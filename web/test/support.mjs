@@ -78,13 +78,15 @@ export async function waitForRun(page) {
 
 // Run in the page before its scripts: each Worker it makes passes the messages it posts to
 // the page until one matches the rule ({type}, and for a progress message {within: true}
-// for one within a row), and holds back every later one, while it runs on. The page sees
+// for one within a row, {rows: n} for one of n rows done or more), and holds back every
+// later one, while it runs on. The page sees
 // a run under way for as long as the test wants; advance() lets it go on.
 function installGate(rule) {
   const Real = window.Worker;
   const gate = { rule, workers: [] };
   window.gxeplanGate = gate;
-  const matches = (r, data) => r !== null && data.type === r.type && (!r.within || (data.type === 'progress' && data.studies > 0));
+  const matches = (r, data) =>
+    r !== null && data.type === r.type && (!r.within || (data.type === 'progress' && data.studies > 0)) && (!r.rows || data.rows >= r.rows);
   window.Worker = class GatedWorker extends Real {
     constructor(...args) {
       super(...args);
@@ -144,12 +146,60 @@ export async function holdNewWorkersAt(page, rule) {
   }, rule);
 }
 
-// The results table: its header and each row's data-value attributes.
+// The results table: its header and each row's data-value attributes (the columns'
+// cells, without a row's button and the rows of details a phone opens).
 export async function tableOf(page) {
   return page.evaluate(() => ({
-    header: [...document.querySelectorAll('#table-head th')].map((th) => th.textContent),
-    rows: [...document.querySelectorAll('#table-body tr')].map((tr) => [...tr.children].map((td) => td.dataset.value)),
+    header: [...document.querySelectorAll('#table-head th[data-column]')].map((th) => th.textContent),
+    rows: [...document.querySelectorAll('#table-body tr:not(.details)')].map((tr) => [...tr.querySelectorAll('td[data-value]')].map((td) => td.dataset.value)),
   }));
+}
+
+// The form set to the options {name: text} alone, flags given as true, as a script would
+// set it (no event, so that nothing is moved or started): a text in its input, a name in
+// its select, names ticked among the checkboxes. A field the options do not give is
+// emptied, or set to its default name.
+export async function setForm(page, options) {
+  await page.evaluate((given) => {
+    for (const box of document.querySelectorAll('#fields .field')) {
+      const name = box.id.replace(/^field-/, '').replace(/-box$/, '');
+      const control = document.getElementById(`field-${name}`);
+      const value = given[name];
+      if (box.classList.contains('flag')) {
+        control.checked = value === true;
+      } else if (box.classList.contains('text')) {
+        control.value = value ?? '';
+      } else if (box.classList.contains('name')) {
+        control.value = value ?? control.dataset.fallback;
+      } else {
+        const names = (value ?? control.dataset.fallback).split(',');
+        for (const b of control.querySelectorAll('input')) b.checked = names.includes(b.value);
+      }
+    }
+  }, options);
+}
+
+// What the form gives, as the page reads it: {name: text} of the fields it shows that are
+// filled, flags as true, names left out when they are the default alone.
+export async function formOf(page) {
+  return page.evaluate(() => {
+    const out = {};
+    for (const box of document.querySelectorAll('#fields .field')) {
+      if (box.hidden) continue;
+      const name = box.id.replace(/^field-/, '').replace(/-box$/, '');
+      const control = document.getElementById(`field-${name}`);
+      if (control.disabled) continue;
+      if (box.classList.contains('flag')) {
+        if (control.checked) out[name] = true;
+      } else if (box.classList.contains('text')) {
+        if (control.value !== '') out[name] = control.value;
+      } else {
+        const names = box.classList.contains('name') ? control.value : [...control.querySelectorAll('input:checked')].map((b) => b.value).join(',');
+        if (names !== control.dataset.fallback) out[name] = names;
+      }
+    }
+    return out;
+  });
 }
 
 // The URL query of options {name: text}, flags given as true, as the page's links write it.

@@ -69,8 +69,9 @@ flag_of <- function(value, name, call) {
 }
 
 # settings: the settings' arguments by name (R/solves.R lists them): a flag TRUE or FALSE,
-# another NULL or numbers (a seed also a string, for seeds beyond 2^53).
-solve_plan <- function(given, settings, call) {
+# another NULL or numbers (a seed also a string, for seeds beyond 2^53). solve: the
+# function's solve ("power", "sample_size", "detectable_ror"), whose pair must be given.
+solve_plan <- function(given, settings, solve, call) {
   for (name in names(settings)) {
     value <- settings[[name]]
     if (name %in% flag_settings) {
@@ -79,8 +80,8 @@ solve_plan <- function(given, settings, call) {
       settings[[name]] <- numbers_of(value, name, call)
     }
   }
-  two_sided <- settings$two_sided
-  solved <- .gxe_plan(given, settings)
+  flags <- list(two_sided = settings$two_sided, allow_inflated = settings$allow_inflated)
+  solved <- .gxe_plan(given, settings, solve)
   if (!is.null(solved$error)) stop(gxeplan_error(solved$error, call))
   for (note in solved$notes) {
     warning(structure(class = c("gxeplan_warning", "warning", "condition"),
@@ -88,5 +89,5 @@ solve_plan <- function(given, settings, call) {
   }
   structure(solved$columns, class = c("gxe_plan", "data.frame"),
             row.names = .set_row_names(as.integer(solved$rows)),
-            gxeplan = list(given = given, two_sided = two_sided, solve = solved$solve))
+            gxeplan = list(given = given, flags = flags, solve = solved$solve))
 }

@@ -1,20 +1,28 @@
-# The chart of a plan, as the planning tool's --plot draws it (the same title, axes,
-# curves, target line and sparse points), in base graphics.
+# The chart of a plan, as the planning tool's --plot draws it: the one layout of its
+# C++ chart (plot/layout.h), laid out for the figure's size and drawn in base graphics.
 
 plot.gxe_plan <- function(x, target = NULL, ...) {
-  draw_chart(plan_chart(x, target, sys.call()), ...)
+  call <- sys.call()
+  # Refused before a page is begun, so that an error leaves no empty figure.
+  chart <- plan_chart(x, target, call)
+  graphics::plot.new()
+  chart <- plan_chart(x, target, call, graphics::par("fin"))
+  draw_chart(chart)
   invisible(x)
 }
 
-# The column of the result that each solve's chart draws.
-figure_columns <- c(power = "power", sample_size = "total", detectable_ror = "ror")
+# The column of the result that each solve's chart draws, by the plan's outcome.
+figure_columns <- list(
+  binary = c(power = "power", sample_size = "total", detectable_ror = "ror"),
+  quantitative = c(power = "power", sample_size = "nsubjects", detectable_ror = "beta_ge"))
 
 plot_whole_result <- paste("plot the whole result of gxe_power(), gxe_sample_size() or",
                            "gxe_detectable_ror()")
 
 # The chart of the plan x was solved from, its points x's own rows: the plan is not
-# solved again.
-plan_chart <- function(x, target, call) {
+# solved again. With the figure's size in inches (par("fin")), its layout for that size
+# as well, in $drawing.
+plan_chart <- function(x, target, call, size = c(NA_real_, NA_real_)) {
   plan <- attr(x, "gxeplan")
   if (is.null(plan)) {
     stop(gxeplan_error(paste("this data frame has lost the plan it was solved from",
@@ -26,14 +34,16 @@ plan_chart <- function(x, target, call) {
     }
     target <- numbers_of(target, "target", call)
   }
-  figures <- x[[figure_columns[[plan$solve]]]]
+  outcome <- if (identical(plan$given$outcome, "quantitative")) "quantitative" else "binary"
+  figures <- x[[figure_columns[[outcome]][[plan$solve]]]]
   sparse <- x[["sparse"]]
   status <- x[["status"]]
   # A column no row has a value for is logical NA.
   if (is.logical(figures) && all(is.na(figures))) figures <- as.double(figures)
   chart <- if (is.numeric(figures) && is.logical(sparse) && is.character(status)) {
-    .gxe_chart(plan$given, plan$two_sided, target, figures, sparse,
-               !is.na(status) & status == "ok")
+    # A scan computed under allow_inflated has a result though its status says so.
+    .gxe_chart(plan$given, plan$flags, target, figures, sparse,
+               !is.na(status) & status %in% c("ok", "level inflated"), size[1], size[2])
   } else {
     list(lost = TRUE)
   }
@@ -46,8 +56,9 @@ plan_chart <- function(x, target, call) {
   chart
 }
 
-# "OR_{E|G=0}" as the plotting expression OR[E|G=0]; a text without subscripts as it is.
-chart_text <- function(text) {
+# "OR_{E|G=0}" as the plotting expression OR[E|G=0], in bold() for a bold text (plotmath
+# takes no font); a text without subscripts as it is.
+chart_text <- function(text, bold = FALSE) {
   parts <- regmatches(text, gregexpr("_\\{[^}]*\\}", text), invert = NA)[[1]]
   if (length(parts) == 1L) return(text)
   out <- NULL
@@ -61,61 +72,104 @@ chart_text <- function(text) {
       out <- if (is.null(out)) part else bquote(paste(.(out), .(part)))
     }
   }
+  if (bold) out <- bquote(bold(.(out)))
   as.expression(out)
 }
 
-draw_chart <- function(chart, ...) {
-  series <- chart$series
-  xs <- unlist(lapply(series, `[[`, "x"))
-  ys <- unlist(lapply(series, `[[`, "y"))
-  finite <- is.finite(ys) & (!chart$log_y | ys > 0)
-  ylim <- if (!is.null(chart$y_range)) {
-    chart$y_range
-  } else if (!any(finite)) {
-    # No point to scale the axis by: the planning tool's empty axis.
-    if (chart$log_y) c(1, 10) else c(0, 1)
-  } else {
-    r <- range(c(ys[finite], chart$reference, chart$target))
-    if (!chart$log_y && r[1] > 0) r[1] <- 0
-    r
+# The layout's pieces, in CSS pixels of the figure with y downwards, drawn over a window
+# that spans the figure in those units, layer by layer as the other faces paint them;
+# par() is left as it was. Returns the texts' boxes as the device measured them
+# (drawn_boxes()), invisibly.
+draw_chart <- function(chart) {
+  d <- chart$drawing
+  old <- graphics::par(plt = c(0, 1, 0, 1), xpd = NA)
+  on.exit(graphics::par(old))
+  graphics::plot.window(xlim = c(0, d$width), ylim = c(d$height, 0), xaxs = "i", yaxs = "i")
+  p <- d$plot
+  draw_layer(d$under)
+  # The curves inside the plot only, as the other faces clip them.
+  graphics::clip(p[1], p[3], p[4], p[2])
+  draw_layer(d$curves)
+  graphics::clip(0, d$width, d$height, 0)
+  draw_layer(d$over)
+  t <- d$texts
+  placed <- placed_texts(t)
+  for (i in seq_along(t$text)) {
+    graphics::text(placed$x[i], placed$y[i], placed$label[[i]], adj = c(t$adj[i], 0.5),
+                   srt = if (t$turned[i]) 90 else 0, cex = placed$cex[i], font = placed$font[i],
+                   col = t$colour[i])
   }
-  colours <- hcl.colors(max(length(series), 1L), "Dark 3")
-  graphics::plot.default(range(xs), ylim, type = "n", log = if (chart$log_y) "y" else "",
-                         xlab = chart_text(chart$x_label), ylab = chart_text(chart$y_label),
-                         main = chart$title, ...)
-  mtext(chart_text(chart$subtitle), side = 3, line = 0.3, cex = 0.8)
-  if (!any(finite)) {
+  if (!any(vapply(d$curves$polylines, function(line) any(is.finite(line$y)), TRUE))) {
     # Said on the chart, where the curves would be: every row failed.
-    legend("center", legend = no_result_note(chart$statuses), bty = "n")
+    graphics::text((p[1] + p[3]) / 2, (p[2] + p[4]) / 2, no_result_note(chart$statuses),
+                   cex = min(placed$cex))
   }
-  if (!is.null(chart$reference)) abline(h = chart$reference)
-  if (!is.null(chart$target)) abline(h = chart$target, lty = 2)
-  for (i in seq_along(series)) {
-    s <- series[[i]]
-    keep <- is.finite(s$y) & (!chart$log_y | s$y > 0)
-    # Each curve in order of x; a row without a result breaks it.
-    o <- order(s$x)
-    y <- ifelse(keep, s$y, NA)[o]
-    lines(s$x[o], y, col = colours[i])
-    points(s$x[o], y, col = colours[i], pch = ifelse(s$sparse[o], 1, 19))
+  invisible(drawn_boxes(d))
+}
+
+# Where and how R sets each of the layout's texts: its plotting label, its size as cex (the
+# layout's CSS pixels in points, over the device's pointsize) and face, and its centre,
+# since R centres a text on y by its own face's box: the layout's middle of the line, the
+# baseline less half of DejaVu Sans' ascent over its descent (0.928 and 0.236 em).
+placed_texts <- function(t) {
+  middle <- (0.928 - 0.236) / 2 * t$size
+  list(label = Map(chart_text, t$text, t$bold), cex = t$size * 72 / 96 / graphics::par("ps"),
+       font = ifelse(t$bold, 2L, 1L),
+       x = ifelse(t$turned, t$x - middle, t$x), y = ifelse(t$turned, t$y, t$y - middle))
+}
+
+# The box each text takes as the device measures it (strwidth and strheight in its own
+# face, Helvetica or Arial rather than DejaVu Sans), in the layout's pixels: left, top,
+# right, bottom. For the tests, that nothing R draws leaves its figure.
+drawn_boxes <- function(d) {
+  t <- d$texts
+  placed <- placed_texts(t)
+  boxes <- matrix(NA_real_, length(t$text), 4L,
+                  dimnames = list(t$text, c("left", "top", "right", "bottom")))
+  for (i in seq_along(t$text)) {
+    w <- graphics::strwidth(placed$label[[i]], cex = placed$cex[i], font = placed$font[i])
+    # A height on a window whose y runs downwards is negative in user units.
+    h <- abs(graphics::strheight(placed$label[[i]], cex = placed$cex[i], font = placed$font[i]))
+    if (t$turned[i]) {
+      # Turned, its width runs up the page, in the window's x units made y's.
+      w <- w * (d$height / d$width) / (graphics::par("pin")[2] / graphics::par("pin")[1])
+      boxes[i, ] <- c(placed$x[i] - h / 2, placed$y[i] - (1 - t$adj[i]) * w,
+                      placed$x[i] + h / 2, placed$y[i] + t$adj[i] * w)
+    } else {
+      boxes[i, ] <- c(placed$x[i] - t$adj[i] * w, placed$y[i] - h / 2,
+                      placed$x[i] + (1 - t$adj[i]) * w, placed$y[i] + h / 2)
+    }
   }
-  labels <- character(0)
-  styles <- list(col = character(0), lty = integer(0), pch = integer(0))
-  add <- function(label, col, lty, pch) {
-    labels <<- c(labels, label)
-    styles$col <<- c(styles$col, col)
-    styles$lty <<- c(styles$lty, lty)
-    styles$pch <<- c(styles$pch, pch)
+  boxes
+}
+
+# One layer: its rectangles, then its line segments, polylines and polygons.
+draw_layer <- function(layer) {
+  r <- layer$rects
+  if (length(r$l)) {
+    graphics::rect(r$l, r$b, r$r, r$t, col = ifelse(nzchar(r$fill), r$fill, NA),
+                   border = ifelse(nzchar(r$border), r$border, NA), lwd = r$width)
   }
-  if (nzchar(chart$legend_title)) {
-    for (i in seq_along(series)) add(series[[i]]$name, colours[i], 1L, 19L)
+  s <- layer$segments
+  if (length(s$x0)) {
+    graphics::segments(s$x0, s$y0, s$x1, s$y1, col = s$colour, lwd = s$width, lty = s$type,
+                       lend = "butt")
   }
-  if (!is.null(chart$target)) add(chart$target_label, "black", 2L, NA)
-  if (any(unlist(lapply(series, `[[`, "sparse")))) add(chart$sparse_label, "black", 0L, 1L)
-  if (length(labels) > 0L) {
-    legend("bottomright", legend = labels, col = styles$col, lty = styles$lty,
-           pch = styles$pch, title = if (nzchar(chart$legend_title)) chart_text(chart$legend_title),
-           bg = "white", cex = 0.8)
+  for (line in layer$polylines) {
+    graphics::lines(line$x, line$y, col = line$colour, lwd = line$width, ljoin = "round",
+                    lend = "round")
+  }
+  # polygon() takes one line width a call: the polygons by theirs, parted by NA.
+  m <- layer$polygons
+  if (length(m$x)) {
+    which_polygon <- cumsum(is.na(m$x)) + 1L
+    for (width in unique(m$width)) {
+      mine <- which(m$width == width)
+      at <- which_polygon %in% mine
+      graphics::polygon(m$x[at], m$y[at], col = m$fill[mine],
+                        border = ifelse(nzchar(m$border[mine]), m$border[mine], NA),
+                        lwd = max(width, 1))
+    }
   }
 }
 

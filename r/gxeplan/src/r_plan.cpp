@@ -138,14 +138,18 @@ std::string solve_name(Solve solve) {
 }  // namespace gxeplan::r
 
 // The rows of the plan given by the arguments of gxe_power(), gxe_sample_size() or
-// gxe_detectable_ror(): list(error) with the planning tool's message when it refuses them,
-// otherwise list(columns, rows, notes, solve).
+// gxe_detectable_ror(), solve its name ("power", ...): list(error) with the planning tool's
+// message when it refuses them (or the pair of the solve is not given), otherwise
+// list(columns, rows, notes, solve).
 // [[Rcpp::export(name = ".gxe_plan", rng = false)]]
-Rcpp::List gxe_plan(Rcpp::List given, Rcpp::List settings) {
+Rcpp::List gxe_plan(Rcpp::List given, Rcpp::List settings, std::string solve) {
   using namespace gxeplan;
   r::interrupt_at = r::armed_look;
   r::armed_look = 0;
-  const PlanOptions options = r::options_of(given, settings);
+  PlanOptions options = r::options_of(given, settings);
+  for (const SolveSpec& s : kSolves) {
+    if (s.name == solve) options.solve = s.solve;
+  }
   Plan plan;
   if (const PlanReading reading = read_plan(options, plan); !reading.read()) {
     return Rcpp::List::create(Rcpp::Named("error") = reading.message);

@@ -20,7 +20,10 @@ option_number <- function(item) {
 
 option_value <- function(name, text) {
   items <- strsplit(text, ",", fixed = TRUE)[[1]]
-  if (name %in% c("genotype", "exposure", "test", "tail")) return(items)
+  if (name %in% c("genotype", "exposure", "test", "tail", "approximation", "true_genotype",
+                  "outcome", "screen", "ge_independence")) {
+    return(items)
+  }
   # A seed may exceed what a double holds exactly: given as the tool's text.
   if (name == "seed") return(text)
   if (length(items) == 0L) return(numeric(0))
@@ -34,8 +37,8 @@ plan_call <- function(line) {
   i <- 1L
   while (i <= length(words)) {
     option <- sub("^--", "", words[i])
-    if (option == "two-sided") {
-      args$two_sided <- TRUE
+    if (option %in% c("two-sided", "allow-inflated", "simulate-size")) {
+      args[[gsub("-", "_", option, fixed = TRUE)]] <- TRUE
       i <- i + 1L
       next
     }
@@ -43,10 +46,12 @@ plan_call <- function(line) {
     args[[name]] <- option_value(name, words[i + 1L])
     i <- i + 2L
   }
-  given <- function(pair) all(pair %in% names(args))
-  f <- if (given(c("ncases", "ror"))) {
+  given <- function(role) any(role %in% names(args))
+  size <- c("ncases", "nsubjects")
+  effect <- c("ror", "beta_ge")
+  f <- if (given(size) && given(effect)) {
     gxe_power
-  } else if (given(c("power", "ror"))) {
+  } else if (given("power") && given(effect)) {
     gxe_sample_size
   } else {
     gxe_detectable_ror

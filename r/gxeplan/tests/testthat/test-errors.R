@@ -47,9 +47,9 @@ test_that("NA, NaN, infinities, empty, negative and huge values stop with the to
     list(args = list(ror = -Inf), message = "--ror: '-inf' is not a number"),
     list(args = list(ror = numeric(0)), message = "--ror: an empty value"),
     list(args = list(genotype = character(0), maf = 0.3, probg = NULL),
-         message = "--genotype: '' is not one of carrier, dominant, recessive, additive"),
+         message = "--genotype: '' is not one of carrier, dominant, recessive, additive, codominant"),
     list(args = list(genotype = NA, probg = 0.3),
-         message = "--genotype: 'NA' is not one of carrier, dominant, recessive, additive"),
+         message = "--genotype: 'NA' is not one of carrier, dominant, recessive, additive, codominant"),
     list(args = list(ncases = -.Machine$double.xmax), message = paste(
       "--ncases: -1.7976931348623157e+308 is not a valid value",
       "(ncases a whole number from 2 to 2147483647)")),
@@ -158,4 +158,17 @@ test_that("a vector past the row limit is refused with the tool's message, unrea
   before <- peak()
   expect_error(power_of(ncases = 1:1e8), class = "gxeplan_error")
   expect_lt(peak() - before, 100 * 2^20)
+})
+
+test_that("a function without its solve's pair names the pair for the outcome given", {
+  trait <- list(outcome = "quantitative", genotype = "additive", maf = 0.3,
+                exposure = "binary", exposure_prev = 0.4)
+  expect_error(do.call(gxe_power, c(trait, list(nsubjects = 1000))),
+               "the power needs --nsubjects and --beta-ge", fixed = TRUE,
+               class = "gxeplan_error")
+  expect_error(do.call(gxe_detectable_ror, trait),
+               "the detectable beta-ge needs --nsubjects and --power", fixed = TRUE,
+               class = "gxeplan_error")
+  expect_error(gxe_power(ror = 2, or_e = 1.5, or_g = 1.2, c = 1, probg = 0.3, k = 2),
+               "the power needs --ncases and --ror", fixed = TRUE, class = "gxeplan_error")
 })
