@@ -20,7 +20,7 @@ enum class Screen {
   none,         // every SNP tested
   marginal,     // the genotype's main effect over cases and controls
   correlation,  // the genotype-exposure association in cases and controls pooled
-  chisq,        // the sum of the two squared
+  chisq,        // the two together, their 2-df quadratic form
   cocktail,     // the stronger of the two
 };
 

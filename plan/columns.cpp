@@ -38,10 +38,10 @@ bool given(const TableShape& shape, Param p) { return shape.given[index_of(p)]; 
 bool test_column(const TableShape& shape, Param p) {
   return !shape.text || shape.varies[index_of(p)];
 }
-// A test's parameter shown only when given: as the test's where it is.
-bool given_test_column(const TableShape& shape, Param p) {
-  return given(shape, p) && test_column(shape, p);
-}
+// A scan's parameter, shown wherever it is given (as the design's are), a single value
+// too: unlike the test, the tail and the level, the line above the text table's header
+// does not name it.
+bool given_test_column(const TableShape& shape, Param p) { return given(shape, p); }
 bool size_column(const TableShape& shape, Param) {
   return test_column(shape, Param::tail) || test_column(shape, Param::alpha);
 }

@@ -211,8 +211,8 @@ struct ParamSpec {
 
   // Where its column stands among the columns (plan/columns.cpp); none when 0.
   int column_rank = 0;
-  // A parameter of the test whose column is written only where it is given (in the text
-  // table, where it varies), not in every row as the test's and the tail's are.
+  // A parameter of the test (a scan's) whose column is written only where it is given, a
+  // single value too, not in every row as the test's and the tail's are.
   bool column_when_given = false;
   // A parameter of the design whose column is written in every row of a design that takes
   // it, given or not (the odds ratios of a binary outcome, the effects and the residual

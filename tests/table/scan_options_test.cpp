@@ -109,6 +109,15 @@ TEST(ScanOptions, AScanHasItsColumnsAndATableOfOneSnpHasNone) {
   EXPECT_EQ(lines_of(one.out)[0],
             "exposure,exposure_prev,probg,c,or_e,or_g,ror,ncases,ncontrols,total,power,sparse,"
             "test,approximation,tail,alpha,size,status");
+  // The text table names a scan's settings given once, as it does the design's: the line
+  // above its header names only the test, the tail and the level.
+  const Outcome text = table({"--snps", "1e6", "--screen", "marginal", "--alpha-screen", "1e-4"});
+  const std::vector<std::string> lines = lines_of(text.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(
+      lines[1],
+      "exposure  exposure_prev  probg  c  or_e  or_g  ror  ncases  ncontrols  total    power  "
+      "   pass  sparse   snps  alpha_snp  screen    alpha_screen  status");
 }
 
 TEST(ScanOptions, ARowThatDoesNotKeepTheLevelSaysSoAndIsComputedWhenAllowed) {
