@@ -49,24 +49,31 @@ bool draw_cells(const DesignModel& model, const StudyDesign& sizes, std::mt19937
   return true;
 }
 
-bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
-                   StudyRecords& records) {
-  const int genotypes = model.genotypes;
-  double case_weights[kMaxGenotypes];
-  double mean[kMaxGenotypes];
-  double shift[kMaxGenotypes];
-  for (int g = 0; g < genotypes; ++g) {
-    const double x = model.coding[g];
-    mean[g] = model.theta * x;
-    shift[g] = model.betae + model.betaint * x;
-    case_weights[g] = model.frequency[g] *
-                      std::exp(model.betag * x + shift[g] * mean[g] + 0.5 * shift[g] * shift[g]);
-  }
-  if (!usable(case_weights, genotypes) || !usable(model.frequency, genotypes)) return false;
+// A normal exposure's study, drawn genotype by genotype: each genotype's numbers of cases
+// and controls, and the exposure's mean among its controls and its shift among its cases.
+struct GenotypeDraws {
   double cases[kMaxGenotypes];
   double controls[kMaxGenotypes];
-  multinomial(case_weights, genotypes, sizes.ncases, rng, cases);
-  multinomial(model.frequency, genotypes, sizes.ncontrols, rng, controls);
+  double mean[kMaxGenotypes];
+  double shift[kMaxGenotypes];
+};
+
+// The genotypes' numbers drawn (first the cases', then the controls'), and the records
+// emptied for the subjects to come; false when a weight is unusable.
+bool draw_genotypes(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
+                    GenotypeDraws& d, StudyRecords& records) {
+  const int genotypes = model.genotypes;
+  double case_weights[kMaxGenotypes];
+  for (int g = 0; g < genotypes; ++g) {
+    const double x = model.coding[g];
+    d.mean[g] = model.theta * x;
+    d.shift[g] = model.betae + model.betaint * x;
+    case_weights[g] = model.frequency[g] * std::exp(model.betag * x + d.shift[g] * d.mean[g] +
+                                                    0.5 * d.shift[g] * d.shift[g]);
+  }
+  if (!usable(case_weights, genotypes) || !usable(model.frequency, genotypes)) return false;
+  multinomial(case_weights, genotypes, sizes.ncases, rng, d.cases);
+  multinomial(model.frequency, genotypes, sizes.ncontrols, rng, d.controls);
 
   const auto subjects =
       static_cast<std::size_t>(sizes.ncases) + static_cast<std::size_t>(sizes.ncontrols);
@@ -80,10 +87,17 @@ bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19
   records.z.reserve(subjects);
   records.cases.reserve(subjects);
   records.controls.reserve(subjects);
-  for (int g = 0; g < genotypes; ++g) {
+  return true;
+}
+
+bool draw_subjects(const DesignModel& model, const StudyDesign& sizes, std::mt19937_64& rng,
+                   StudyRecords& records) {
+  GenotypeDraws d;
+  if (!draw_genotypes(model, sizes, rng, d, records)) return false;
+  for (int g = 0; g < model.genotypes; ++g) {
     for (int is_case = 1; is_case >= 0; --is_case) {
-      const double count = is_case ? cases[g] : controls[g];
-      const double centre = is_case ? mean[g] + shift[g] : mean[g];
+      const double count = is_case ? d.cases[g] : d.controls[g];
+      const double centre = is_case ? d.mean[g] + d.shift[g] : d.mean[g];
       for (double n = 0.0; n < count; n += 1.0) {
         records.x.push_back(model.coding[g]);
         records.z.push_back(centre + standard_normal(rng));
@@ -155,41 +169,15 @@ bool draw_measured_subjects(const DesignModel& model, const StudyDesign& sizes,
                             std::mt19937_64& rng, StudyRecords& records,
                             const Measurement& measurement) {
   const int genotypes = model.genotypes;
-  double case_weights[kMaxGenotypes];
-  double mean[kMaxGenotypes];
-  double shift[kMaxGenotypes];
-  for (int g = 0; g < genotypes; ++g) {
-    const double x = model.coding[g];
-    mean[g] = model.theta * x;
-    shift[g] = model.betae + model.betaint * x;
-    case_weights[g] = model.frequency[g] *
-                      std::exp(model.betag * x + shift[g] * mean[g] + 0.5 * shift[g] * shift[g]);
-  }
-  if (!usable(case_weights, genotypes) || !usable(model.frequency, genotypes)) return false;
-  double cases[kMaxGenotypes];
-  double controls[kMaxGenotypes];
-  multinomial(case_weights, genotypes, sizes.ncases, rng, cases);
-  multinomial(model.frequency, genotypes, sizes.ncontrols, rng, controls);
-
-  const auto subjects =
-      static_cast<std::size_t>(sizes.ncases) + static_cast<std::size_t>(sizes.ncontrols);
-  records.grouped = false;
-  records.measured = true;
-  records.x.clear();
-  records.z.clear();
-  records.cases.clear();
-  records.controls.clear();
-  records.x.reserve(subjects);
-  records.z.reserve(subjects);
-  records.cases.reserve(subjects);
-  records.controls.reserve(subjects);
+  GenotypeDraws d;
+  if (!draw_genotypes(model, sizes, rng, d, records)) return false;
   for (int g = 0; g < genotypes; ++g) {
     for (int is_case = 1; is_case >= 0; --is_case) {
-      const double count = is_case ? cases[g] : controls[g];
+      const double count = is_case ? d.cases[g] : d.controls[g];
       if (!usable(measurement.genotype[g], genotypes)) return false;
       double seen[kMaxGenotypes];
       multinomial(measurement.genotype[g], genotypes, static_cast<std::int64_t>(count), rng, seen);
-      const double centre = is_case ? mean[g] + shift[g] : mean[g];
+      const double centre = is_case ? d.mean[g] + d.shift[g] : d.mean[g];
       for (int h = 0; h < genotypes; ++h) {
         for (double n = 0.0; n < seen[h]; n += 1.0) {
           const double z = centre + standard_normal(rng);

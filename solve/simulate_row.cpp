@@ -53,26 +53,13 @@ std::uint64_t design_stream_seed(std::uint64_t seed, const DesignRow& row, Solve
 namespace {
 
 // The case-control tests, whose own analysis the cocktail gives its correlation passers.
-bool case_control(TestKind test) {
-  return test == TestKind::wald_null || test == TestKind::wald || test == TestKind::lrt ||
-         test == TestKind::score;
-}
-
-// The whole procedure on each study (sim/scan_study.h), in chunks as simulate_row's.
-RowSimulation simulate_scan_row(const DesignRow& row, const DesignModel& model,
-                                const StudyDesign& design, std::int32_t per_chunk,
-                                std::int32_t studies, std::uint64_t seed, Solve solve,
-                                StopCheck stop, const StudiesDone& done) {
+// Chunks of at most per_chunk studies, each drawn by draw(chunk) on the row's one stream,
+// until every study is simulated or stop says so. The share rejected is formed as
+// simulate_power forms it, so that the chunks give its figures for all the studies.
+template <typename Draw>
+RowSimulation in_chunks(std::int32_t studies, std::int32_t per_chunk, StopCheck stop,
+                        const StudiesDone& done, Draw draw) {
   RowSimulation simulation;
-  ScanAnalysis analysis;
-  analysis.screen = row.screen;
-  analysis.alpha_screen = row.alpha_screen;
-  analysis.snps = row.snps;
-  analysis.alpha = row.alpha;
-  analysis.tail = row.tail;
-  analysis.test = test_spec(row.test).analysis;
-  analysis.case_control = case_control(row.test) ? nullptr : wald_analysis;
-  std::mt19937_64 rng(design_stream_seed(seed, row, solve));
   std::int32_t simulated = 0;
   std::int32_t rejections = 0;
   std::int32_t failed = 0;
@@ -81,8 +68,7 @@ RowSimulation simulate_scan_row(const DesignRow& row, const DesignModel& model,
       simulation.stopped = true;
       return simulation;
     }
-    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
-    const SimulationSummary summary = simulate_scan(model, design, chunk, rng, analysis);
+    const SimulationSummary summary = draw(std::min(studies - simulated, per_chunk));
     if (summary.status != SimulationStatus::completed) return simulation;
     simulated += summary.studies;
     rejections += summary.rejections;
@@ -96,6 +82,30 @@ RowSimulation simulate_scan_row(const DesignRow& row, const DesignModel& model,
   simulation.failed = failed;
   simulation.done = true;
   return simulation;
+}
+
+bool case_control(TestKind test) {
+  return test == TestKind::wald_null || test == TestKind::wald || test == TestKind::lrt ||
+         test == TestKind::score;
+}
+
+// The whole procedure on each study (sim/scan_study.h), in chunks as simulate_row's.
+RowSimulation simulate_scan_row(const DesignRow& row, const DesignModel& model,
+                                const StudyDesign& design, std::int32_t per_chunk,
+                                std::int32_t studies, std::uint64_t seed, Solve solve,
+                                StopCheck stop, const StudiesDone& done) {
+  ScanAnalysis analysis;
+  analysis.screen = row.screen;
+  analysis.alpha_screen = row.alpha_screen;
+  analysis.snps = row.snps;
+  analysis.alpha = row.alpha;
+  analysis.tail = row.tail;
+  analysis.test = test_spec(row.test).analysis;
+  analysis.case_control = case_control(row.test) ? nullptr : wald_analysis;
+  std::mt19937_64 rng(design_stream_seed(seed, row, solve));
+  return in_chunks(studies, per_chunk, stop, done, [&](std::int32_t chunk) {
+    return simulate_scan(model, design, chunk, rng, analysis);
+  });
 }
 
 }  // namespace
@@ -148,29 +158,9 @@ RowSimulation simulate_quantitative_row(const DesignRow& row, const RowResult& r
   const auto per_chunk = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(kSubjectsPerChunk / n, 1, kStudiesPerChunk));
   std::mt19937_64 rng(design_stream_seed(seed, row, solve));
-  std::int32_t simulated = 0;
-  std::int32_t rejections = 0;
-  std::int32_t failed = 0;
-  while (simulated < studies) {
-    if (stop != nullptr && stop()) {
-      simulation.stopped = true;
-      return simulation;
-    }
-    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
-    const SimulationSummary summary = simulate_linear_power(*model, n, chunk, rng, analysis);
-    if (summary.status != SimulationStatus::completed) return simulation;
-    simulated += summary.studies;
-    rejections += summary.rejections;
-    failed += summary.failed;
-    if (done) done(summary.studies);
-  }
-  const double count = static_cast<double>(simulated);
-  simulation.power = static_cast<double>(rejections) / count;
-  simulation.power_se = std::sqrt(simulation.power * (1.0 - simulation.power) / count);
-  simulation.studies = simulated;
-  simulation.failed = failed;
-  simulation.done = true;
-  return simulation;
+  return in_chunks(studies, per_chunk, stop, done, [&](std::int32_t chunk) {
+    return simulate_linear_power(*model, n, chunk, rng, analysis);
+  });
 }
 
 }  // namespace
@@ -239,31 +229,9 @@ RowSimulation simulate_row(const DesignRow& row, const RowResult& result, Solve 
   analysis.tail = row.tail;
   analysis.zalpha = zalpha_of(row);
   std::mt19937_64 rng(design_stream_seed(seed, row, solve));
-  std::int32_t simulated = 0;
-  std::int32_t rejections = 0;
-  std::int32_t failed = 0;
-  while (simulated < studies) {
-    if (stop != nullptr && stop()) {
-      simulation.stopped = true;
-      return simulation;
-    }
-    const std::int32_t chunk = std::min(studies - simulated, per_chunk);
-    const SimulationSummary summary =
-        simulate_power(*model, design, chunk, rng, analysis, measurement);
-    if (summary.status != SimulationStatus::completed) return simulation;
-    simulated += summary.studies;
-    rejections += summary.rejections;
-    failed += summary.failed;
-    if (done) done(summary.studies);
-  }
-  // As simulate_power forms them, so that the chunks give its figures for all the studies.
-  const double n = static_cast<double>(simulated);
-  simulation.power = static_cast<double>(rejections) / n;
-  simulation.power_se = std::sqrt(simulation.power * (1.0 - simulation.power) / n);
-  simulation.studies = simulated;
-  simulation.failed = failed;
-  simulation.done = true;
-  return simulation;
+  return in_chunks(studies, per_chunk, stop, done, [&](std::int32_t chunk) {
+    return simulate_power(*model, design, chunk, rng, analysis, measurement);
+  });
 }
 
 }  // namespace gxeplan
