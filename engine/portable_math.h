@@ -43,6 +43,22 @@ inline double expm1_portable(double x) {
   return um1 * x / std::log(u);
 }
 
+// pi = 1/(1 + e^-eta) and 1 - pi from the one exponential e = exp(-|eta|) <= 1: 1/(1 + e)
+// and e/(1 + e) are the larger and the smaller of the two, so that neither is formed by
+// cancellation. e is kept for log(1 + e^eta) = max(eta, 0) + log1p(e).
+struct LogisticPair {
+  double pi = 0.0;
+  double rest = 0.0;
+  double e = 0.0;
+};
+
+inline LogisticPair logistic_pair(double eta) {
+  const double e = std::exp(-std::fabs(eta));
+  const double larger = 1.0 / (1.0 + e);
+  const double smaller = e * larger;
+  return eta >= 0.0 ? LogisticPair{larger, smaller, e} : LogisticPair{smaller, larger, e};
+}
+
 // log(1 + e^eta) without overflow: the logistic model's log of 1 over P(control).
 inline double log1p_exp(double eta) {
   return eta > 0.0 ? eta + log1p_portable(std::exp(-eta)) : log1p_portable(std::exp(eta));

@@ -60,39 +60,18 @@ bool draw_linear_study(const LinearModel& model, std::int64_t n, std::mt19937_64
   return true;
 }
 
-// Welford's running mean and sum of squared deviations of the estimates, as simulate_power
-// forms them.
 SimulationSummary simulate_linear_power(const LinearModel& model, std::int64_t n,
                                         std::int32_t nstudies, std::mt19937_64& rng,
                                         const LinearStudyAnalysis& analysis) {
   SimulationSummary summary;
   if (nstudies < 1 || n < 1 || model.points < 1) return summary;
-  double mean = 0.0;
-  double squares = 0.0;
+  StudyTally tally(summary);
   for (std::int32_t s = 0; s < nstudies; ++s) {
     GivensLeastSquares fit(kMaxFitColumns);
     if (!draw_linear_study(model, n, rng, fit)) return summary;
-    const AnalysisOutcome outcome = analysis.analyse(fit, analysis.tail, analysis.critical);
-    ++summary.studies;
-    if (!outcome.analysed) {
-      ++summary.failed;
-      continue;
-    }
-    if (outcome.rejected) ++summary.rejections;
-    if (!analysis.estimates) continue;
-    ++summary.estimated;
-    const double delta = outcome.estimate - mean;
-    mean += delta / static_cast<double>(summary.estimated);
-    squares += delta * (outcome.estimate - mean);
+    tally.add(analysis.analyse(fit, analysis.tail, analysis.critical), analysis.estimates);
   }
-  summary.status = SimulationStatus::completed;
-  const double count = static_cast<double>(summary.studies);
-  summary.power = static_cast<double>(summary.rejections) / count;
-  summary.power_se = std::sqrt(summary.power * (1.0 - summary.power) / count);
-  if (summary.estimated >= 1) summary.mean_estimate = mean;
-  if (summary.estimated >= 2) {
-    summary.var_estimate = squares / static_cast<double>(summary.estimated - 1);
-  }
+  tally.finish();
   return summary;
 }
 

@@ -101,14 +101,7 @@ Evaluation evaluate(const FitRecords& records, FitModel model, int k, const Vect
     double eta = 0.0;
     for (int r = 0; r < k; ++r) eta += beta[r] * b.v[r];
     if ((b.y > 0.0 && !(eta > 0.0)) || (b.f > 0.0 && !(eta < 0.0))) ev.separates = false;
-    // pi, 1 - pi and log(1 + exp(eta)) from the one exponential e = exp(-|eta|) <= 1:
-    // 1/(1 + e) and e/(1 + e) are the larger and the smaller of pi and 1 - pi, so that
-    // neither is formed by cancellation, and log(1 + exp(eta)) is max(eta, 0) + log1p(e).
-    const double e = std::exp(-std::fabs(eta));
-    const double larger = 1.0 / (1.0 + e);
-    const double smaller = e * larger;
-    const double pi = eta >= 0.0 ? larger : smaller;
-    const double one_minus_pi = eta >= 0.0 ? smaller : larger;
+    const auto [pi, one_minus_pi, e] = logistic_pair(eta);
     ev.loglik += b.y * eta - n * (std::fmax(eta, 0.0) + log1p_portable(e));
     const double residual = b.y * one_minus_pi - b.f * pi;
     const double weight = n * pi * one_minus_pi;

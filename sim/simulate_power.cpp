@@ -19,33 +19,13 @@ namespace {
 template <typename Draw>
 void run_studies(std::int32_t nstudies, const StudyAnalysis& analysis, SimulationSummary& summary,
                  Draw draw) {
-  double mean = 0.0;
-  double squares = 0.0;
+  StudyTally tally(summary);
   for (std::int32_t s = 0; s < nstudies; ++s) {
     FitRecords records;
     if (!draw(records)) return;
-    const AnalysisOutcome outcome = analysis.analyse(records, analysis.tail, analysis.zalpha);
-    ++summary.studies;
-    if (!outcome.analysed) {
-      ++summary.failed;
-      continue;
-    }
-    if (outcome.rejected) ++summary.rejections;
-    if (!analysis.estimates) continue;
-    ++summary.estimated;
-    const double delta = outcome.estimate - mean;
-    mean += delta / static_cast<double>(summary.estimated);
-    squares += delta * (outcome.estimate - mean);
+    tally.add(analysis.analyse(records, analysis.tail, analysis.zalpha), analysis.estimates);
   }
-
-  summary.status = SimulationStatus::completed;
-  const double n = static_cast<double>(summary.studies);
-  summary.power = static_cast<double>(summary.rejections) / n;
-  summary.power_se = std::sqrt(summary.power * (1.0 - summary.power) / n);
-  if (summary.estimated >= 1) summary.mean_estimate = mean;
-  if (summary.estimated >= 2) {
-    summary.var_estimate = squares / static_cast<double>(summary.estimated - 1);
-  }
+  tally.finish();
 }
 
 bool usable(const StudyAnalysis& analysis) { return std::isfinite(analysis.zalpha); }
@@ -103,6 +83,31 @@ SimulationSummary simulate_power(const DesignModel& model, const StudyDesign& de
     return true;
   });
   return summary;
+}
+
+void StudyTally::add(const AnalysisOutcome& outcome, bool estimates) {
+  ++summary_.studies;
+  if (!outcome.analysed) {
+    ++summary_.failed;
+    return;
+  }
+  if (outcome.rejected) ++summary_.rejections;
+  if (!estimates) return;
+  ++summary_.estimated;
+  const double delta = outcome.estimate - mean_;
+  mean_ += delta / static_cast<double>(summary_.estimated);
+  squares_ += delta * (outcome.estimate - mean_);
+}
+
+void StudyTally::finish() {
+  summary_.status = SimulationStatus::completed;
+  const double n = static_cast<double>(summary_.studies);
+  summary_.power = static_cast<double>(summary_.rejections) / n;
+  summary_.power_se = std::sqrt(summary_.power * (1.0 - summary_.power) / n);
+  if (summary_.estimated >= 1) summary_.mean_estimate = mean_;
+  if (summary_.estimated >= 2) {
+    summary_.var_estimate = squares_ / static_cast<double>(summary_.estimated - 1);
+  }
 }
 
 }  // namespace gxeplan

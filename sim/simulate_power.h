@@ -50,6 +50,22 @@ struct SimulationSummary {
   double var_estimate = 0.0;
 };
 
+// The summary of studies analysed one at a time: each outcome counted, the estimates' mean
+// and variance by Welford's running sums (the mean updated by each estimate's deviation
+// from it, the squares by that times the deviation from the new mean); finish() forms the
+// power and the moments once every study is in.
+class StudyTally {
+ public:
+  explicit StudyTally(SimulationSummary& summary) : summary_(summary) {}
+  void add(const AnalysisOutcome& outcome, bool estimates);
+  void finish();
+
+ private:
+  SimulationSummary& summary_;
+  double mean_ = 0.0;
+  double squares_ = 0.0;
+};
+
 // Draws nstudies studies of design from the calculator's built cell model (draw_study),
 // and analyses each. Uses only rng and its arguments, so that calls with their own
 // generators may run in parallel; a given generator state gives the same summary every

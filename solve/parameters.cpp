@@ -1438,7 +1438,8 @@ std::vector<SettingSpec> make_settings() {
               "                  does (the same number of studies, the same rule of seeds):\n"
               "                  the columns sim_size and sim_size_se, the share of studies\n"
               "                  of the row's size without interaction that its analysis\n"
-              "                  rejects, the test's real size beside its nominal one\n",
+              "                  rejects, the test's real size beside its nominal one\n"
+              "                  (the joint test's only where or-g is 1)\n",
       .doc = "When true, also simulates each design at ROR 1 (`--simulate-size`), with the "
              "studies of `simulate`: adds the columns `sim_size` and `sim_size_se`, the "
              "simulated size of the test beside its nominal one (for `\"joint\"`, its size "

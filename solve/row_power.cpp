@@ -34,7 +34,8 @@ RowPower::RowPower(const DesignRow& row)
                   !screened_),
       study_(study_of(row, 'p')) {
   if (screened_) {
-    levels_found_ = step_two_levels(row.alpha, row.snps, row.screen, row.alpha_screen, levels_);
+    levels_ = kept_step_two_levels(row.alpha, row.snps, row.screen, row.alpha_screen);
+    levels_found_ = levels_ != nullptr;
   }
   if (calculator_) {
     engine_ = std::make_unique<EngineState>();
@@ -185,6 +186,7 @@ bool RowPower::evaluate_cells(double ntot) {
 // The calculator's formula takes the null's variance in its critical value and unit
 // spreads whatever the approximation; every other test its own statistic.
 bool RowPower::evaluate_scan(double ntot) {
+  if (levels_ == nullptr) return false;
   const ScanDesign& scan = cells_->scan;
   const bool formula = row_.test == TestKind::wald_null;
   const Approximation approximation = formula ? Approximation::local : row_.approximation;
@@ -194,12 +196,12 @@ bool RowPower::evaluate_scan(double ntot) {
   pass_ = screen_pass(row_.screen, row_.alpha_screen, g);
   if (row_.test == TestKind::eb) {
     const EbPower eb =
-        eb_power(scan, ntot, approximation, row_.screen, row_.alpha_screen, row_.tail, levels_);
+        eb_power(scan, ntot, approximation, row_.screen, row_.alpha_screen, row_.tail, *levels_);
     power_ = eb.power;
     bias_ = eb.bias;
     return eb.computed && std::isfinite(pass_);
   }
-  power_ = scan_power(row_.screen, row_.alpha_screen, row_.tail, g, levels_);
+  power_ = scan_power(row_.screen, row_.alpha_screen, row_.tail, g, *levels_);
   return std::isfinite(power_) && std::isfinite(pass_);
 }
 

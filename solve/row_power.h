@@ -70,7 +70,7 @@ class RowPower final : public PowerCurve {
   StatisticSpread spread_;
   Built built_;
   bool built_ok_ = false;
-  StepTwoLevels levels_;  // a screened scan's levels of step 2
+  std::shared_ptr<const StepTwoLevels> levels_;  // a screened scan's levels of step 2
   bool levels_found_ = true;
   double power_ = 0.0;
   double pass_ = 1.0;

@@ -496,17 +496,26 @@ struct LevelsHash {
 
 }  // namespace
 
-bool step_two_levels(double alpha, double snps, Screen screen, double alpha_screen,
-                     StepTwoLevels& levels) {
-  thread_local std::unordered_map<LevelsKey, StepTwoLevels, LevelsHash> kept;
+std::shared_ptr<const StepTwoLevels> kept_step_two_levels(double alpha, double snps, Screen screen,
+                                                          double alpha_screen) {
+  // Shared rather than copied: a row's two vectors allocated and copied took a tenth of a
+  // scan grid's time.
+  thread_local std::unordered_map<LevelsKey, std::shared_ptr<const StepTwoLevels>, LevelsHash> kept;
   const LevelsKey key{alpha, snps, screen == Screen::none ? 0.0 : alpha_screen};
-  if (const auto found = kept.find(key); found != kept.end()) {
-    levels = found->second;
-    return true;
-  }
-  if (!form_levels(alpha, snps, screen, alpha_screen, levels)) return false;
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  auto levels = std::make_shared<StepTwoLevels>();
+  if (!form_levels(alpha, snps, screen, alpha_screen, *levels)) return nullptr;
   if (kept.size() >= kKeptLevels) kept.clear();
   kept.emplace(key, levels);
+  return levels;
+}
+
+bool step_two_levels(double alpha, double snps, Screen screen, double alpha_screen,
+                     StepTwoLevels& levels) {
+  const std::shared_ptr<const StepTwoLevels> kept =
+      kept_step_two_levels(alpha, snps, screen, alpha_screen);
+  if (kept == nullptr) return false;
+  levels = *kept;
   return true;
 }
 

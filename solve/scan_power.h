@@ -40,6 +40,7 @@
 // where the chord √c·cosθ is smooth, by Gauss-Legendre on panels of 2 standard deviations
 // of u1. Accuracy about 1e-12 (tests/solve/scan_power_test.cpp).
 
+#include <memory>
 #include <vector>
 
 #include "engine/test_power.h"
@@ -81,6 +82,10 @@ struct StepTwoLevels {
 // when a critical value is not finite.
 bool step_two_levels(double alpha, double snps, Screen screen, double alpha_screen,
                      StepTwoLevels& levels);
+// The same levels as this thread formed them last for these values, shared; nullptr when
+// a critical value is not finite.
+std::shared_ptr<const StepTwoLevels> kept_step_two_levels(double alpha, double snps, Screen screen,
+                                                          double alpha_screen);
 
 // P(pass, reject) for the tail, averaged over the levels; without screening the test's
 // own power at them. Not a number when a variance is not positive.

@@ -40,12 +40,7 @@ Evaluation evaluate(const DesignModel& model, const double* cases, const double*
     cell_covariates(terms, model.cell[m], v);
     double eta = 0.0;
     for (int r = 0; r < k; ++r) eta += beta[r] * v[r];
-    // pi and 1 - pi from exp(-|eta|), so that neither is a difference.
-    const double e = std::exp(-std::fabs(eta));
-    const double larger = 1.0 / (1.0 + e);
-    const double smaller = e * larger;
-    const double pi = eta >= 0.0 ? larger : smaller;
-    const double rest = eta >= 0.0 ? smaller : larger;
+    const auto [pi, rest, e] = logistic_pair(eta);
     ev.loglik += cases[m] * eta - n * log1p_exp(eta);
     const double residual = cases[m] * rest - ctl[m] * pi;
     const double weight = n * pi * rest;

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "engine/design/symmetric_solve.h"
+#include "engine/portable_math.h"
 
 namespace gxeplan {
 namespace {
@@ -57,10 +58,9 @@ bool logistic_estimate(const DesignModel& model, LogisticModel which, const Rati
       rest[m] = n > 0.0 ? data.ctl[m] / n : 0.0;
     } else {
       const double eta = fit.beta[0] + fit.beta[1] * model.cell[m].x;
-      const double e = std::exp(-std::fabs(eta));
-      const double larger = 1.0 / (1.0 + e);
-      pi[m] = eta >= 0.0 ? larger : e * larger;
-      rest[m] = eta >= 0.0 ? e * larger : larger;
+      const LogisticPair p = logistic_pair(eta);
+      pi[m] = p.pi;
+      rest[m] = p.rest;
     }
     weight[m] = n * pi[m] * rest[m];
   }

@@ -24,19 +24,6 @@ namespace {
 
 using Matrix = double[kMaxSolveTerms][kMaxSolveTerms];
 
-// pi and 1 - pi of a linear predictor.
-struct Probability {
-  double pi = 0.0;
-  double rest = 0.0;
-};
-
-Probability probability_of(double eta) {
-  const double e = std::exp(-std::fabs(eta));
-  const double larger = 1.0 / (1.0 + e);
-  const double smaller = e * larger;
-  return eta >= 0.0 ? Probability{larger, smaller} : Probability{smaller, larger};
-}
-
 // log(1 + exp(eta)) without overflow for large eta.
 // The cells' count as an index of the cells' vectors.
 std::size_t cells_of(const DesignModel& model) { return static_cast<std::size_t>(model.cells); }
@@ -84,12 +71,13 @@ bool efficient_covariate(const DesignModel& model, const std::vector<double>& nw
 
 // The probabilities of the model with the interaction at each cell: the fit's, for cells
 // that do not follow it exactly (none are needed for those that do).
-std::vector<Probability> alternative_probabilities(const DesignModel& model, const UnitData& data) {
-  std::vector<Probability> p;
+std::vector<LogisticPair> alternative_probabilities(const DesignModel& model,
+                                                    const UnitData& data) {
+  std::vector<LogisticPair> p;
   if (model.exact) return p;
   p.resize(data.cases.size());
   for (std::size_t m = 0; m < cells_of(model); ++m)
-    p[m] = probability_of(alternative_predictor(model, model.cell[m]));
+    p[m] = logistic_pair(alternative_predictor(model, model.cell[m]));
   return p;
 }
 
@@ -158,7 +146,7 @@ bool wald_influence(const DesignModel& model, StatisticInfluence& influence) {
   const std::vector<double>& ctl = data.ctl;
   // The fitted probabilities: the cells' shares of cases where the model fits them
   // exactly, the fit's otherwise (engine/design/design_model.h).
-  const std::vector<Probability> p = alternative_probabilities(model, data);
+  const std::vector<LogisticPair> p = alternative_probabilities(model, data);
   std::vector<double> nw(cases.size());
   for (std::size_t m = 0; m < cells_of(model); ++m) {
     const double n = cases[m] + ctl[m];
@@ -223,9 +211,9 @@ bool score_influence(const DesignModel& model, const RatioStatistic& null_fit,
   const std::vector<double>& cases = data.cases;
   const std::vector<double>& ctl = data.ctl;
   std::vector<double> nw(cases.size());
-  std::vector<Probability> p(cases.size());
+  std::vector<LogisticPair> p(cases.size());
   for (std::size_t m = 0; m < cells_of(model); ++m) {
-    p[m] = probability_of(null_predictor(null_fit, model.cell[m]));
+    p[m] = logistic_pair(null_predictor(null_fit, model.cell[m]));
     nw[m] = (cases[m] + ctl[m]) * p[m].pi * p[m].rest;
   }
   SymmetricSolve main;

@@ -22,18 +22,6 @@ using Matrix = double[kMaxSolveTerms][kMaxSolveTerms];
 constexpr int kMain = 4;   // 1, x1, x2, z
 constexpr int kTerms = 6;  // and x1·z, x2·z
 
-struct Probability {
-  double pi = 0.0;
-  double rest = 0.0;
-};
-
-Probability probability_of(double eta) {
-  const double e = std::exp(-std::fabs(eta));
-  const double larger = 1.0 / (1.0 + e);
-  const double smaller = e * larger;
-  return eta >= 0.0 ? Probability{larger, smaller} : Probability{smaller, larger};
-}
-
 std::size_t cells_of(const DesignModel& model) { return static_cast<std::size_t>(model.cells); }
 
 // The two fits and the cells' probabilities under each.
@@ -41,8 +29,8 @@ struct Fits {
   UnitData data;
   CellFit full;
   CellFit main;
-  std::vector<Probability> p_full;
-  std::vector<Probability> p_main;
+  std::vector<LogisticPair> p_full;
+  std::vector<LogisticPair> p_main;
   std::vector<double> eta_full;
   std::vector<double> eta_main;
 };
@@ -70,8 +58,8 @@ bool fit_both(const DesignModel& model, Fits& f) {
   for (std::size_t m = 0; m < cells; ++m) {
     f.eta_full[m] = fitted_predictor(f.full, CellTerms::codominant, model.cell[m]);
     f.eta_main[m] = fitted_predictor(f.main, CellTerms::codominant_main, model.cell[m]);
-    f.p_full[m] = probability_of(f.eta_full[m]);
-    f.p_main[m] = probability_of(f.eta_main[m]);
+    f.p_full[m] = logistic_pair(f.eta_full[m]);
+    f.p_main[m] = logistic_pair(f.eta_main[m]);
   }
   return true;
 }
@@ -133,7 +121,7 @@ bool finite(const StatisticInfluence& influence) {
 // kv)·c2 and a control -u·pi·c1 + (own - pi·kv)·c2. k solves with the information of the
 // terms the statistic's fit moves (all six at the alternative, the main four at the null).
 void directional_influence(const DesignModel& model, const std::vector<double>& nw,
-                           const std::vector<Probability>& p, const std::vector<double>& u,
+                           const std::vector<LogisticPair>& p, const std::vector<double>& u,
                            int moved, double c1, double c2, StatisticInfluence& influence,
                            bool& computed) {
   Matrix j = {};
@@ -165,7 +153,7 @@ void directional_influence(const DesignModel& model, const std::vector<double>& 
   }
 }
 
-std::vector<double> weights(const UnitData& data, const std::vector<Probability>& p) {
+std::vector<double> weights(const UnitData& data, const std::vector<LogisticPair>& p) {
   std::vector<double> nw(p.size());
   for (std::size_t m = 0; m < p.size(); ++m) {
     nw[m] = (data.cases[m] + data.ctl[m]) * p[m].pi * p[m].rest;

@@ -249,6 +249,7 @@ TEST(Help, IsPrintedWholeByteForByteWithStatusZero) {
       "                  the columns sim_size and sim_size_se, the share of studies\n"
       "                  of the row's size without interaction that its analysis\n"
       "                  rejects, the test's real size beside its nominal one\n"
+      "                  (the joint test's only where or-g is 1)\n"
       "  --seed S        seed of the simulation, 0 to 18446744073709551615\n"
       "                  (default 1); each row draws from its own stream, derived\n"
       "                  from S and the row's design, test, tail, level and solve, so\n"
