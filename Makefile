@@ -150,7 +150,7 @@ bench-r: r-package-tested
 	JOBS=$(JOBS) tools/bench-r-package build/release/gxeplan-table
 
 # The planner page, one self-contained build/web/index.html: Emscripten from Debian, and
-# esbuild and d3 from npm (web/package-lock.json, installed by npm ci when it changes;
+# esbuild from npm (web/package-lock.json, installed by npm ci when it changes;
 # without the audit and funding notices, and without esbuild's install script, which
 # web/package.json declines: its binary comes as a package of its own).
 # Emscripten builds its system libraries on EMCC_CORES processes, its optimiser wasm-opt
