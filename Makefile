@@ -50,10 +50,10 @@ run:
 
 # The four parts of the suite, each run by its own make so that a failing part leaves the
 # others to run; the build is done once, before them (-o build: taken as done).
-PART = $(MAKE) -o build
+STAGE = $(MAKE) -o build
 test: build
-	@tools/run-stages --title "make test" core "$(PART) test-core" python "$(PART) test-python" \
-	  r "$(PART) test-r" web "$(PART) test-web"
+	@tools/run-stages --title "make test" core "$(STAGE) test-core" python "$(STAGE) test-python" \
+	  r "$(STAGE) test-r" web "$(STAGE) test-web"
 
 test-core: build
 	ctest --preset release -j $(JOBS)

@@ -54,7 +54,7 @@ bool binary_table(const TableShape& shape, Param) { return !quantitative(shape);
 bool quantitative_table(const TableShape& shape, Param) { return quantitative(shape); }
 // A design's parameter written in every row of the designs that take it.
 bool taken_column(const TableShape& shape, Param p) {
-  return given(shape, p) || taken(spec(p), shape.names);
+  return given(shape, p) || taken(parameter(p), shape.names);
 }
 bool simulated(const TableShape& shape, Param) { return shape.simulated; }
 bool size_simulated(const TableShape& shape, Param) { return shape.size_simulated; }
@@ -124,7 +124,7 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
        {RowStatus::ok, RowStatus::not_computable, RowStatus::unreachable, RowStatus::too_large}) {
     width = std::max(width, status_name(s).size());
   }
-  const std::vector<double> fallback{spec(Param::test).fallback};
+  const std::vector<double> fallback{parameter(Param::test).fallback};
   const bool quantitative =
       grid.has(Param::outcome) &&
       grid.values(Param::outcome).front() == static_cast<double>(Outcome::quantitative);
@@ -147,7 +147,7 @@ std::size_t widest_status(const Grid& grid, Solve, Param) {
 
 // A parameter's column: the row's value, written back as given.
 Cell parameter_cell(const RowView& v, Param p) {
-  const ParamSpec& s = spec(p);
+  const ParamSpec& s = parameter(p);
   const double value = s.get(v.row);
   switch (s.kind) {
     case ValueKind::names:
@@ -163,7 +163,7 @@ Cell parameter_cell(const RowView& v, Param p) {
 // A test's parameter is shown in every row of CSV, TSV and JSON, so the text of its
 // fallback is as wide as any of its values may be.
 std::size_t parameter_width(const Grid& grid, Solve, Param p) {
-  const ParamSpec& s = spec(p);
+  const ParamSpec& s = parameter(p);
   const bool named = s.kind == ValueKind::names;
   std::size_t width = named ? widest_name(grid, p) : widest_given(grid, p);
   if (s.group == ParamGroup::test) {
@@ -431,8 +431,8 @@ TableShape shape_of(const Grid& grid, Solve solve, bool simulated, bool text, bo
   for (Param p : kParamOrder) {
     shape.given[index_of(p)] = grid.has(p);
     shape.varies[index_of(p)] = grid.values(p).size() > 1;
-    if (spec(p).design_phrase != nullptr) {
-      const double first = grid.has(p) ? grid.values(p).front() : spec(p).fallback;
+    if (parameter(p).design_phrase != nullptr) {
+      const double first = grid.has(p) ? grid.values(p).front() : parameter(p).fallback;
       shape.names[index_of(p)] = {static_cast<int>(first)};
     }
   }

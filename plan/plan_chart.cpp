@@ -13,7 +13,7 @@ namespace gxeplan {
 namespace {
 
 // Plain words for a reader of a paper, from the parameters' table.
-const ChartWords& text_of(Param p) { return spec(p).chart; }
+const ChartWords& text_of(Param p) { return parameter(p).chart; }
 
 bool varies(const Grid& grid, Param p) { return grid.values(p).size() > 1; }
 
@@ -131,7 +131,7 @@ TableChart::TableChart(const Grid& grid, Solve solve, const ChartLayout& layout,
     if (!grid.has(p) || p == layout.x || (layout.curves && p == *layout.curves)) continue;
     // A level, test, tail and approximation that do not vary are in the test's description;
     // a scan's (given only where asked for) are not.
-    if (spec(p).group == ParamGroup::test && !spec(p).column_when_given) continue;
+    if (parameter(p).group == ParamGroup::test && !parameter(p).column_when_given) continue;
     if (!fixed.empty()) fixed += ", ";
     fixed += std::string(text_of(p).symbol) + " = " + value_text(p, grid.values(p).front());
   }

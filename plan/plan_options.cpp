@@ -52,7 +52,8 @@ bool power_is_target(const PlanOptions& g) {
 // of the command line is (engine/shown_text.h), on one line and cut to length.
 std::string read_names(const PlanOptions& g, Param p, std::vector<int>& codes) {
   const std::string& text = g.text[index_of(p)];
-  if (spec(p).single && text.find(',') != std::string::npos) return option(p) + " takes one value";
+  if (parameter(p).single && text.find(',') != std::string::npos)
+    return option(p) + " takes one value";
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
@@ -63,7 +64,7 @@ std::string read_names(const PlanOptions& g, Param p, std::vector<int>& codes) {
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (spec(p).list_refusal != nullptr) return spec(p).list_refusal(codes);
+  if (parameter(p).list_refusal != nullptr) return parameter(p).list_refusal(codes);
   return "";
 }
 
@@ -91,7 +92,7 @@ std::string read_design_names(const PlanOptions& g, NameChoice& names) {
 // The names of p's family that take p, as a message lists them: "dominant, recessive or
 // additive".
 std::string taking_names(const ParamSpec& p, const NameChoice& names) {
-  const ParamSpec& family = spec(p.family);
+  const ParamSpec& family = parameter(p.family);
   std::vector<std::string_view> taking;
   for (std::size_t code = 0; code < family.names.size(); ++code) {
     NameChoice one = names;
@@ -108,7 +109,7 @@ std::string taking_names(const ParamSpec& p, const NameChoice& names) {
 
 // How a message names the design chosen in p's family: "--genotype additive".
 std::string design_phrase(const PlanOptions& g, const ParamSpec& p, const NameChoice& names) {
-  const ParamSpec& family = spec(p.family);
+  const ParamSpec& family = parameter(p.family);
   return family.design_phrase(g.text[index_of(p.family)], names[index_of(p.family)].front());
 }
 
@@ -156,7 +157,7 @@ std::string check_required(const PlanOptions& g, Plan& plan) {
         // The design that takes it is not the default one: say which it is.
         NameChoice fallback = names;
         if (p.takes != nullptr) {
-          fallback[index_of(p.family)] = {static_cast<int>(spec(p.family).fallback)};
+          fallback[index_of(p.family)] = {static_cast<int>(parameter(p.family).fallback)};
           if (!p.takes(fallback)) message += " for " + design_phrase(g, p, names);
         }
         return message;
@@ -182,7 +183,7 @@ std::string solve_words(Solve solve, const NameChoice& names) {
     case Solve::detectable_ror:
       break;
   }
-  return std::string(spec(role_parameter(SolveRole::effect, names)).found_as);
+  return std::string(parameter(role_parameter(SolveRole::effect, names)).found_as);
 }
 
 // By the roles given: the size and the effect give the power, the power and the effect the
@@ -370,7 +371,7 @@ std::string read_scan(const PlanOptions& g, Plan& plan) {
   if (!plan.grid.has(Param::snps)) return "";
   const std::vector<double>& alphas = plan.grid.has(Param::alpha)
                                           ? plan.grid.values(Param::alpha)
-                                          : std::vector<double>{spec(Param::alpha).fallback};
+                                          : std::vector<double>{parameter(Param::alpha).fallback};
   const double least =
       *std::min_element(alphas.begin(), alphas.end()) /
       *std::max_element(plan.grid.values(Param::snps).begin(), plan.grid.values(Param::snps).end());
@@ -450,7 +451,7 @@ PlanReading read_plan(const PlanOptions& g, Plan& plan) {
 // both, which points either way.
 std::vector<std::string> direction_notes(const Grid& grid) {
   std::vector<std::string> notes;
-  const std::vector<double> fallback{spec(Param::tail).fallback};
+  const std::vector<double> fallback{parameter(Param::tail).fallback};
   const std::vector<double>& tails = grid.has(Param::tail) ? grid.values(Param::tail) : fallback;
   for (double tail : tails) {
     const Tail t = static_cast<Tail>(static_cast<int>(tail));

@@ -58,7 +58,7 @@ PlanRow solve_plan_row(const Plan& plan, std::size_t index, StopCheck stop,
     // The design the row was simulated at, without interaction: its cases and controls
     // (those a search found), and ROR 1 (beta_ge 0) in its stream's values as in its model.
     DesignRow null_row = out.row;
-    const ParamSpec& effect = spec(role_parameter(SolveRole::effect, names_of(out.row)));
+    const ParamSpec& effect = parameter(role_parameter(SolveRole::effect, names_of(out.row)));
     effect.set(null_row, effect.null_value);
     RowResult null_result = out.result;
     null_result.orintb = null_row.orintb;

@@ -24,7 +24,7 @@ std::string tail_words(Tail tail) {
 ConstantTest constant_test(const Grid& grid) {
   ConstantTest constant;
   const auto one = [&](Param p) -> std::optional<double> {
-    if (!grid.has(p)) return spec(p).fallback;
+    if (!grid.has(p)) return parameter(p).fallback;
     if (grid.values(p).size() == 1) return grid.values(p).front();
     return std::nullopt;
   };

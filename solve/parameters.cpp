@@ -48,7 +48,7 @@ Enum as(double v) {
 // The first name chosen, or the fallback's where none is (a NameChoice left empty).
 int chosen(const NameChoice& names, Param p) {
   const std::vector<int>& codes = names[index_of(p)];
-  return codes.empty() ? static_cast<int>(spec(p).fallback) : codes.front();
+  return codes.empty() ? static_cast<int>(parameter(p).fallback) : codes.front();
 }
 bool carrier(const NameChoice& n) {
   return chosen(n, Param::genotype) == static_cast<int>(GenotypeModel::carrier);
@@ -1475,13 +1475,13 @@ const SettingSpec& setting_spec(Setting s) { return settings()[static_cast<std::
 
 std::span<const ParamSpec> parameters() { return table(); }
 
-const ParamSpec& spec(Param p) { return table()[index_of(p)]; }
+const ParamSpec& parameter(Param p) { return table()[index_of(p)]; }
 
-std::string rule_words(const ParamSpec& spec) {
-  return spec.rule_subject.empty() ? spec.rule : std::string(spec.rule_subject) + " " + spec.rule;
+std::string rule_words(const ParamSpec& row) {
+  return row.rule_subject.empty() ? row.rule : std::string(row.rule_subject) + " " + row.rule;
 }
 
-std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff) {
+std::string with_rule(const ParamSpec& row, std::string_view text, bool groff) {
   const auto escaped = [groff](std::string words) {
     if (!groff) return words;
     for (std::size_t at = words.find('-'); at != std::string::npos; at = words.find('-', at + 2)) {
@@ -1491,8 +1491,8 @@ std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff) 
   };
   std::string out(text);
   for (const auto& [mark, words] :
-       {std::pair<std::string_view, std::string>{"{rule}", escaped(rule_words(spec))},
-        {"{condition}", escaped(spec.rule)}}) {
+       {std::pair<std::string_view, std::string>{"{rule}", escaped(rule_words(row))},
+        {"{condition}", escaped(row.rule)}}) {
     for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
       out.replace(at, mark.size(), words);
       at += words.size();
@@ -1512,7 +1512,7 @@ std::string doc_of(const ParamSpec& p) {
   return doc + ".";
 }
 
-std::string_view option_name(Param p) { return spec(p).option; }
+std::string_view option_name(Param p) { return parameter(p).option; }
 
 bool param_of_keyword(std::string_view keyword, Param& p) {
   for (const ParamSpec& s : parameters()) {
@@ -1524,7 +1524,7 @@ bool param_of_keyword(std::string_view keyword, Param& p) {
   return false;
 }
 
-bool is_named(Param p) { return spec(p).kind == ValueKind::names; }
+bool is_named(Param p) { return parameter(p).kind == ValueKind::names; }
 
 bool taken(const ParamSpec& p, const NameChoice& names) {
   return p.takes == nullptr || p.takes(names);
@@ -1547,14 +1547,14 @@ NameChoice names_of(const DesignRow& row) {
 }
 
 std::string_view name_of(Param p, double value) {
-  const std::vector<std::string_view>& names = spec(p).names;
+  const std::vector<std::string_view>& names = parameter(p).names;
   const int code = static_cast<int>(value);
   if (code < 0 || static_cast<std::size_t>(code) >= names.size()) return "";
   return names[static_cast<std::size_t>(code)];
 }
 
 int code_of(Param p, std::string_view name) {
-  const std::vector<std::string_view>& names = spec(p).names;
+  const std::vector<std::string_view>& names = parameter(p).names;
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (names[n] == name) return static_cast<int>(n);
   }
@@ -1563,7 +1563,7 @@ int code_of(Param p, std::string_view name) {
 
 std::string names_listed(Param p) {
   std::string listed;
-  for (std::string_view name : spec(p).names) {
+  for (std::string_view name : parameter(p).names) {
     if (!listed.empty()) listed += ", ";
     listed += name;
   }
@@ -1602,11 +1602,11 @@ bool tail_of(std::string_view name, Tail& tail) {
 }
 
 std::string value_rule(Param p, double v) {
-  const ParamSpec& s = spec(p);
+  const ParamSpec& s = parameter(p);
   if (s.valid == nullptr || s.valid(v)) return "";
   return "(" + (s.rule_for != nullptr ? s.rule_for(v) : rule_words(s)) + ")";
 }
 
-double value_of(const DesignRow& row, Param p) { return spec(p).get(row); }
+double value_of(const DesignRow& row, Param p) { return parameter(p).get(row); }
 
 }  // namespace gxeplan

@@ -272,13 +272,13 @@ std::span<const ParamSpec> parameters();
 // Every setting, in the order of the enumeration.
 std::span<const SettingSpec> settings();
 const SettingSpec& setting_spec(Setting s);
-const ParamSpec& spec(Param p);
+const ParamSpec& parameter(Param p);
 
 // "k a whole number from 2 to 100": the rule's subject and condition.
-std::string rule_words(const ParamSpec& spec);
+std::string rule_words(const ParamSpec& row);
 // text with "{rule}" and "{condition}" replaced by the parameter's rule words; for groff,
 // with their hyphens as groff's minus signs, as the manual writes an option's name.
-std::string with_rule(const ParamSpec& spec, std::string_view text, bool groff = false);
+std::string with_rule(const ParamSpec& row, std::string_view text, bool groff = false);
 
 // The faces' documentation of p, its rule's words in place; for the test, each test's.
 // Code stands between backquotes: `or_e`.

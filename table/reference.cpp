@@ -73,7 +73,7 @@ std::string vector_of(std::string_view name, const std::vector<std::string>& par
 // The keywords of a solve's pair: the binary outcome's two, then the quantitative one's.
 std::vector<std::string> pair_keywords(const SolveSpec& solve) {
   std::vector<std::string> keywords;
-  for (Param p : solve_arguments(solve)) keywords.emplace_back(spec(p).keyword);
+  for (Param p : solve_arguments(solve)) keywords.emplace_back(parameter(p).keyword);
   return keywords;
 }
 
@@ -204,7 +204,8 @@ std::string filled_rd(std::string_view page) {
   }
   std::string items;
   for (Param p : {Param::ncases, Param::orintb, Param::power0, Param::nsubjects, Param::beta_ge}) {
-    items += "  \\item{" + std::string(spec(p).keyword) + "}{" + rd_text(doc_of(spec(p))) + "}\n";
+    items += "  \\item{" + std::string(parameter(p).keyword) + "}{" +
+             rd_text(doc_of(parameter(p))) + "}\n";
   }
   for (const Argument& a : arguments()) {
     items += "  \\item{" + a.keyword + "}{" + rd_text(a.doc) + "}\n";

@@ -7,8 +7,8 @@ wherever it is drawn: Cairo, a browser, R's graphics.
 
     tools/font_metrics.py /usr/share/fonts/truetype/dejavu > plot/font_metrics_table.cpp
 
-Only the standard library: the tables are read as the OpenType specification lays them
-out (https://learn.microsoft.com/typography/opentype/spec/), cmap's format 4 (the Basic
+Only the standard library: the tables are read as Microsoft's OpenType documentation lays them
+out (https://learn.microsoft.com/typography/opentype/), cmap's format 4 (the Basic
 Multilingual Plane, platform 3 encoding 1).
 """
 import struct

@@ -48,15 +48,15 @@ def genotypes(model, p):
     return list(zip(frequency, coding))
 
 
-def moments_of_z(exposure, spec, x, exact):
+def moments_of_z(exposure, given, x, exact):
     """E z^j given the coding x, j = 0..4, for the exposure."""
     if exposure == "quantiles":
-        k = spec["k"]
+        k = given["k"]
         return [sum(F(i) ** j for i in range(k)) / k for j in range(5)]
     if exposure == "binary":
-        prevalence = spec["exposed"](x)
+        prevalence = given["exposed"](x)
         return [1] + [prevalence] * 4
-    mu = spec["theta"] * x
+    mu = given["theta"] * x
     if mu == 0 and exact:
         return [F(1), F(0), F(1), F(0), F(3)]
     return [1, mu, mu ** 2 + 1, mu ** 3 + 3 * mu, mu ** 4 + 6 * mu ** 2 + 3]
@@ -162,14 +162,14 @@ def mp(v):
     return mpmath.mpf(v.numerator) / v.denominator if isinstance(v, F) else mpmath.mpf(v)
 
 
-def make(name, model, p, exposure, beta_g=F(0), beta_ge=F(1), **spec):
-    exact = all(isinstance(v, F) for v in [p] + [v for v in spec.values() if not callable(v)])
+def make(name, model, p, exposure, beta_g=F(0), beta_ge=F(1), **given):
+    exact = all(isinstance(v, F) for v in [p] + [v for v in given.values() if not callable(v)])
     design = {"genotypes": genotypes(model, p)}
     if exposure == "binary":
-        prevalence = spec["prevalence"]
-        orge = spec.get("orge", F(1))
+        prevalence = given["prevalence"]
+        orge = given.get("orge", F(1))
         if orge == 1:
-            spec["exposed"] = lambda x: prevalence
+            given["exposed"] = lambda x: prevalence
         else:
             theta = mpmath.log(mp(orge))
             pairs = [(mp(f), x) for f, x in design["genotypes"]]
@@ -180,19 +180,19 @@ def make(name, model, p, exposure, beta_g=F(0), beta_ge=F(1), **spec):
                 return sum(f / (1 + mpmath.exp(-(a + x * theta))) for f, x in pairs) - share
 
             base = mpmath.findroot(total, mpmath.log(share / (1 - share)))
-            spec["exposed"] = lambda x: 1 / (1 + mpmath.exp(-(base + x * theta)))
+            given["exposed"] = lambda x: 1 / (1 + mpmath.exp(-(base + x * theta)))
             exact = False
     if exposure == "normal":
-        orge = spec.get("orge", F(1))
-        spec["theta"] = 0 if orge == 1 else mpmath.log(mp(orge))
+        orge = given.get("orge", F(1))
+        given["theta"] = 0 if orge == 1 else mpmath.log(mp(orge))
         if orge != 1:
             exact = False
             design["genotypes"] = [(mp(f), x) for f, x in design["genotypes"]]
     if exposure == "quantiles":
-        beta_ge = beta_ge / (spec["k"] - 1)
+        beta_ge = beta_ge / (given["k"] - 1)
     if not exact:
         beta_g, beta_ge = mp(beta_g), mp(beta_ge)
-    design["moments"] = lambda x: moments_of_z(exposure, spec, x, exact)
+    design["moments"] = lambda x: moments_of_z(exposure, given, x, exact)
     values = reference(design, beta_g, beta_ge)
     return name, values
 

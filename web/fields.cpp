@@ -121,7 +121,7 @@ gxeplan::NameChoice fallback_names() {
 
 // The names of p's family whose designs take p.
 std::vector<std::string_view> taking_names(const gxeplan::ParamSpec& p) {
-  const gxeplan::ParamSpec& family = gxeplan::spec(p.family);
+  const gxeplan::ParamSpec& family = gxeplan::parameter(p.family);
   std::vector<std::string_view> taking;
   for (std::size_t code = 0; code < family.names.size(); ++code) {
     gxeplan::NameChoice one = fallback_names();

@@ -410,12 +410,12 @@ PYBIND11_MODULE(_core, m) {
           // documentation.
           py::list pair;
           for (Param p : solve_arguments(s)) {
-            pair.append(py::make_tuple(std::string(spec(p).keyword), doc_of(spec(p))));
+            pair.append(py::make_tuple(std::string(parameter(p).keyword), doc_of(parameter(p))));
           }
           one["pair"] = std::move(pair);
           const auto keywords = [](SolveRole role) {
             py::list list;
-            for (Param p : role_parameters(role)) list.append(std::string(spec(p).keyword));
+            for (Param p : role_parameters(role)) list.append(std::string(parameter(p).keyword));
             return list;
           };
           one["roles"] = py::make_tuple(keywords(s.first), keywords(s.second));

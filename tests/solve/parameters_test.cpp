@@ -55,13 +55,14 @@ TEST(Parameters, HaveFallbacksTheirRulesKeep) {
 }
 
 TEST(Parameters, PutTheirRulesIntoTheirTextsOnceEach) {
-  const ParamSpec& k = spec(Param::k);
+  const ParamSpec& k = parameter(Param::k);
   EXPECT_EQ(with_rule(k, "{rule}; {condition}"),
             "k a whole number from 2 to 100; a whole number from 2 to 100");
-  EXPECT_EQ(with_rule(spec(Param::exposure_prev), "{rule}, binary"),
+  EXPECT_EQ(with_rule(parameter(Param::exposure_prev), "{rule}, binary"),
             "0 < exposure-prev < 1, binary");
   // The manual writes an option's hyphen as groff's minus sign.
-  EXPECT_EQ(with_rule(spec(Param::exposure_prev), "{rule}.", true), "0 < exposure\\-prev < 1.");
+  EXPECT_EQ(with_rule(parameter(Param::exposure_prev), "{rule}.", true),
+            "0 < exposure\\-prev < 1.");
   EXPECT_EQ(value_rule(Param::k, 101), "(k a whole number from 2 to 100)");
   // The smallest double: half of it is 0, whose quantile is not finite.
   EXPECT_EQ(value_rule(Param::alpha, 5e-324), "(alpha too small for a finite critical value)");
@@ -82,7 +83,7 @@ TEST(Tests, StandInTheOrderOfTheirEnumerationEachWithItsPowerAndAnalysis) {
     EXPECT_EQ(read, t.id);
   }
   // The test parameter's names are the tests'.
-  EXPECT_EQ(spec(Param::test).names.size(), tests().size());
+  EXPECT_EQ(parameter(Param::test).names.size(), tests().size());
 }
 
 }  // namespace
