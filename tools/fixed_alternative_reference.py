@@ -32,25 +32,12 @@ import sys
 import numpy as np
 from numpy.polynomial.hermite_e import hermegauss
 
+# The designs' genotypes and a binary exposure's odds among controls, as the score test's
+# reference forms them.
+from score_test_reference import base_odds, genotypes
+
 H = 1e-30
 NODES = 100
-
-
-def genotypes(model, p):
-    if model == "carrier":
-        return [(1 - p, 0.0), (p, 1.0)]
-    freq = [(1 - p) ** 2, 2 * p * (1 - p), p ** 2]
-    coding = {"dominant": [0, 1, 1], "recessive": [0, 0, 1], "additive": [0, 1, 2]}[model]
-    return list(zip(freq, map(float, coding)))
-
-
-def base_odds(prev, orge, gts):
-    lo, hi = -60.0, 60.0
-    for _ in range(200):
-        mid = (lo + hi) / 2
-        p = sum(f / (1 + math.exp(-(mid + x * math.log(orge)))) for f, x in gts)
-        lo, hi = (mid, hi) if p < prev else (lo, mid)
-    return math.exp((lo + hi) / 2)
 
 
 def cells(design, nodes=NODES):
@@ -128,13 +115,16 @@ def statistics(x, z, level, y, c, sign, case_only):
     return out
 
 
-def case_only_statistic(x, z, level, y):
-    if level[0] < 0:  # a normal exposure: least squares of z on x among the cases
+def case_only_fit(x, z, level, y, steps=60):
+    """The case-only slope b and its variance from counts y: least squares of z on x for a
+    normal exposure (level < 0), otherwise the Poisson log-linear model of the table of
+    codings by levels."""
+    if level[0] < 0:
         n = y.sum()
         xb, zb = (y @ x) / n, (y @ z) / n
         sxx, sxz, szz = y @ ((x - xb) ** 2), y @ ((x - xb) * (z - zb)), y @ ((z - zb) ** 2)
         b = sxz / sxx
-        return b / np.sqrt((szz - b * sxz) / n / sxx)
+        return b, (szz - b * sxz) / n / sxx
     # The cases' table of codings by levels, a Poisson log-linear model with a coefficient
     # for each level, one for each coding beyond the first, and b for x·z.
     codes = sorted(set(x.tolist()))
@@ -156,13 +146,18 @@ def case_only_statistic(x, z, level, y):
     yy = np.array(counts)
     theta = np.zeros(d.shape[1], dtype=complex)
     theta[: len(levels)] = np.log(yy.reshape(len(codes), len(levels)).sum(axis=0) / len(codes))
-    for _ in range(60):
+    for _ in range(steps):
         mu = np.exp(d @ theta)
         info = (d * mu[:, None]).T @ d
         theta = theta + np.linalg.solve(info, d.T @ (yy - mu))
     mu = np.exp(d @ theta)
     info = (d * mu[:, None]).T @ d
-    return theta[-1] / np.sqrt(np.linalg.inv(info)[-1, -1])
+    return theta[-1], np.linalg.inv(info)[-1, -1]
+
+
+def case_only_statistic(x, z, level, y):
+    b, variance = case_only_fit(x, z, level, y)
+    return b / np.sqrt(variance)
 
 
 def spreads(design, nodes=NODES):

@@ -96,39 +96,8 @@ def cc_estimate(x, z, y, c):
 
 def association(x, z, level, y):
     """The slope of the model of the coding given the level (or least squares) and its
-    variance, from counts y."""
-    if level[0] < 0:
-        n = y.sum()
-        xb, zb = (y @ x) / n, (y @ z) / n
-        sxx, sxz, szz = y @ ((x - xb) ** 2), y @ ((x - xb) * (z - zb)), y @ ((z - zb) ** 2)
-        b = sxz / sxx
-        return b, (szz - b * sxz) / n / sxx
-    codes = sorted(set(x.tolist()))
-    levels = sorted(set(level.tolist()))
-    table = {}
-    for m in range(len(x)):
-        key = (codes.index(x[m]), levels.index(level[m]))
-        table[key] = table.get(key, 0) + y[m]
-        table.setdefault(("z", key[1]), z[m])
-    rows, counts = [], []
-    for j in range(len(codes)):
-        for ell in range(len(levels)):
-            d = [1.0 if i == ell else 0.0 for i in range(len(levels))]
-            d += [1.0 if i == j else 0.0 for i in range(1, len(codes))]
-            d.append(codes[j] * table[("z", ell)])
-            rows.append(d)
-            counts.append(table[(j, ell)])
-    d = np.array(rows)
-    yy = np.array(counts)
-    theta = np.zeros(d.shape[1], dtype=complex)
-    theta[: len(levels)] = np.log(yy.reshape(len(codes), len(levels)).sum(axis=0) / len(codes))
-    for _ in range(80):
-        mu = np.exp(d @ theta)
-        info = (d * mu[:, None]).T @ d
-        theta = theta + np.linalg.solve(info, d.T @ (yy - mu))
-    mu = np.exp(d @ theta)
-    info = (d * mu[:, None]).T @ d
-    return theta[-1], np.linalg.inv(info)[-1, -1]
+    variance, from counts y: the case-only model's fit on whatever counts it is given."""
+    return far.case_only_fit(x, z, level, y, steps=80)
 
 
 def quantities(x, z, level, y, c):

@@ -46,12 +46,8 @@ PlanOptions design() {
   return options;
 }
 
-void BM_ScanPowerGrid(benchmark::State& state) {
-  PlanOptions options = design();
-  options.set(Param::orintb, "1.5");
-  options.set(Param::ncases, "3000");
-  options.set(Param::snps, spread(250, 4.0, 7.0, true));
-  options.set(Param::alpha_screen, spread(80, -6.0, -1.0, false));
+// The plan of options solved as every face solves one, and its time per row.
+void solve_grid(benchmark::State& state, const PlanOptions& options) {
   Plan plan;
   if (!gxeplan::read_plan(options, plan).read()) state.SkipWithError("plan not read");
   for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_plan(plan).rows);
@@ -59,6 +55,15 @@ void BM_ScanPowerGrid(benchmark::State& state) {
   state.counters["per_row"] = benchmark::Counter(
       static_cast<double>(plan.grid.rows()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScanPowerGrid(benchmark::State& state) {
+  PlanOptions options = design();
+  options.set(Param::orintb, "1.5");
+  options.set(Param::ncases, "3000");
+  options.set(Param::snps, spread(250, 4.0, 7.0, true));
+  options.set(Param::alpha_screen, spread(80, -6.0, -1.0, false));
+  solve_grid(state, options);
 }
 BENCHMARK(BM_ScanPowerGrid)->Unit(benchmark::kMillisecond);
 
@@ -68,13 +73,7 @@ void BM_ScanSampleSizeGrid(benchmark::State& state) {
   options.set(Param::power0, "0.8");
   options.set(Param::snps, spread(10, 4.0, 7.0, true));
   options.set(Param::alpha_screen, spread(10, -6.0, -1.0, false));
-  Plan plan;
-  if (!gxeplan::read_plan(options, plan).read()) state.SkipWithError("plan not read");
-  for (auto _ : state) benchmark::DoNotOptimize(gxeplan::solve_plan(plan).rows);
-  state.counters["rows"] = static_cast<double>(plan.grid.rows());
-  state.counters["per_row"] = benchmark::Counter(
-      static_cast<double>(plan.grid.rows()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  solve_grid(state, options);
 }
 BENCHMARK(BM_ScanSampleSizeGrid)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "engine/design/likelihood_ratio.h"
 #include "engine/state/engine_state.h"
 #include "engine/test_power.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -28,11 +29,7 @@ using T = TestKind;
 DesignInput design(G genotype, double p, E exposure, double k_or_prevalence, double orge, double c,
                    double oretb, double orgtb, double orintb) {
   DesignInput d;
-  d.genotype = genotype;
-  (genotype == G::carrier ? d.probg : d.maf) = p;
-  d.exposure = exposure;
-  if (exposure == E::quantiles) d.k = k_or_prevalence;
-  if (exposure == E::binary) d.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(d, genotype, p, exposure, k_or_prevalence);
   d.orge = orge;
   d.c = c;
   d.oretb = oretb;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/study_builder.h"
+
 namespace gxeplan {
 namespace {
 
@@ -29,11 +31,7 @@ DesignInput trait(G genotype, double p, E exposure, double k_or_prevalence, doub
                   double beta_g, double beta_ge) {
   DesignInput d;
   d.outcome = Outcome::quantitative;
-  d.genotype = genotype;
-  (genotype == G::carrier ? d.probg : d.maf) = p;
-  d.exposure = exposure;
-  if (exposure == E::quantiles) d.k = k_or_prevalence;
-  if (exposure == E::binary) d.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(d, genotype, p, exposure, k_or_prevalence);
   d.orge = orge;
   d.beta_g = beta_g;
   d.beta_ge = beta_ge;

@@ -22,6 +22,7 @@
 #include "engine/design/two_terms.h"
 #include "engine/normal_tail.h"
 #include "engine/state/engine_state.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -51,11 +52,7 @@ struct Measured {
 
 DesignInput design_of(const Measured& m) {
   DesignInput d;
-  d.genotype = m.genotype;
-  (m.genotype == G::carrier ? d.probg : d.maf) = m.p;
-  d.exposure = m.exposure;
-  if (m.exposure == E::quantiles) d.k = m.k_or_prevalence;
-  if (m.exposure == E::binary) d.exposure_prev = m.k_or_prevalence;
+  set_genotype_and_exposure(d, m.genotype, m.p, m.exposure, m.k_or_prevalence);
   d.orge = m.orge;
   d.c = m.c;
   d.oretb = m.oretb;

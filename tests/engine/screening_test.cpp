@@ -19,6 +19,7 @@
 #include "engine/design/estimate_influence.h"
 #include "engine/design/fixed_alternative.h"
 #include "engine/design/likelihood_ratio.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -46,11 +47,7 @@ struct Reference {
 
 DesignInput design_of(const Reference& r) {
   DesignInput d;
-  d.genotype = r.genotype;
-  (r.genotype == G::carrier ? d.probg : d.maf) = r.p;
-  d.exposure = r.exposure;
-  if (r.exposure == E::quantiles) d.k = r.k_or_prevalence;
-  if (r.exposure == E::binary) d.exposure_prev = r.k_or_prevalence;
+  set_genotype_and_exposure(d, r.genotype, r.p, r.exposure, r.k_or_prevalence);
   d.orge = r.orge;
   d.c = r.c;
   d.oretb = r.oretb;

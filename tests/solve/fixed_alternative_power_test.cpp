@@ -22,6 +22,7 @@
 
 #include "solve/solve.h"
 #include "solve/tests.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -34,11 +35,7 @@ DesignRow design(G genotype, double p, E exposure, double k_or_prevalence, doubl
                  double oretb, double orgtb, double orintb, std::int32_t ncases,
                  double alpha = 0.05) {
   DesignRow row;
-  row.genotype = genotype;
-  (genotype == G::carrier ? row.probg : row.maf) = p;
-  row.exposure = exposure;
-  if (exposure == E::quantiles) row.k = k_or_prevalence;
-  if (exposure == E::binary) row.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(row, genotype, p, exposure, k_or_prevalence);
   row.orge = orge;
   row.c = c;
   row.oretb = oretb;

@@ -12,6 +12,7 @@
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "solve/tests.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -25,11 +26,7 @@ constexpr std::uint64_t kSeed = 26;
 DesignRow row_of(G genotype, double p, E exposure, double k_or_prevalence, double c, double oretb,
                  double orgtb, double orintb, std::int32_t ncases, T test) {
   DesignRow row;
-  row.genotype = genotype;
-  (genotype == G::carrier ? row.probg : row.maf) = p;
-  row.exposure = exposure;
-  if (exposure == E::quantiles) row.k = k_or_prevalence;
-  if (exposure == E::binary) row.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(row, genotype, p, exposure, k_or_prevalence);
   row.c = c;
   row.oretb = oretb;
   row.orgtb = orgtb;

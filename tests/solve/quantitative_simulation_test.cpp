@@ -17,6 +17,7 @@
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "solve/tests.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -33,11 +34,7 @@ DesignRow trait(G genotype, double p, E exposure, double k_or_prevalence, double
                 double beta_g, double beta_e, double beta_ge) {
   DesignRow row;
   row.outcome = Outcome::quantitative;
-  row.genotype = genotype;
-  (genotype == G::carrier ? row.probg : row.maf) = p;
-  row.exposure = exposure;
-  if (exposure == E::quantiles) row.k = k_or_prevalence;
-  if (exposure == E::binary) row.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(row, genotype, p, exposure, k_or_prevalence);
   row.orge = orge;
   row.beta_g = beta_g;
   row.beta_e = beta_e;

@@ -17,6 +17,7 @@
 #include "solve/simulate_row.h"
 #include "solve/solve.h"
 #include "solve/tests.h"
+#include "tests/support/study_builder.h"
 
 namespace gxeplan {
 namespace {
@@ -31,11 +32,7 @@ constexpr double kStandardErrors = 4.0;
 DesignRow scan(G genotype, double p, E exposure, double k_or_prevalence, double oretb, double orgtb,
                double orintb, std::int32_t ncases) {
   DesignRow row;
-  row.genotype = genotype;
-  (genotype == G::carrier ? row.probg : row.maf) = p;
-  row.exposure = exposure;
-  if (exposure == E::quantiles) row.k = k_or_prevalence;
-  if (exposure == E::binary) row.exposure_prev = k_or_prevalence;
+  set_genotype_and_exposure(row, genotype, p, exposure, k_or_prevalence);
   row.c = 1;
   row.oretb = oretb;
   row.orgtb = orgtb;

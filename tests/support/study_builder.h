@@ -49,4 +49,16 @@ inline CellModel make_model(const StudyParams& s) {
 // k = 2, probg 0.5, c 1 and every odds ratio 1: every cell holds a quarter of the sample.
 inline constexpr StudyParams kBalancedStudy{2, 0.5, 1, 1, 1, 1};
 
+// The genotype and the exposure of a test's design as the tests give them: the genotype by
+// its frequency (a carrier's prevalence, otherwise the allele frequency) and the exposure
+// by its number of quantiles or its prevalence (nothing for a normal one).
+inline void set_genotype_and_exposure(DesignInput& d, GenotypeModel genotype, double p,
+                                      ExposureKind exposure, double k_or_prevalence) {
+  d.genotype = genotype;
+  (genotype == GenotypeModel::carrier ? d.probg : d.maf) = p;
+  d.exposure = exposure;
+  if (exposure == ExposureKind::quantiles) d.k = k_or_prevalence;
+  if (exposure == ExposureKind::binary) d.exposure_prev = k_or_prevalence;
+}
+
 }  // namespace gxeplan
