@@ -43,13 +43,6 @@ RowPower::RowPower(const DesignRow& row)
   }
 }
 
-// Every field of the design, compared as the type declares them: a field added later is
-// part of the key without a word here.
-bool RowPower::Built::same(const Built& o) const {
-  return design == o.design && test == o.test && approximation == o.approximation &&
-         screened == o.screened;
-}
-
 // The design a thread built last, its cells, fit and spread, left by the RowPower that
 // built it: the rows of a grid that differ only in what the design's statistics do not
 // depend on (a scan's number of SNPs, its screening and level, the tail, the level) take
@@ -93,7 +86,7 @@ bool RowPower::build(double orintb) {
   const Built wanted{design, row_.test, row_.approximation, screened_};
   if (cells_ == nullptr) {
     Kept& k = kept();
-    if (k.cells != nullptr && k.built && levels_found_ && k.key.same(wanted)) {
+    if (k.cells != nullptr && k.built && levels_found_ && k.key == wanted) {
       cells_ = std::move(k.cells);
       ratio_ = k.ratio;
       spread_ = k.spread;

@@ -51,7 +51,9 @@ class RowPower final : public PowerCurve {
     TestKind test = TestKind::wald;
     Approximation approximation = Approximation::fixed;
     bool screened = false;
-    bool same(const Built& other) const;
+    // Every field compared as the types declare them: a field of the design added later is
+    // part of the key without a word here.
+    bool operator==(const Built& other) const = default;
   };
   static Kept& kept();
 

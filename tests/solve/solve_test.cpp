@@ -106,6 +106,28 @@ TEST(SolvePower, ACaseOnlyRowsTotalIsItsCasesWhetherOrNotItIsSolved) {
   EXPECT_EQ(refused.total, 400.0);
 }
 
+// A thread keeps the design it built last for its next row of the same design: a row that
+// differs in any field of the design, one added by a later feature too, is built anew.
+TEST(SolvePower, ARowOfAnotherDesignIsNeverGivenTheKeptOne) {
+  DesignRow base = design(2.0, 500);
+  base.exposure = ExposureKind::binary;
+  base.exposure_prev = 0.3;
+  base.tail = Tail::both;
+  std::vector<DesignRow> others(4, base);
+  others[0].sensitivity = 0.8;
+  others[1].population = true;
+  others[1].prevalence = 0.2;
+  others[2].orge = 1.5;
+  others[3].c = 2.0;
+  const double alone = solve_power(base).power;
+  for (const DesignRow& other : others) {
+    const double first = solve_power(other).power;
+    EXPECT_NE(first, alone);
+    EXPECT_EQ(solve_power(base).power, alone);
+    EXPECT_EQ(solve_power(other).power, first);
+  }
+}
+
 TEST(SolveSampleSize, BothTailsMakeAProtectiveInteractionPlannable) {
   const RowResult two = solve_sample_size(at(design(0.5, 0, 0.8), 0.05, Tail::both));
   ASSERT_EQ(two.status, RowStatus::ok);
